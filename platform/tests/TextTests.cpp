@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/Format.h"
+#include "platform/text/Guid.h"
+#include "platform/text/Text.h"
+
+using namespace nr;
+
+TEST(Format, WideStringAndNumbers) {
+  struct Case {
+    std::u16string got, want;
+  } cases[] = {
+      {Format(u"Table %s has %d rows", std::u16string(u"Käse"), 42), u"Table Käse has 42 rows"},
+      {Format(u"[%5d|%-5d|%05d]", 42, 42, -42), u"[   42|42   |-0042]"},
+      {Format(u"%x %X %u %%", 255, 255u, 7u), u"ff FF 7 %"},
+      {Format(u"%ld %I64d", std::int32_t{-5}, std::int64_t{1} << 40), u"-5 1099511627776"},
+      {Format(u"%.2f|%8.3f|%f", 1.005, 3.14159, 0.5), u"1.00|   3.142|0.500000"},
+      {Format(u"%c%c", u'Ж', u'!'), u"Ж!"},
+      {Format(u"%-6s|%6s|%.2s", u"ab", u"cd", u"xyz"), u"ab    |    cd|xy"},
+      {Format(u"%s and %s", u"one"), u"one and "},
+      {Format(u"100%"), u"100%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.got), ToUtf8(c.want));
+}
+
+TEST(Text, Utf8RoundTripAndInvalidBytes) {
+  const std::u16string text = u"aé€😀ж";
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+  EXPECT_EQ(ToUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xD0\xB6");
+  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD");    // overlong
+  EXPECT_EQ(FromUtf8("\xE2\x82"), u"\uFFFD");    // cut short
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Text, CaseInsensitiveBeyondAscii) {
+  EXPECT_TRUE(EqualsNoCase(u"STRASSE ÄÖÜ ЖИЗНЬ Σ", u"strasse äöü жизнь σ"));
+  EXPECT_FALSE(EqualsNoCase(u"abc", u"abd"));
+  EXPECT_LT(CompareNoCase(u"apple", u"BANANA"), 0);
+  EXPECT_EQ(ToUpper(u"élan ǆ"), u"ÉLAN Ǆ");
+  EXPECT_EQ(ToLower(u"ÀÉÎ ΩΣ"), u"àéî ωσ");
+  EXPECT_EQ(FindNoCase(u"Select * FROM t", u"from"), 9u);
+}
+
+TEST(Text, TrimReplaceSplit) {
+  EXPECT_EQ(Trim(u" \t int \r\n"), u"int");
+  std::u16string s = u"a''b''";
+  EXPECT_EQ(ReplaceAll(s, u"''", u"'"), 2u);
+  EXPECT_EQ(s, u"a'b'");
+  EXPECT_EQ(Split(u"a,,b", u','), (std::vector<std::u16string>{u"a", u"", u"b"}));
+}
+
+TEST(Text, LocaleIndependentNumbers) {
+  EXPECT_EQ(ToText(std::int64_t{-9223372036854775807LL - 1}), u"-9223372036854775808");
+  EXPECT_EQ(ToText(0.1), u"0.1");
+  EXPECT_EQ(ParseInt(u" +17 "), 17);
+  EXPECT_FALSE(ParseInt(u"17x").has_value());
+  EXPECT_FALSE(ParseInt(u"").has_value());
+  EXPECT_DOUBLE_EQ(*ParseDouble(u"-1.5e3"), -1500.0);
+  EXPECT_FALSE(ParseDouble(u"1,5").has_value());
+}
+
+TEST(Guid, RegistryFormAndUnique) {
+  auto a = NewGuidText(), b = NewGuidText();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  ASSERT_EQ(a->size(), 38u);
+  EXPECT_EQ((*a)[0], u'{');
+  EXPECT_EQ((*a)[37], u'}');
+  for (int pos : {9, 14, 19, 24}) EXPECT_EQ((*a)[pos], u'-');
+  EXPECT_EQ((*a)[15], u'4');
+  for (char16_t c : *a) EXPECT_TRUE(std::u16string_view(u"{}-0123456789ABCDEF").find(c) != std::u16string_view::npos);
+}

@@ -1,0 +1,194 @@
+#include "platform/text/Format.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/text/Text.h"
+
+namespace nr {
+
+std::int64_t FormatArg::AsSigned() const {
+  switch (kind_) {
+    case Kind::Signed: return signed_;
+    case Kind::Unsigned:
+    case Kind::Char: return static_cast<std::int64_t>(unsigned_);
+    case Kind::Double: return static_cast<std::int64_t>(double_);
+    case Kind::Text: return ParseInt(text_).value_or(0);
+  }
+  return 0;
+}
+
+std::uint64_t FormatArg::AsUnsigned() const {
+  return kind_ == Kind::Unsigned || kind_ == Kind::Char ? unsigned_ : static_cast<std::uint64_t>(AsSigned());
+}
+
+double FormatArg::AsDouble() const {
+  switch (kind_) {
+    case Kind::Double: return double_;
+    case Kind::Signed: return static_cast<double>(signed_);
+    case Kind::Unsigned:
+    case Kind::Char: return static_cast<double>(unsigned_);
+    case Kind::Text: return ParseDouble(text_).value_or(0.0);
+  }
+  return 0;
+}
+
+namespace {
+
+struct Spec {
+  std::string flags;
+  int width = -1;
+  int precision = -1;
+  bool leftAlign = false;
+};
+
+std::u16string Pad(std::u16string body, const Spec& spec, bool zeroPadAllowed) {
+  if (spec.width < 0 || static_cast<int>(body.size()) >= spec.width) return body;
+  const std::size_t fill = spec.width - body.size();
+  if (spec.leftAlign) return body + std::u16string(fill, u' ');
+  if (zeroPadAllowed && spec.flags.find('0') != std::string::npos) {
+    std::size_t signEnd = 0;
+    if (!body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ')) signEnd = 1;
+    if (body.size() > signEnd + 1 && body[signEnd] == u'0' && (body[signEnd + 1] == u'x' || body[signEnd + 1] == u'X'))
+      signEnd += 2;
+    return body.substr(0, signEnd) + std::u16string(fill, u'0') + body.substr(signEnd);
+  }
+  return std::u16string(fill, u' ') + body;
+}
+
+// Numbers go through the C formatter with the "C" numeric conventions of to_chars-free printf;
+// the decimal point of snprintf follows LC_NUMERIC, which this process never changes from "C".
+std::u16string CFormat(const Spec& spec, char conv, const char* lengthMod, auto value) {
+  std::string fmt = "%" + spec.flags;
+  if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
+  fmt += lengthMod;
+  fmt += conv;
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, fmt.c_str(), value);
+  if (n < 0) return {};
+  if (static_cast<std::size_t>(n) >= sizeof buf) {
+    std::string big(n + 1, '\0');
+    std::snprintf(big.data(), big.size(), fmt.c_str(), value);
+    big.resize(n);
+    return FromAscii(big);
+  }
+  return FromAscii(std::string_view(buf, n));
+}
+
+}  // namespace
+
+std::u16string FormatArgs(std::u16string_view format, std::initializer_list<FormatArg> args) {
+  std::u16string out;
+  out.reserve(format.size() + 16 * args.size());
+  auto next = args.begin();
+  auto take = [&]() -> const FormatArg* { return next == args.end() ? nullptr : &*next++; };
+
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char16_t c = format[i];
+    if (c != u'%') {
+      out.push_back(c);
+      continue;
+    }
+    if (i + 1 < format.size() && format[i + 1] == u'%') {
+      out.push_back(u'%');
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    Spec spec;
+    while (j < format.size() && std::u16string_view(u"-+ 0#").find(format[j]) != std::u16string_view::npos) {
+      if (format[j] == u'-') spec.leftAlign = true;
+      else spec.flags.push_back(static_cast<char>(format[j]));
+      ++j;
+    }
+    auto readNumber = [&](int& target) {
+      if (j < format.size() && format[j] == u'*') {
+        const FormatArg* a = take();
+        target = a ? static_cast<int>(a->AsSigned()) : 0;
+        ++j;
+        return;
+      }
+      if (j < format.size() && format[j] >= u'0' && format[j] <= u'9') {
+        target = 0;
+        while (j < format.size() && format[j] >= u'0' && format[j] <= u'9') target = target * 10 + (format[j++] - u'0');
+      }
+    };
+    readNumber(spec.width);
+    if (spec.width < -1) {
+      spec.leftAlign = true;
+      spec.width = -spec.width;
+    }
+    if (j < format.size() && format[j] == u'.') {
+      ++j;
+      spec.precision = 0;
+      readNumber(spec.precision);
+    }
+    // Size prefixes change nothing: every integer argument arrives as 64 bits.
+    while (j < format.size() && (format[j] == u'h' || format[j] == u'l' || format[j] == u'L' || format[j] == u'w' ||
+                                 format[j] == u'z' || format[j] == u'j' || format[j] == u't')) ++j;
+    if (j + 2 < format.size() && format[j] == u'I' && format[j + 1] == u'6' && format[j + 2] == u'4') j += 3;
+    if (j >= format.size()) {
+      out.append(format.substr(i));
+      break;
+    }
+    const char16_t conv = format[j];
+    const FormatArg* arg = nullptr;
+    switch (conv) {
+      case u'd':
+      case u'i': {
+        arg = take();
+        out += Pad(CFormat(spec, 'd', "ll", static_cast<long long>(arg ? arg->AsSigned() : 0)), spec, spec.precision < 0);
+        break;
+      }
+      case u'u':
+      case u'x':
+      case u'X':
+      case u'o': {
+        arg = take();
+        out += Pad(CFormat(spec, static_cast<char>(conv), "ll", static_cast<unsigned long long>(arg ? arg->AsUnsigned() : 0)),
+                   spec, spec.precision < 0);
+        break;
+      }
+      case u'f':
+      case u'F':
+      case u'e':
+      case u'E':
+      case u'g':
+      case u'G': {
+        arg = take();
+        out += Pad(CFormat(spec, static_cast<char>(conv), "", arg ? arg->AsDouble() : 0.0), spec, true);
+        break;
+      }
+      case u'c':
+      case u'C': {
+        arg = take();
+        std::u16string ch;
+        if (arg) ch.push_back(static_cast<char16_t>(arg->AsUnsigned()));
+        out += Pad(ch, spec, false);
+        break;
+      }
+      case u's':
+      case u'S': {
+        arg = take();
+        std::u16string text;
+        if (arg) {
+          if (arg->kind() == FormatArg::Kind::Text) text = arg->AsText();
+          else if (arg->kind() == FormatArg::Kind::Double) text = ToText(arg->AsDouble());
+          else if (arg->kind() == FormatArg::Kind::Unsigned) text = ToText(static_cast<std::int64_t>(arg->AsUnsigned()));
+          else text = ToText(arg->AsSigned());
+        }
+        if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < text.size()) text.resize(spec.precision);
+        out += Pad(text, spec, false);
+        break;
+      }
+      default:
+        // Unknown conversion: keep it as written.
+        out.append(format.substr(i, j - i + 1));
+        break;
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace nr
