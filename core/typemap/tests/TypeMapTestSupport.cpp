@@ -27,13 +27,15 @@ TypeTraits TraitsOf(const std::u16string& sqlType) {
       {u"TINYINT", {dtNumber, false, false}},   {u"SMALLINT", {dtNumber, false, false}},
       {u"INT", {dtNumber, false, false}},       {u"INTEGER", {dtNumber, false, false}},
       {u"BIGINT", {dtNumber, false, false}},    {u"REAL", {dtNumber, false, false}},
-      {u"MONEY", {dtNumber, false, false}},     {u"FLOAT", {dtNumber, true, false}},
+      {u"MONEY", {dtNumber, false, true}},      {u"FLOAT", {dtNumber, true, false}},
+      {u"CURRENCY", {dtNumber, false, true}},   {u"VARBINARY(MAX)", {dtBinary, false, false}},
       {u"DOUBLE", {dtNumber, true, false}},     {u"DECFLOAT", {dtNumber, true, false}},
       {u"DECIMAL", {dtNumber, true, true}},     {u"NUMERIC", {dtNumber, true, true}},
       {u"DATE", {dtDateTime, false, false}},    {u"TIME", {dtDateTime, false, false}},
       {u"DATETIME", {dtDateTime, false, false}}, {u"TIMESTAMP", {dtDateTime, true, false}},
       {u"BLOB", {dtBinary, true, false}},       {u"CLOB", {dtBinary, true, false}},
       {u"IMAGE", {dtBinary, false, false}},     {u"VARBINARY", {dtBinary, true, false}},
+      {u"N", {dtNumber, true, true}},           {u"I", {dtNumber, false, false}},
       {u"BOOL", {dtBoolean, false, false}},     {u"BOOLEAN", {dtBoolean, false, false}},
   };
   for (const auto& entry : kEntries) {
