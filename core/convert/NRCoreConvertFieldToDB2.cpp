@@ -1,0 +1,106 @@
+// Field conversion from the MS SQL Server family to DB2.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include "core/convert/NRCoreConvert.h"
+#include "core/convert/NRCoreConvertFieldRules.h"
+#include "engines/db2/model/NRDB2FieldInfo.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+enum class LengthRule {
+  Source,     // the source length
+  Fixed,      // the row's own length
+  DB2Digits,  // the source length, at most DB2's 31 decimal digits
+};
+
+struct TypeRow {
+  const char16_t* source;
+  const char16_t* target;
+  const char16_t* targetWhenMax;  // the type of a (max) column (negative length); null: target
+  LengthRule length;
+  std::int32_t fixedLength;
+};
+
+constexpr std::int32_t kDB2MaxDigits = 31;
+
+// Compared in this order with the upper-cased source type; the first equal row wins.
+constexpr TypeRow kTypeRows[] = {
+    {u"TINYINT", u"SMALLINT", nullptr, LengthRule::Source, 0},
+    {u"BIT", u"SMALLINT", nullptr, LengthRule::Fixed, 1},
+    {u"SMALLINT", u"SMALLINT", nullptr, LengthRule::Source, 0},
+    {u"MEDIUMINT", u"INT", nullptr, LengthRule::Source, 0},
+    // INT widens: its values all fit, and an identity keeps room to grow.
+    {u"INT", u"BIGINT", nullptr, LengthRule::Source, 0},
+    {u"BIGINT", u"BIGINT", nullptr, LengthRule::Source, 0},
+    {u"FLOAT", u"DOUBLE", nullptr, LengthRule::Source, 0},
+    {u"REAL", u"REAL", nullptr, LengthRule::Source, 0},
+    {u"DEC", u"DECIMAL", nullptr, LengthRule::DB2Digits, 0},
+    {u"DECIMAL", u"DECIMAL", nullptr, LengthRule::DB2Digits, 0},
+    {u"SMALLMONEY", u"DECIMAL", nullptr, LengthRule::Source, 0},
+    {u"MONEY", u"DECIMAL", nullptr, LengthRule::Source, 0},
+    {u"NUMERIC", u"NUMERIC", nullptr, LengthRule::DB2Digits, 0},
+    {u"DATE", u"DATE", nullptr, LengthRule::Source, 0},
+    {u"DATETIME", u"TIMESTAMP", nullptr, LengthRule::Source, 0},
+    {u"DATETIMEOFFSET", u"TIMESTAMP", nullptr, LengthRule::Source, 0},
+    {u"DATETIME2", u"TIMESTAMP", nullptr, LengthRule::Source, 0},
+    {u"SMALLDATETIME", u"TIMESTAMP", nullptr, LengthRule::Source, 0},
+    // An MS SQL TIMESTAMP is a row version, not a point in time.
+    {u"TIMESTAMP", u"CLOB", nullptr, LengthRule::Source, 0},
+    {u"TIME", u"TIME", nullptr, LengthRule::Source, 0},
+    {u"NCHAR", u"VARGRAPHIC", nullptr, LengthRule::Source, 0},
+    {u"CHAR", u"VARCHAR", nullptr, LengthRule::Source, 0},
+    {u"NVARCHAR", u"VARGRAPHIC", u"CLOB", LengthRule::Source, 0},
+    {u"VARCHAR", u"VARCHAR", u"CLOB", LengthRule::Source, 0},
+    {u"TEXT", u"CLOB", nullptr, LengthRule::Source, 0},
+    {u"XML", u"CLOB", nullptr, LengthRule::Source, 0},
+    {u"IMAGE", u"BLOB", nullptr, LengthRule::Source, 0},
+    {u"GEOMETRY", u"CLOB", nullptr, LengthRule::Source, 0},
+    {u"GEOGRAPHY", u"CLOB", nullptr, LengthRule::Source, 0},
+    {u"UNIQUEIDENTIFIER", u"VARCHAR", nullptr, LengthRule::Fixed, 38},
+    {u"HIERARCHYID", u"VARCHAR", nullptr, LengthRule::Fixed, 100},
+    // Binary columns of a bounded length travel as character columns.
+    {u"BINARY", u"VARCHAR", nullptr, LengthRule::Source, 0},
+    {u"VARBINARY", u"VARCHAR", u"BLOB", LengthRule::Source, 0},
+    {u"SQL_VARIANT", u"BLOB", nullptr, LengthRule::Source, 0},
+    {u"NTEXT", u"CLOB", nullptr, LengthRule::Fixed, 2000000000},
+};
+
+}  // namespace
+
+CNRFieldInfo* CNRCoreConvertField::ConvertMSSQLToDB2(CNRFieldInfo* field) {
+  const std::u16string type = nr::ToUpper(field->GetSQLType());
+  std::u16string newType = type;
+  std::int32_t length = field->GetSQLLength();
+  std::int32_t scale = field->GetSQLScale();
+
+  const auto row = std::find_if(std::begin(kTypeRows), std::end(kTypeRows),
+                                [&](const TypeRow& r) { return type == r.source; });
+  if (row != std::end(kTypeRows)) {
+    newType = row->targetWhenMax && length < 0 ? row->targetWhenMax : row->target;
+    if (row->length == LengthRule::Fixed) {
+      length = row->fixedLength;
+    } else if (row->length == LengthRule::DB2Digits && length > kDB2MaxDigits) {
+      // DB2 rejects a precision above 31 and a scale above the precision.
+      length = kDB2MaxDigits;
+      scale = std::min(scale, kDB2MaxDigits);
+    }
+  }
+  const int nullable = nr_convert::IsInSelectedPrimaryKey(field) ? 0 : field->GetNULLable();
+
+  auto result = std::make_unique<CNRDB2FieldInfo>();
+  result->SetAutoIncrement(field->GetAutoIncrement());
+  result->SetID(field->GetID());
+  result->SetName(field->GetName());
+  result->SetSrcName(field->GetSrcName());
+  result->SetSrcTypeString(field->GetSrcTypeString());
+  result->SetSQLType(newType);
+  result->SetSQLLength(length);
+  result->SetSQLScale(scale);
+  result->SetNULLable(nullable);
+  result->SetDefault(field->GetDefault(), std::u16string());
+  return result.release();
+}
