@@ -11,10 +11,19 @@
 
 namespace {
 
+enum class LengthRule {
+  Needed,  // the source length where the DB2 type needs one, else 0
+  Max,     // a DB2 type without a declared length whose values exceed any fixed MS SQL length
+  Source,  // the source length: the DB2 description does not count it as needed, MS SQL does
+};
+
 struct TypeRow {
   const char16_t* source;
   const char16_t* target;
+  LengthRule length = LengthRule::Needed;
 };
+
+constexpr std::int32_t kMaxLength = -1;  // (max)
 
 // Compared in this order with the upper-cased source type; the first equal row wins. The
 // graphic (double-byte) types land on the non-Unicode types, and character large objects on
@@ -25,12 +34,12 @@ constexpr TypeRow kTypeRows[] = {
     {u"CLOB", u"IMAGE"},
     {u"CHARACTER LARGE OBJECT", u"TEXT"},
     {u"GRAPHIC", u"CHAR"},
-    {u"LONG VARGRAPHIC", u"VARCHAR"},
-    {u"LONG VARCHAR", u"VARCHAR"},
+    {u"LONG VARGRAPHIC", u"VARCHAR", LengthRule::Max},
+    {u"LONG VARCHAR", u"VARCHAR", LengthRule::Max},
     {u"VARGRAPHIC", u"VARCHAR"},
     {u"DBCLOB", u"IMAGE"},
-    {u"BINARY", u"BINARY"},
-    {u"VARBINARY", u"VARBINARY"},
+    {u"BINARY", u"BINARY", LengthRule::Source},
+    {u"VARBINARY", u"VARBINARY", LengthRule::Source},
     {u"BLOB", u"IMAGE"},
     {u"BINARY LARGE OBJECT", u"IMAGE"},
     {u"SMALLINT", u"INT"},
@@ -55,8 +64,12 @@ CNRFieldInfo* CNRCoreConvertField::ConvertDB2ToMSSQL(CNRFieldInfo* field) {
   const std::u16string type = nr::ToUpper(field->GetSQLType());
   const auto row = std::find_if(std::begin(kTypeRows), std::end(kTypeRows),
                                 [&](const TypeRow& r) { return type == r.source; });
-  const std::u16string newType = row != std::end(kTypeRows) ? row->target : type;
-  const std::int32_t length = field->NeedLength() ? field->GetSQLLength() : 0;
+  const bool known = row != std::end(kTypeRows);
+  const std::u16string newType = known ? row->target : type;
+  std::int32_t length = field->NeedLength() ? field->GetSQLLength() : 0;
+  // MS SQL Server rejects these types with a length of 0, and the table would not be made.
+  if (known && row->length == LengthRule::Max) length = kMaxLength;
+  if (known && row->length == LengthRule::Source && field->GetSQLLength() > 0) length = field->GetSQLLength();
   const int nullable = nr_convert::IsInSelectedPrimaryKey(field) ? 0 : field->GetNULLable();
 
   auto result = std::make_unique<CNRMSSQLFieldInfo>();
