@@ -1,0 +1,97 @@
+#pragma once
+// Reading and writing the rows of one DB2 table: a fully fetched result with a current
+// row, edits and deletes of that row, and prepared one-row and bulk INSERTs.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/NRRecordset.h"
+#include "engines/db2/NRDB2Link.h"
+#include "engines/db2/NRDB2Module.h"
+#include "model/NRVariant.h"
+
+class CNRDB2Table;
+class CNRDB2DatabaseConnection;
+class CNRDB2FilterInfo;
+class CNRField;
+
+class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
+ public:
+  static constexpr int kMaxBulkRows = 100;
+
+  explicit CNRDB2Recordset(int reserved);
+  CNRDB2Recordset(const CNRDB2Recordset&) = delete;
+  CNRDB2Recordset& operator=(const CNRDB2Recordset&) = delete;
+
+  ~CNRDB2Recordset() override;
+  std::int32_t GetRecordCount() override { return m_nRecordCount; }
+  int GetNextRecordset(CNRTable* table, CNRFilterInfo* filter, int page) override;
+  int SetSort(std::u16string fieldName, int ascending) override;
+  int SetSort(int fieldPosition, int ascending) override;
+  int GetFieldCount() override;
+  int MoveOffset(std::int32_t offset) override;
+  int MoveNext() override;
+  int MovePrev() override;
+  int MoveFirst() override;
+  int GetEOF() override;
+  int Edit() override;
+  int IsEditMode() override { return m_nMode == kEdit ? 1 : 0; }
+  int DeleteRecord() override;
+  int AddNew() override;
+  int AddBulk(CNRVariant* row) override;
+  int Update(int flag) override;
+  CNRVariant* GetFieldValue(std::u16string fieldName) override;
+  CNRVariant* GetFieldValue(int position) override;
+  int SetFieldValue(std::u16string fieldName, CNRVariant* value) override;
+  int SetFieldValue(int position, CNRVariant* value) override;
+  CNRDatabaseConnection* GetDatabaseConnection() override;
+  CNRTableSet* GetTableSet() override;
+  CNRTable* GetTable() override;
+  std::u16string getDiffQuery(QUERY_TYPE type) override;
+  void RefreshRecordset() override;
+  void SetQuantizationParameters(unsigned int pageSize) override { m_nPageSize = pageSize; }
+
+  // Opens the rows of the table, limited by the filter's conditions when it has any.
+  CNRDB2Recordset* Create(CNRDB2Table& table, CNRDB2FilterInfo* filter, int reserved);
+
+ private:
+  enum Mode { kNone = 0, kEdit = 1, kAddNew = 2, kDelete = 3, kBulk = 4 };
+
+  // The row insert and the bulk insert each keep their own prepared command.
+  struct PreparedInsert {
+    std::unique_ptr<nrdb2::LinkCommand> command;
+    std::vector<std::size_t> columns;  // positions the statement sends, in order
+    int rows = 0;
+    bool prepared = false;
+    void Release() { command.reset(), columns.clear(), rows = 0, prepared = false; }
+  };
+
+  std::u16string SortClause(CNRDB2Table& table);
+  void OpenRows(const std::u16string& sql);
+  int UpdateEdit();
+  int UpdateDelete();
+  void UpdateAddNewParam();
+  void UpdateAddBulkParam();
+  void InsertBulk(const CNRVariant* const* rows, int count);
+  void PrepareInsert(PreparedInsert& insert, const CNRVariant* buffer, int rows);
+  nrdb2::LinkParameter CreateParametr(CNRVariant& value, CNRField* field);
+  static int SetParameterType(nrdb2::LinkParameter& parameter, CNRField* field);
+  static nrdb2::LinkValue ConvertVariants(CNRVariant& value);
+  bool Selected(CNRField* field);
+
+  int m_nMode = kNone;
+  std::unique_ptr<nrdb2::LinkRows> m_pRows;
+  std::int32_t m_nRecordCount = 0;
+  int m_nFieldCount = 0;
+  CNRVariant m_CurrentValue;
+  CNRDB2Table* m_pTable = nullptr;
+  int m_nReserved = 0;
+  int m_nSortColumn = -1;
+  int m_nSortAscending = 1;
+  CNRDB2DatabaseConnection* m_pConnection = nullptr;
+  std::vector<CNRVariant> m_RowBuffer;
+  PreparedInsert m_RowInsert;
+  PreparedInsert m_BulkInsert;
+};

@@ -1,0 +1,310 @@
+// The writing side of the DB2 recordset: edits, deletes and the prepared INSERTs.
+#include <algorithm>
+#include <cmath>
+
+#include "engines/db2/NRDB2Exception.h"
+#include "engines/db2/live/NRDB2DatabaseConnection.h"
+#include "engines/db2/live/NRDB2Recordset.h"
+#include "engines/db2/live/NRDB2Table.h"
+#include "engines/db2/live/NRDB2Values.h"
+#include "engines/db2/NRDB2Sql.h"
+#include "model/NRFieldInfo.h"
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+
+using nrdb2::LinkCall;
+using nrdb2::LinkParameter;
+using nrdb2::LinkValue;
+
+namespace {
+
+std::u16string TextOf(const CNRVariant& value) {
+  const char16_t* text = value.GetWideString();
+  return text ? std::u16string(text) : std::u16string();
+}
+
+std::vector<std::uint8_t> BytesOf(const CNRVariant& value) {
+  std::uint32_t length = 0;
+  const std::uint8_t* data = value.GetRawData(length);
+  return data ? std::vector<std::uint8_t>(data, data + length) : std::vector<std::uint8_t>();
+}
+
+// A failure while inserting: the code is the provider's error number when it has one.
+CNRDB2Exception InsertError(const nrdb2::LinkError& error) {
+  const auto result = static_cast<std::uint32_t>(error.result);
+  const unsigned code = result >= 0x80040200u && result <= 0x8004FFFFu ? result - 0x80040200u : 0;
+  return CNRDB2Exception(error.description, code);
+}
+
+}  // namespace
+
+int CNRDB2Recordset::Edit() {
+  for (std::size_t i = 0; i < m_RowBuffer.size(); ++i) {
+    CNRVariant* value = GetFieldValue(static_cast<int>(i));
+    m_RowBuffer[i] = value ? *value : CNRVariant();
+  }
+  m_nMode = kEdit;
+  return 1;
+}
+
+int CNRDB2Recordset::AddNew() {
+  for (std::size_t i = 0; i < m_RowBuffer.size(); ++i) {
+    CNRField* field = m_pTable ? m_pTable->GetField(static_cast<int>(i)) : nullptr;
+    CNRVariant* value = field ? field->GetDefault() : nullptr;
+    m_RowBuffer[i] = value ? *value : CNRVariant();
+  }
+  m_nMode = kAddNew;
+  return 1;
+}
+
+int CNRDB2Recordset::AddBulk(CNRVariant* row) {
+  for (int i = 0; row && i < m_nFieldCount; ++i) {
+    CNRField* field = m_pTable ? m_pTable->GetField(i) : nullptr;
+    CNRVariant* value = field ? field->GetDefault() : nullptr;
+    row[i] = value ? *value : CNRVariant();
+  }
+  m_nMode = kBulk;
+  return 1;
+}
+
+int CNRDB2Recordset::SetFieldValue(int position, CNRVariant* value) {
+  if (m_RowBuffer.empty() || !value || position < 0 || position >= static_cast<int>(m_RowBuffer.size())) return 0;
+  m_RowBuffer[static_cast<std::size_t>(position)] = *value;
+  return 1;
+}
+
+int CNRDB2Recordset::DeleteRecord() {
+  m_nMode = kDelete;
+  return Update(1);
+}
+
+int CNRDB2Recordset::Update(int) {
+  switch (m_nMode) {
+    case kEdit: return UpdateEdit();
+    case kAddNew: UpdateAddNewParam(); return 1;
+    case kDelete: return UpdateDelete();
+    case kBulk: UpdateAddBulkParam(); return 1;
+    default: throw CNRDB2Exception(u"Can`t update recordset. Unknown current recordset mode.", 0);
+  }
+}
+
+LinkValue CNRDB2Recordset::ConvertVariants(CNRVariant& value) {
+  if (value.IsNULL() || value.GetType() == dtNone) return LinkValue::Null();
+  switch (value.GetType()) {
+    case dtBinary: {
+      auto bytes = BytesOf(value);
+      return bytes.empty() ? LinkValue() : LinkValue::Bytes(std::move(bytes));
+    }
+    case dtText: {
+      std::u16string text = TextOf(value);
+      return LinkValue::Text(text.empty() ? u" " : text);  // documented: an empty text is written as one blank
+    }
+    case dtNumber:
+    case dtBoolean: return LinkValue::Decimal(nrdb2::DecimalText(TextOf(value)));
+    case dtDateTime: return LinkValue::Date(TextOf(value));
+    default: throw CNRDB2Exception(u"Unknown value type.", 0);
+  }
+}
+
+int CNRDB2Recordset::UpdateEdit() {
+  m_nMode = kNone;
+  if (!m_pRows) throw CNRDB2Exception(u"Connection is not established.", 0);
+  try {
+    for (std::size_t i = 0; i < m_RowBuffer.size(); ++i)
+      m_pRows->SetValue(static_cast<int>(i), ConvertVariants(m_RowBuffer[i]));
+    m_pRows->Update();
+  } catch (const nrdb2::LinkError& error) {
+    try {
+      m_pRows->CancelUpdate();
+    } catch (...) {
+    }
+    throw CNRDB2Exception(error.description, 0);
+  }
+  return 1;
+}
+
+int CNRDB2Recordset::UpdateDelete() {
+  if (!m_pTable || !m_pRows) return 0;
+  m_nMode = kNone;
+  LinkCall([&] { m_pRows->DeleteCurrent(); });
+  return 1;
+}
+
+int CNRDB2Recordset::SetParameterType(LinkParameter& parameter, CNRField* field) {
+  static const std::pair<std::u16string_view, int> kTypes[] = {
+      {u"BIT", nrdb2::lpBoolean},       {u"TINYINT", nrdb2::lpTinyInt},     {u"SMALLINT", nrdb2::lpSmallInt},
+      {u"INT", nrdb2::lpInteger},       {u"INTEGER", nrdb2::lpInteger},     {u"BIGINT", nrdb2::lpBigInt},
+      {u"NUMERIC", nrdb2::lpNumeric},   {u"DECIMAL", nrdb2::lpDecimal},     {u"FLOAT", nrdb2::lpDouble},
+      {u"REAL", nrdb2::lpDouble},       {u"DOUBLE", nrdb2::lpDouble},       {u"DECFLOAT", nrdb2::lpDecimal},
+      {u"DATE", nrdb2::lpVarChar},      {u"TIME", nrdb2::lpDBTime},         {u"TIMESTAMP", nrdb2::lpVarChar},
+      {u"CHAR", nrdb2::lpChar},         {u"VARCHAR", nrdb2::lpVarChar},     {u"CHARACTER", nrdb2::lpChar},
+      {u"GRAPHIC", nrdb2::lpWChar},     {u"VARGRAPHIC", nrdb2::lpVarWChar}, {u"LONG VARCHAR", nrdb2::lpLongVarChar},
+      {u"LONG VARGRAPHIC", nrdb2::lpLongVarWChar}, {u"CLOB", nrdb2::lpLongVarWChar},
+      {u"DATALINK", nrdb2::lpVarChar},  {u"DBCLOB", nrdb2::lpLongVarChar},  {u"BLOB", nrdb2::lpLongVarBinary},
+      {u"XML", nrdb2::lpLongVarChar},   {u"UNIQUEIDENTIFIER", nrdb2::lpChar},
+  };
+  parameter.type = nrdb2::lpEmpty;
+  const std::u16string type = field ? field->GetSQLType() : std::u16string();
+  for (const auto& [name, ado] : kTypes)
+    if (nr::EqualsNoCase(type, name)) parameter.type = ado;
+  return parameter.type;
+}
+
+LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field) {
+  LinkParameter parameter;
+  const int type = SetParameterType(parameter, field);
+  parameter.size = 10;
+  CNRFieldInfo* info = field->GetFieldInfo();
+  auto byteOf = [](std::int32_t n) { return static_cast<std::uint8_t>(n); };
+  if (value.IsNULL() && type != nrdb2::lpLongVarBinary) {
+    if (info && info->GetDataType() == dtNumber && type != nrdb2::lpInteger) {
+      parameter.scale = byteOf(field->GetSQLScale());
+      parameter.precision = byteOf(field->GetSQLLength());
+    }
+    // Documented: a null for a NOT NULL column is sent as 0.
+    parameter.value = field->GetNullable() ? LinkValue::Null() : LinkValue::Int(0);
+    return parameter;
+  }
+  std::u16string text = TextOf(value);
+  const DataTypes kind = value.GetType();
+  if (text.empty() && (kind == dtText || kind == dtBinary)) {
+    parameter.value = LinkValue::Text(u"");  // documented: a null BLOB is written as an empty value
+    return parameter;
+  }
+  switch (kind) {
+    case dtBinary: {
+      parameter.value = LinkValue::Bytes(BytesOf(value));
+      parameter.size = static_cast<std::int32_t>(parameter.value.bytes.size());
+      parameter.chunk = true;
+      break;
+    }
+    case dtText:
+    case dtDateTime: {
+      if (nr::EqualsNoCase(field->GetSQLType(), u"TIME")) text = text.substr(0, text.find(u'.'));
+      parameter.size = std::max<std::int32_t>(parameter.size, static_cast<std::int32_t>(text.size()));
+      parameter.value = LinkValue::Text(text);
+      break;
+    }
+    case dtNumber: {
+      const std::u16string number = nrdb2::DecimalText(text);
+      auto integer = [&]() -> std::int64_t {
+        if (auto n = nr::ParseInt(number)) return *n;
+        if (auto d = nr::ParseDouble(number)) return std::llround(*d);
+        throw CNRDB2Exception(nr::Format(u"Value %s is not a number.", text), 0);
+      };
+      if (type == nrdb2::lpInteger) {
+        parameter.size = 4;
+        parameter.value = LinkValue::Int(static_cast<std::int32_t>(integer()));
+      } else if (type == nrdb2::lpBigInt) {
+        parameter.size = 8;
+        parameter.value = LinkValue::Int(integer());
+      } else if (type == nrdb2::lpDecimal || type == nrdb2::lpNumeric) {
+        // Exact decimal text: a double would lose digits beyond its precision.
+        parameter.size = byteOf(field->GetSQLLength());
+        parameter.scale = byteOf(field->GetSQLScale());
+        parameter.precision = byteOf(field->GetSQLLength());
+        parameter.value = LinkValue::Decimal(number);
+      } else {
+        parameter.size = 20;
+        parameter.scale = byteOf(field->GetSQLScale());
+        parameter.precision = byteOf(field->GetSQLLength());
+        parameter.value = LinkValue::Double(value.GetDouble());
+      }
+      break;
+    }
+    case dtBoolean:
+      parameter.size = 1;
+      parameter.value = LinkValue::Bool(text != u"0" && text != u"");
+      break;
+    default:
+      throw CNRDB2Exception(u"Unknown value type.", 0);
+  }
+  return parameter;
+}
+
+bool CNRDB2Recordset::Selected(CNRField* field) {
+  return field && field->GetFieldInfo() && field->GetFieldInfo()->GetSelected();
+}
+
+// Builds the statement for `rows` rows: the columns are fixed by the buffer given now.
+void CNRDB2Recordset::PrepareInsert(PreparedInsert& insert, const CNRVariant* buffer, int rows) {
+  insert.Release();
+  std::u16string columns, markers;
+  for (int i = 0; i < m_nFieldCount; ++i) {
+    CNRField* field = m_pTable->GetField(i);
+    if (!Selected(field)) continue;
+    if (field->GetAutoIncrement() && (static_cast<std::size_t>(i) >= m_RowBuffer.size() || buffer[i].IsNULL()))
+      continue;  // DB2 generates the values of an identity column left out
+    if (!columns.empty()) columns += u",", markers += u",";
+    columns += nrdb2::QuoteName(m_pTable->GetFieldName(i));
+    markers += u"?";
+    insert.columns.push_back(static_cast<std::size_t>(i));
+  }
+  std::u16string sql;
+  if (rows == 0) {
+    sql = nr::Format(u"INSERT INTO %s (%s) VALUES (%s)", m_pTable->GetDB2TableName(), columns, markers);
+  } else {
+    std::u16string values;
+    for (int k = 0; k < rows; ++k) values += (k ? u" ), ( " : u"") + markers;
+    sql = nr::Format(u"INSERT INTO %s (%s) VALUES ( %s )", m_pTable->GetDB2TableName(), columns, values);
+  }
+  insert.command = m_pConnection->GetDB2()->NewCommand();
+  insert.command->Prepare(sql);
+  insert.rows = rows;
+}
+
+void CNRDB2Recordset::UpdateAddNewParam() {
+  if (!m_pTable || !m_pConnection) throw CNRDB2Exception(u"Connection is not established.", 0);
+  try {
+    if (!m_RowInsert.prepared) PrepareInsert(m_RowInsert, m_RowBuffer.data(), 0);
+    std::vector<LinkParameter> parameters;
+    for (std::size_t i : m_RowInsert.columns) {
+      CNRField* field = m_pTable->GetField(static_cast<int>(i));
+      m_RowBuffer[i].SetType(field->GetFieldInfo()->GetDataType());
+      parameters.push_back(CreateParametr(m_RowBuffer[i], field));
+    }
+    m_RowInsert.command->Bind(std::move(parameters));
+    m_RowInsert.command->Execute();
+    m_RowInsert.prepared = true;
+  } catch (const nrdb2::LinkError& error) {
+    m_RowInsert.Release();
+    throw InsertError(error);
+  }
+}
+
+void CNRDB2Recordset::UpdateAddBulkParam() {
+  if (!m_pTable || !m_pConnection) throw CNRDB2Exception(u"Connection is not established.", 0);
+  // Larger bulks go in statements of at most 100 rows; an empty bulk sends nothing.
+  for (std::size_t start = 0; start < m_BulkRows.size(); start += kMaxBulkRows) {
+    const int count = static_cast<int>(std::min<std::size_t>(kMaxBulkRows, m_BulkRows.size() - start));
+    InsertBulk(m_BulkRows.data() + start, count);
+  }
+}
+
+void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
+  try {
+    if (!m_BulkInsert.prepared || m_BulkInsert.rows != count) PrepareInsert(m_BulkInsert, m_RowBuffer.data(), count);
+    std::vector<LinkParameter> parameters;
+    for (int k = 0; k < count; ++k) {
+      for (std::size_t j : m_BulkInsert.columns) {
+        CNRField* field = m_pTable->GetField(static_cast<int>(j));
+        CNRVariant& value = const_cast<CNRVariant*>(rows[k])[j];
+        value.SetType(field->GetFieldInfo()->GetDataType());
+        parameters.push_back(CreateParametr(value, field));
+      }
+    }
+    m_BulkInsert.command->Bind(std::move(parameters));
+    m_BulkInsert.prepared = true;
+    m_BulkInsert.command->Execute();
+  } catch (const nrdb2::LinkError& error) {
+    m_BulkInsert.Release();
+    throw InsertError(error);
+  } catch (const CNRDB2Exception&) {
+    m_BulkInsert.Release();
+    throw;
+  }
+}
+
+void CNRDB2Recordset::RefreshRecordset() {
+  if (m_BulkInsert.prepared) m_BulkInsert.Release();
+}
