@@ -150,8 +150,7 @@ CNRVariant::CNRVariant(const CNRVariant& other) { *this = other; }
 
 CNRVariant& CNRVariant::operator=(const CNRVariant& other) {
   if (this == &other) return *this;
-  Reset(other.encoding_, other.type_);
-  if (!other.value_.IsNull()) value_ = CNRTextBuffer::CopyOf(other.value_.Bytes(), other.value_.Length());
+  Store(other.value_.Bytes(), other.value_.Length(), other.encoding_, other.type_);
   binary_ = other.binary_.IsNull() ? CNRTextBuffer() : CNRTextBuffer::CopyOf(other.binary_.Bytes(), other.binary_.Length());
   return *this;
 }
@@ -174,25 +173,24 @@ void CNRVariant::Reset(TextEncodings encoding, DataTypes type) {
   type_ = type;
 }
 
+// The new bytes are copied before the old value goes, so a value can be set from its own text.
+int CNRVariant::Store(const void* bytes, std::size_t length, TextEncodings encoding, DataTypes type) {
+  CNRTextBuffer copy = bytes ? CNRTextBuffer::CopyOf(bytes, length) : CNRTextBuffer();
+  Reset(encoding, type);
+  value_ = std::move(copy);
+  return bytes && value_.IsNull() ? 0 : 1;
+}
+
 int CNRVariant::SetData(const void* data, std::uint32_t length, DataTypes type) {
-  Reset(teASCII, type);
-  if (!data) return 1;
-  value_ = CNRTextBuffer::CopyOf(data, length);
-  return value_.IsNull() ? 0 : 1;
+  return Store(data, length, teASCII, type);
 }
 
 int CNRVariant::SetString(const char* text, TextEncodings encoding, DataTypes type) {
-  Reset(encoding, type);
-  if (!text) return 1;
-  value_ = CNRTextBuffer::CopyOf(text, std::strlen(text));
-  return value_.IsNull() ? 0 : 1;
+  return Store(text, text ? std::strlen(text) : 0, encoding, type);
 }
 
 int CNRVariant::SetWideString(const char16_t* text, DataTypes type) {
-  Reset(teUTF16, type);
-  if (!text) return 1;
-  value_ = CNRTextBuffer::CopyOf(text, 2 * std::char_traits<char16_t>::length(text));
-  return value_.IsNull() ? 0 : 1;
+  return Store(text, text ? 2 * std::char_traits<char16_t>::length(text) : 0, teUTF16, type);
 }
 
 int CNRVariant::SetWideString(const std::u16string& text, DataTypes type) { return SetWideString(text.c_str(), type); }

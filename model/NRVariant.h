@@ -96,6 +96,7 @@ class CNRVariant {
 
   // Drops the value and its converted text and records the new encoding and type.
   void Reset(TextEncodings encoding, DataTypes type);
+  int Store(const void* bytes, std::size_t length, TextEncodings encoding, DataTypes type);
   int StoreAscii(const char* text, DataTypes type) { return SetString(text, teASCII, type); }
   const CNRTextBuffer* TextIn(TextEncodings encoding) const;
   // The value as 8-bit text up to its first zero, for the number readers.
