@@ -120,4 +120,9 @@ std::u16string DiagnosticText(std::uint32_t id) {
   return BuiltinTable().Get(id);
 }
 
+void ForgetResourceFolder() {
+  std::lock_guard<std::mutex> guard(State().lock);
+  State().file.reset();
+}
+
 }  // namespace nrcore

@@ -11,6 +11,7 @@
 #include "core/factory/NRCoreEngines.h"
 #include "core/factory/NRCoreException.h"
 #include "core/factory/NRCoreModule.h"
+#include "core/factory/NRCoreTexts.h"
 #include "platform/resources/StringTable.h"
 #include "platform/text/Text.h"
 
@@ -48,6 +49,7 @@ class CoreModuleTest : public ::testing::Test {
   }
   void TearDown() override {
     NRCoreDestroy();
+    nrcore::ForgetResourceFolder();
     nrcore::SetCoreEngines(previous_);
     if (!root_.empty()) fs::remove_all(root_);
   }
