@@ -1,0 +1,21 @@
+#pragma once
+// Field-type map of Firebird and Interbase destinations.
+
+#include <string>
+
+#include "core/typemap/NRCoreFieldTypeMapping.h"
+
+class CNRCoreFieldTypeMappingFirebird : public CNRCoreFieldTypeMapping {
+ public:
+  CNRCoreFieldTypeMappingFirebird();
+  ~CNRCoreFieldTypeMappingFirebird() override = default;
+  void CreateMap() override;
+  CNRFieldInfo* CreateType(std::u16string objectID, std::u16string typeName) override;
+  void UpdateScale(std::u16string text) override;
+
+ private:
+  void Clear() override {}
+
+ protected:
+  int HaveConvert(std::u16string from, std::u16string to) override;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Field-type map of Visual FoxPro tables; the type names are the one-letter field codes.
+
+#include <string>
+
+#include "core/typemap/NRCoreFieldTypeMapping.h"
+
+class CNRCoreFieldTypeMappingFoxPro : public CNRCoreFieldTypeMapping {
+ public:
+  CNRCoreFieldTypeMappingFoxPro();
+  ~CNRCoreFieldTypeMappingFoxPro() override = default;
+  void CreateMap() override;
+  CNRFieldInfo* CreateType(std::u16string objectID, std::u16string typeName) override;
+  void UpdateScale(std::u16string text) override;
+
+ private:
+  void Clear() override {}
+
+ protected:
+  int HaveConvert(std::u16string from, std::u16string to) override;
+};

@@ -1,0 +1,69 @@
+#include "model/charsets/NRCharsets.h"
+
+#include <cstring>
+#include <new>
+
+#include "model/NRModelTypes.h"
+
+namespace {
+#include "model/charsets/charset_tables.inc"
+
+constexpr int kFirstTable = teANSI;
+constexpr int kLastTable = teTIS620;
+static_assert(std::size(kCharsetTables) == kLastTable - kFirstTable + 1);
+
+std::shared_ptr<const CNRReverseCharsetTable> BuildReverseTable(int encoding) {
+  auto table = std::make_shared<CNRReverseCharsetTable>();
+  table->fill('?');
+  const CNRCharsetTable& forward = GetCharsetTable(encoding);
+  // A later byte wins where two bytes map to one code point; unmapped bytes land on index 0,
+  // which is never looked up because texts end there.
+  for (int byte = 0; byte < 256; ++byte) (*table)[forward[byte]] = static_cast<std::uint8_t>(byte);
+  return table;
+}
+}  // namespace
+
+CNRTextBuffer CNRTextBuffer::Allocate(std::size_t length) {
+  CNRTextBuffer buffer;
+  const std::size_t units = (length + 2 + 1) / 2;
+  buffer.units_.reset(new (std::nothrow) char16_t[units]());
+  if (buffer.units_) buffer.length_ = length;
+  return buffer;
+}
+
+CNRTextBuffer CNRTextBuffer::CopyOf(const void* bytes, std::size_t length) {
+  CNRTextBuffer buffer = Allocate(length);
+  if (!buffer.IsNull() && length) std::memcpy(buffer.Bytes(), bytes, length);
+  return buffer;
+}
+
+void CNRTextBuffer::Truncate(std::size_t length) {
+  if (!units_ || length > length_) return;
+  length_ = length;
+  Bytes()[length] = 0;
+  Bytes()[length + 1] = 0;
+}
+
+const CNRCharsetTable& GetCharsetTable(int encoding) {
+  if (encoding < kFirstTable || encoding > kLastTable) return kCharsetTables[0];
+  return kCharsetTables[encoding - kFirstTable];
+}
+
+const CNRCharsetTable& GetAnsiCodePageTable() { return kAnsiCodePageTable; }
+
+CNRReverseCharsetCache::CNRReverseCharsetCache() { keys_.fill(-1); }
+
+std::shared_ptr<const CNRReverseCharsetTable> CNRReverseCharsetCache::Get(int encoding) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (int slot = 0; slot < kSlots; ++slot)
+    if (keys_[slot] == encoding) return tables_[slot];
+  position_ = (position_ + 1) % kSlots;
+  tables_[position_] = BuildReverseTable(encoding);
+  keys_[position_] = encoding;
+  return tables_[position_];
+}
+
+std::shared_ptr<const CNRReverseCharsetTable> GetReverseCharsetTable(int encoding) {
+  static CNRReverseCharsetCache cache;
+  return cache.Get(encoding);
+}
