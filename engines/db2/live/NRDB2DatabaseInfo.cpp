@@ -1,0 +1,213 @@
+#include "engines/db2/live/NRDB2DatabaseInfo.h"
+
+#include <vector>
+
+#include "engines/db2/NRDB2Exception.h"
+#include "engines/db2/NRDB2Sql.h"
+#include "engines/db2/live/NRDB2DatabaseConnection.h"
+#include "engines/db2/live/NRDB2TableSet.h"
+#include "engines/db2/live/NRDB2Values.h"
+#include "engines/db2/model/NRDB2FieldInfo.h"
+#include "engines/db2/model/NRDB2ForeignKeyInfo.h"
+#include "engines/db2/model/NRDB2IndexInfo.h"
+#include "engines/db2/model/NRDB2Names.h"
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+
+using nrdb2::LinkCall;
+using nrdb2::ValueText;
+
+namespace {
+
+bool StartsWith(const std::u16string& text, char16_t c) { return !text.empty() && text[0] == c; }
+
+// Blank-separated names of a catalog column list.
+std::vector<std::u16string> SplitNames(const std::u16string& text) {
+  std::vector<std::u16string> names;
+  std::u16string rest = nr::Trim(text);
+  while (!rest.empty()) {
+    const auto blank = rest.find(u' ');
+    if (blank == std::u16string::npos) {
+      names.push_back(rest);
+      break;
+    }
+    names.push_back(rest.substr(0, blank));
+    rest = nr::TrimLeft(rest.substr(blank));
+  }
+  return names;
+}
+
+ForeignActions RuleAction(const std::u16string& rule, ForeignActions current) {
+  if (StartsWith(rule, u'C')) return faCascade;
+  if (StartsWith(rule, u'N')) return faSetNull;
+  if (StartsWith(rule, u'R')) return faRestrict;
+  return current;
+}
+
+// Walks a catalog result, closing it also when reading a row fails.
+template <typename PerRow>
+void WalkRows(nrdb2::LinkRows& rows, PerRow&& perRow) {
+  try {
+    for (; !rows.IsEOF(); rows.MoveNext()) perRow(rows);
+    rows.Close();
+  } catch (...) {
+    try {
+      if (rows.IsOpen()) rows.Close();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+CNRDB2DatabaseInfo::~CNRDB2DatabaseInfo() = default;
+
+NRTypeErrors CNRDB2DatabaseInfo::GetCorrect() {
+  return nrdb2::HasGarbage(this, GetName()) ? nrteGarbageInName : nrteCorrect;
+}
+
+void CNRDB2DatabaseInfo::RetrieveIDs() {
+  CNRDatabaseInfo::RetrieveIDs();
+  for (CNRTableInfo* table : m_Tables) {
+    if (!table) continue;
+    for (std::size_t i = table->m_ForeignKeys.size(); i-- > 0;) {
+      CNRForeignKeyInfo* key = table->m_ForeignKeys[i];
+      if (key && key->GetRefTableID().empty()) table->m_ForeignKeys.RemoveAt(i);
+    }
+  }
+}
+
+CNRDB2TableInfo::~CNRDB2TableInfo() = default;
+
+std::u16string CNRDB2TableInfo::GetName() { return nrdb2::ShapeStoredName(*this); }
+
+NRTypeErrors CNRDB2TableInfo::GetCorrect() {
+  return nrdb2::HasGarbage(GetDatabase(), GetName()) ? nrteGarbageInName : nrteCorrect;
+}
+
+void CNRDB2TableInfo::Serialize(CNRSerializer* serializer) {
+  CNRTableInfo::Serialize(serializer);
+  serializer->OpenSection(u"DB2", 1);
+  serializer->CloseSection();
+}
+
+void CNRDB2TableInfo::UnSerialize(CNRSerializer* serializer, CNRClassFactory* factory) {
+  CNRTableInfo::UnSerialize(serializer, factory);
+  serializer->OpenSection(u"DB2", 0);
+  serializer->CloseSection();
+}
+
+CNRDB2TableInfo* CNRDB2TableInfo::Create(CNRDB2TableSet& tables, const std::u16string& name, int onlyTables) {
+  m_pConnection = static_cast<CNRDB2DatabaseConnection*>(tables.GetDatabaseConnection());
+  SetName(name);
+  SetSrcName(name);
+  if (!onlyTables) {
+    CreateFields();
+    CreateIndexes();
+    CreateForeignKeys();
+  }
+  return this;
+}
+
+CNRDB2DatabaseConnection& CNRDB2TableInfo::Connection() {
+  if (!m_pConnection) throw CNRDB2Exception(u"Connection is not established.", 0);
+  return *m_pConnection;
+}
+
+std::u16string CNRDB2TableInfo::CatalogQuery(const char16_t* format) {
+  CNRDB2DatabaseConnection& connection = Connection();
+  return nr::Format(format, nrdb2::DoubleApostrophes(GetName()), nrdb2::DoubleApostrophes(connection.GetDatabaseSchema()));
+}
+
+void CNRDB2TableInfo::CreateFields() {
+  const std::u16string sql = CatalogQuery(
+      u"SELECT COLUMNS.COLNAME, COLUMNS.TYPENAME, COLUMNS.LENGTH, COLUMNS.SCALE, COLUMNS.\"DEFAULT\", "
+      u"COLUMNS.\"NULLS\", COLUMNS.\"IDENTITY\"\t\tFROM SYSCAT.COLUMNS AS COLUMNS WHERE COLUMNS.TABNAME = '%s' AND "
+      u"COLUMNS.TABSCHEMA = '%s' ORDER BY COLUMNS.COLNO ASC");
+  auto rows = Connection().Execute(sql);
+  if (LinkCall([&] { return rows->IsEOF(); })) {
+    LinkCall([&] { rows->Close(); });
+    throw CNRDB2Exception(nr::Format(u"No table %s with such name.", GetName()), 0);
+  }
+  LinkCall([&] {
+    WalkRows(*rows, [&](nrdb2::LinkRows& row) {
+      auto field = std::make_unique<CNRDB2FieldInfo>();
+      const std::u16string name = ValueText(row.Value(u"COLNAME"));
+      field->SetName(name);
+      field->SetSrcName(name);
+      field->SetSQLType(ValueText(row.Value(u"TYPENAME")));
+      field->SetNULLable(StartsWith(ValueText(row.Value(u"NULLS")), u'Y') ? 1 : 0);
+      field->SetSQLLength(static_cast<std::int32_t>(nrdb2::ValueInteger(row.Value(u"LENGTH"))));
+      field->SetSQLScale(static_cast<std::int32_t>(nrdb2::ValueInteger(row.Value(u"SCALE"))));
+      field->SetSrcTypeString(field->GetSQLTypeString());
+      field->SetAutoIncrement(StartsWith(ValueText(row.Value(u"IDENTITY")), u'Y') ? 1 : 0);
+      const nrdb2::LinkValue defaultValue = row.Value(u"DEFAULT");
+      const std::u16string defaultText = ValueText(defaultValue);
+      // One SQL string literal is read as its text; other defaults stay as they are.
+      if (!defaultText.empty()) field->SetDefault(nrdb2::UnquoteLiteral(defaultText), u"");
+      field->SetTable(this);
+      m_Fields.Add(std::move(field));
+    });
+  });
+}
+
+void CNRDB2TableInfo::CreateIndexes() {
+  const std::u16string sql = CatalogQuery(
+      u"SELECT\t\t\t \t\t\"SYSIBM\".SYSINDEXES.NAME,\t\t\t \t\t\"SYSIBM\".SYSINDEXES.COLNAMES,\t\t\t \t\t"
+      u"\"SYSIBM\".SYSINDEXES.COLCOUNT,\t\t\t \t\t\"SYSIBM\".SYSINDEXES.INDEXTYPE,\t\t\t \t\t"
+      u"\"SYSIBM\".SYSINDEXES.UNIQUERULE,\t\t\t \t\t\"SYSIBM\".SYSINDEXES.SYSTEM_REQUIRED\t\t\t \t\tFROM\t\t\t \t\t"
+      u"\"SYSIBM\".SYSINDEXES\t\t\t \t\tWHERE\t\t\t \t\t\"SYSIBM\".SYSINDEXES.TBNAME = '%s' AND\t\t\t \t\t"
+      u"\"SYSIBM\".SYSINDEXES.TBCREATOR = '%s' AND\t\t\t\t\t\"SYSIBM\".SYSINDEXES.INDEXTYPE = 'REG'");
+  auto rows = Connection().Execute(sql);
+  LinkCall([&] {
+    WalkRows(*rows, [&](nrdb2::LinkRows& row) {
+      auto index = std::make_unique<CNRDB2IndexInfo>();
+      const std::u16string name = ValueText(row.Value(u"NAME"));
+      index->SetName(name);
+      index->SetSrcName(name);
+      const std::u16string rule = ValueText(row.Value(u"UNIQUERULE"));
+      index->SetPrimaryKey(StartsWith(rule, u'P') ? 1 : 0);
+      index->SetUnique(StartsWith(rule, u'U') ? 1 : 0);
+      const std::u16string columns = ValueText(row.Value(u"COLNAMES"));
+      for (std::size_t start = columns.find_first_of(u"+-"); start != std::u16string::npos;) {
+        const auto next = columns.find_first_of(u"+-", start + 1);
+        auto column = std::make_unique<CNRDB2IndexFieldInfo>();
+        column->SetFieldName(columns.substr(start + 1, next == std::u16string::npos ? next : next - start - 1));
+        if (columns[start] == u'-') column->SetOrder(0);
+        index->m_IndexFields.Add(std::move(column));
+        start = next;
+      }
+      index->SetTable(this);
+      m_Indexes.Add(std::move(index));
+    });
+  });
+}
+
+void CNRDB2TableInfo::CreateForeignKeys() {
+  const std::u16string sql = CatalogQuery(
+      u"SELECT CONSTNAME, REFTABNAME, DELETERULE, UPDATERULE, FK_COLNAMES, PK_COLNAMES\t\tFROM "
+      u"SYSCAT.\"REFERENCES\" AS \"REFERENCES\" WHERE TABNAME = '%s' AND TABSCHEMA = '%s'");
+  auto rows = Connection().Execute(sql);
+  LinkCall([&] {
+    WalkRows(*rows, [&](nrdb2::LinkRows& row) {
+      auto key = std::make_unique<CNRDB2ForeignKeyInfo>();
+      const std::u16string name = ValueText(row.Value(u"CONSTNAME"));
+      key->SetName(name);
+      key->SetSrcName(name);
+      key->SetRefTableName(ValueText(row.Value(u"REFTABNAME")));
+      key->SetActionUpdate(RuleAction(ValueText(row.Value(u"UPDATERULE")), key->GetActionUpdate()));
+      key->SetActionDelete(RuleAction(ValueText(row.Value(u"DELETERULE")), key->GetActionDelete()));
+      const auto columns = SplitNames(ValueText(row.Value(u"FK_COLNAMES")));
+      const auto refColumns = SplitNames(ValueText(row.Value(u"PK_COLNAMES")));
+      for (std::size_t i = 0; i < columns.size() && i < refColumns.size(); ++i) {
+        auto pair = std::make_unique<CNRDB2ForeignKeyFieldInfo>();
+        pair->SetFieldName(columns[i]);
+        pair->SetRefFieldName(refColumns[i]);
+        key->m_ForeignKeyFields.Add(std::move(pair));
+      }
+      key->SetTable(this);
+      m_ForeignKeys.Add(std::move(key));
+    });
+  });
+}

@@ -1,0 +1,88 @@
+#include "engines/db2/live/NRDB2Values.h"
+
+#include <cmath>
+#include <string>
+
+#include "model/NRVariant.h"
+#include "platform/text/Text.h"
+
+namespace nrdb2 {
+
+void ReadValue(const LinkValue& value, CNRVariant& out) {
+  using Kind = LinkValue::Kind;
+  switch (value.kind) {
+    case Kind::Null:
+      out = CNRVariant();
+      out.SetType(dtNone);
+      break;
+    case Kind::Int:
+      out.SetInt64(value.integer, dtNumber);
+      break;
+    case Kind::UInt:
+      out.SetWideString(nr::FromAscii(std::to_string(value.unsignedInt)), dtNumber);
+      break;
+    case Kind::Double:
+      out.SetWideString(nr::ToText(value.real), dtNumber);
+      break;
+    case Kind::Decimal:
+      out.SetWideString(DecimalText(value.text), dtNumber);
+      break;
+    case Kind::Date: {
+      CNRDateTime date;
+      date.ParseDateTime(value.text);
+      out.SetDateTime(date, dtDateTime);
+      break;
+    }
+    case Kind::Text:
+      out.SetWideString(value.text, dtText);
+      break;
+    case Kind::Bool:
+      out.SetWideString(value.boolean ? u"1" : u"0", dtBoolean);
+      break;
+    case Kind::Bytes:
+      out.SetData(value.bytes.data(), static_cast<std::uint32_t>(value.bytes.size()), dtBinary);
+      break;
+    default:
+      out = CNRVariant();
+      out.SetType(dtText);
+      break;
+  }
+}
+
+std::u16string ValueText(const LinkValue& value) {
+  using Kind = LinkValue::Kind;
+  switch (value.kind) {
+    case Kind::Int: return nr::ToText(value.integer);
+    case Kind::UInt: return nr::FromAscii(std::to_string(value.unsignedInt));
+    case Kind::Double: return nr::ToText(value.real);
+    case Kind::Bool: return value.boolean ? u"1" : u"0";
+    case Kind::Decimal:
+    case Kind::Date:
+    case Kind::Text: return value.text;
+    default: return std::u16string();
+  }
+}
+
+std::int64_t ValueInteger(const LinkValue& value) {
+  using Kind = LinkValue::Kind;
+  switch (value.kind) {
+    case Kind::Int: return value.integer;
+    case Kind::UInt: return static_cast<std::int64_t>(value.unsignedInt);
+    case Kind::Double: return static_cast<std::int64_t>(std::llround(value.real));
+    case Kind::Bool: return value.boolean ? 1 : 0;
+    case Kind::Decimal:
+    case Kind::Text: {
+      if (auto n = nr::ParseInt(value.text)) return *n;
+      if (auto d = nr::ParseDouble(DecimalText(value.text))) return static_cast<std::int64_t>(*d);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+std::u16string DecimalText(std::u16string text) {
+  nr::ReplaceAll(text, u",", u".");
+  return text;
+}
+
+}  // namespace nrdb2
