@@ -10,6 +10,12 @@
 #include "engines/db2/model/NRDB2FilterInfo.h"
 #include "engines/db2/model/NRDB2ForeignKeyInfo.h"
 #include "engines/db2/model/NRDB2IndexInfo.h"
+#include "engines/db2/live/NRDB2DatabaseConnection.h"
+#include "engines/db2/live/NRDB2DatabaseInfo.h"
+#include "engines/db2/live/NRDB2LiveObjects.h"
+#include "engines/db2/live/NRDB2Table.h"
+#include "engines/db2/live/NRDB2TableSet.h"
+#include "engines/db2/NRDB2Exception.h"
 
 CNRCoreClassFactory g_ClassFactory;
 
@@ -41,6 +47,19 @@ Base* Describe(DBTypes kind) {
 // DB2 connections name their OLE DB provider with this suffix.
 constexpr char16_t kDB2ProviderSuffix[] = u"tarnwick";
 
+// Opens a new DB2 object; it is deleted when opening fails, and running out of memory
+// reaches the caller as a DB2 engine error.
+template <class Object, class Open>
+Object* OpenDB2(Open open) {
+  try {
+    auto object = std::make_unique<Object>();
+    open(*object);
+    return object.release();
+  } catch (const std::bad_alloc&) {
+    throw CNRDB2Exception(LoadEngineText(110), 0);
+  }
+}
+
 }  // namespace
 
 CNRCoreClassFactory::~CNRCoreClassFactory() = default;
@@ -51,11 +70,11 @@ CNRDatabaseConnectionInfo* CNRCoreClassFactory::CreateDatabaseConnectionInfo(DBT
 }
 
 CNRDatabaseInfo* CNRCoreClassFactory::CreateDatabaseInfo(DBTypes kind) {
-  return Describe<CNRDatabaseInfo, None, None, None>(kind);
+  return Describe<CNRDatabaseInfo, None, CNRDB2DatabaseInfo, None>(kind);
 }
 
 CNRTableInfo* CNRCoreClassFactory::CreateTableInfo(DBTypes kind) {
-  return Describe<CNRTableInfo, None, None, None>(kind);
+  return Describe<CNRTableInfo, None, CNRDB2TableInfo, None>(kind);
 }
 
 CNRQueryInfo* CNRCoreClassFactory::CreateQueryInfo(DBTypes kind) {
@@ -85,22 +104,54 @@ CNRFilterItemInfo* CNRCoreClassFactory::CreateFilterItemInfo(DBTypes kind) {
 CNRDatabaseConnection* CNRCoreClassFactory::CreateDatabaseConnection(CNRDatabaseConnectionInfo* params) {
   if (!params) return nullptr;
   nrcore::RequireEngineStarted(params->GetDBType());
-  return nullptr;
+  switch (params->GetDBType()) {
+    case dbDB2: {
+      auto* settings = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(params);
+      if (!settings) return nullptr;
+      return OpenDB2<CNRDB2DatabaseConnection>([&](CNRDB2DatabaseConnection& c) { c.Create(*settings); });
+    }
+    default:
+      return nullptr;
+  }
 }
 
 CNRTableSet* CNRCoreClassFactory::CreateTableSet(CNRDatabaseConnection* connection, DBTypes kind) {
   if (!connection) return nullptr;
-  return nullptr;
+  switch (kind) {
+    case dbDB2: {
+      auto* db2 = dynamic_cast<CNRDB2DatabaseConnection*>(connection);
+      if (!db2) return nullptr;
+      return OpenDB2<CNRDB2TableSet>([&](CNRDB2TableSet& set) { set.Create(*db2); });
+    }
+    default:
+      return nullptr;
+  }
 }
 
 CNRTable* CNRCoreClassFactory::CreateTable(std::u16string name, CNRTableSet* tableSet, DBTypes kind) {
   if (!tableSet) return nullptr;
-  return nullptr;
+  switch (kind) {
+    case dbDB2: {
+      auto* db2 = dynamic_cast<CNRDB2TableSet*>(tableSet);
+      if (!db2) return nullptr;
+      return OpenDB2<CNRDB2Table>([&](CNRDB2Table& table) { table.Create(*db2, name); });
+    }
+    default:
+      return nullptr;
+  }
 }
 
 CNRField* CNRCoreClassFactory::CreateField(std::u16string name, CNRTable* table, DBTypes kind) {
   if (!table) return nullptr;
-  return nullptr;
+  switch (kind) {
+    case dbDB2: {
+      auto* db2 = dynamic_cast<CNRDB2Table*>(table);
+      if (!db2) return nullptr;
+      return OpenDB2<CNRDB2Field>([&](CNRDB2Field& field) { field.Create(db2, name); });
+    }
+    default:
+      return nullptr;
+  }
 }
 
 CNRRecordset* CNRCoreClassFactory::CreateRecordset(CNRTable* table, DBTypes kind, CNRFilterInfo* filter, int quant,

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "core/factory/NRCoreClassFactory.h"
+#include "core/factory/NRCoreEngines.h"
+#include "engines/db2/live/NRDB2DatabaseConnection.h"
+#include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 
 namespace nrcore {
 namespace {
@@ -18,6 +21,40 @@ InfoSource& Installed() {
   return source;
 }
 
+using Names = std::list<std::u16string>;
+
+// The DB2 engine lists over its own connection, not one from the factory.
+template <class List>
+void ListDB2(CNRDatabaseConnectionInfo* params, Names& names, List list) {
+  auto* settings = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(params);
+  if (!settings) return;
+  CNRDB2DatabaseConnection connection;
+  connection.Create(*settings);
+  list(connection, names);
+}
+
+void ListDatabases(CNRDatabaseConnectionInfo* params, Names& names) {
+  RequireEngineStarted(params->GetDBType());
+  switch (params->GetDBType()) {
+    case dbDB2:
+      ListDB2(params, names, [](CNRDB2DatabaseConnection& c, Names& n) { c.GetDatabasesList(n); });
+      break;
+    default:
+      break;
+  }
+}
+
+void ListSchemas(CNRDatabaseConnectionInfo* params, Names& names) {
+  RequireEngineStarted(params->GetDBType());
+  switch (params->GetDBType()) {
+    case dbDB2:
+      ListDB2(params, names, [](CNRDB2DatabaseConnection& c, Names& n) { c.GetSchemasList(n); });
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 InfoSource DefaultInfoSource() {
@@ -25,8 +62,8 @@ InfoSource DefaultInfoSource() {
   source.open = [](CNRDatabaseConnectionInfo* params) {
     return std::unique_ptr<CNRDatabaseConnection>(g_ClassFactory.CreateDatabaseConnection(params));
   };
-  source.listDatabases = [](CNRDatabaseConnectionInfo*, std::list<std::u16string>&) {};
-  source.listSchemas = [](CNRDatabaseConnectionInfo*, std::list<std::u16string>&) {};
+  source.listDatabases = ListDatabases;
+  source.listSchemas = ListSchemas;
   return source;
 }
 
