@@ -23,33 +23,20 @@ InfoSource& Installed() {
 
 using Names = std::list<std::u16string>;
 
-// The DB2 engine lists over its own connection, not one from the factory.
-template <class List>
-void ListDB2(CNRDatabaseConnectionInfo* params, Names& names, List list) {
-  auto* settings = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(params);
-  if (!settings) return;
-  CNRDB2DatabaseConnection connection;
-  connection.Create(*settings);
-  list(connection, names);
-}
+using DB2List = void (CNRDB2DatabaseConnection::*)(Names&);
 
-void ListDatabases(CNRDatabaseConnectionInfo* params, Names& names) {
+// Each engine lists over a connection of its own, not one from the factory.
+void ListNames(CNRDatabaseConnectionInfo* params, Names& names, DB2List db2List) {
   RequireEngineStarted(params->GetDBType());
   switch (params->GetDBType()) {
-    case dbDB2:
-      ListDB2(params, names, [](CNRDB2DatabaseConnection& c, Names& n) { c.GetDatabasesList(n); });
+    case dbDB2: {
+      auto* settings = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(params);
+      if (!settings) return;
+      CNRDB2DatabaseConnection connection;
+      connection.Create(*settings);
+      (connection.*db2List)(names);
       break;
-    default:
-      break;
-  }
-}
-
-void ListSchemas(CNRDatabaseConnectionInfo* params, Names& names) {
-  RequireEngineStarted(params->GetDBType());
-  switch (params->GetDBType()) {
-    case dbDB2:
-      ListDB2(params, names, [](CNRDB2DatabaseConnection& c, Names& n) { c.GetSchemasList(n); });
-      break;
+    }
     default:
       break;
   }
@@ -62,8 +49,12 @@ InfoSource DefaultInfoSource() {
   source.open = [](CNRDatabaseConnectionInfo* params) {
     return std::unique_ptr<CNRDatabaseConnection>(g_ClassFactory.CreateDatabaseConnection(params));
   };
-  source.listDatabases = ListDatabases;
-  source.listSchemas = ListSchemas;
+  source.listDatabases = [](CNRDatabaseConnectionInfo* params, Names& names) {
+    ListNames(params, names, &CNRDB2DatabaseConnection::GetDatabasesList);
+  };
+  source.listSchemas = [](CNRDatabaseConnectionInfo* params, Names& names) {
+    ListNames(params, names, &CNRDB2DatabaseConnection::GetSchemasList);
+  };
   return source;
 }
 
