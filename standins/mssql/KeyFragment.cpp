@@ -1,0 +1,47 @@
+#include "standins/mssql/KeyFragment.h"
+
+#include "platform/text/Text.h"
+#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/store/MsTypes.h"
+
+namespace nr::mssql {
+
+std::u16string EscapeKeyValue(std::u16string_view value) {
+  std::u16string out;
+  out.reserve(value.size());
+  for (char16_t c : value) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+std::u16string KeyFragmentElement(std::u16string_view column, std::u16string_view valueText) {
+  std::u16string c(column);
+  return u"<" + c + u">" + EscapeKeyValue(valueText) + u"</" + c + u">";
+}
+
+std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, std::u16string>>& columns) {
+  std::u16string out;
+  for (const auto& [name, value] : columns) out += KeyFragmentElement(name, value);
+  return out;
+}
+
+std::u16string KeyFragmentSql(const std::vector<KeyColumnSql>& columns, std::u16string_view rowAlias) {
+  std::u16string out;
+  for (const auto& column : columns) {
+    MsType type = ParseMsType(column.declaredType).value_or(MsType{u"nvarchar"});
+    std::u16string value = ValueTextSql(type, std::u16string(rowAlias) + u"." + QuoteName(column.name));
+    std::u16string escaped = u"replace(replace(replace(" + value + u", '&', '&amp;'), '<', '&lt;'), '>', '&gt;')";
+    if (!out.empty()) out += u" || ";
+    out += QuoteString(u"<" + column.name + u">") + u" || COALESCE(" + escaped + u", '') || " +
+           QuoteString(u"</" + column.name + u">");
+  }
+  return out.empty() ? u"''" : out;
+}
+
+}  // namespace nr::mssql

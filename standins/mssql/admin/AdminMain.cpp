@@ -1,0 +1,86 @@
+// nr-mssql-admin: looks after the embedded MS SQL Server stand-in's server folders.
+//   nr-mssql-admin create <host> <database>
+//   nr-mssql-admin drop <host> <database>
+//   nr-mssql-admin list <host>
+//   nr-mssql-admin sql <host> <database|-> <T-SQL text | @file>
+//   nr-mssql-admin demo <host> <database>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/text/Text.h"
+#include "standins/mssql/store/MsDemo.h"
+#include "standins/mssql/store/MsSession.h"
+
+using nr::mssql::MsSession;
+
+namespace {
+int Usage() {
+  std::cerr << "usage: nr-mssql-admin create|drop|demo <host> <database>\n"
+               "       nr-mssql-admin list <host>\n"
+               "       nr-mssql-admin sql <host> <database|-> <T-SQL|@file>\n";
+  return 2;
+}
+
+void Print(const nr::mssql::MsResult& r) {
+  if (r.columns.empty()) return;
+  for (std::size_t i = 0; i < r.columns.size(); ++i) std::cout << (i ? "\t" : "") << nr::ToUtf8(r.columns[i]);
+  std::cout << "\n";
+  for (const auto& row : r.rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      std::cout << (i ? "\t" : "");
+      if (row[i].IsNull()) std::cout << "NULL";
+      else if (row[i].kind == nr::mssql::MsValue::Kind::Blob) std::cout << "<" << row[i].blob.size() << " bytes>";
+      else std::cout << nr::ToUtf8(row[i].AsText());
+    }
+    std::cout << "\n";
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  std::string command = argv[1];
+  auto host = nr::FromUtf8(argv[2]);
+  try {
+    if (command == "list") {
+      MsSession s(host, u"");
+      for (const auto& name : s.Databases()) std::cout << nr::ToUtf8(name) << "\n";
+      return 0;
+    }
+    if (argc < 4) return Usage();
+    auto database = nr::FromUtf8(argv[3]);
+    if (command == "create" || command == "drop") {
+      MsSession s(host, u"");
+      if (command == "create") s.CreateDatabase(database); else s.DropDatabase(database);
+      return 0;
+    }
+    if (command == "demo") {
+      MsSession s(host, u"");
+      if (!s.ExistDatabase(database)) s.CreateDatabase(database);
+      s.UseDatabase(database);
+      nr::mssql::CreateDemoSchema(s);
+      return 0;
+    }
+    if (command == "sql" && argc >= 5) {
+      std::string text = argv[4];
+      if (!text.empty() && text[0] == '@') {
+        std::ifstream in(text.substr(1));
+        if (!in) {
+          std::cerr << "cannot read " << text.substr(1) << "\n";
+          return 1;
+        }
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+      }
+      MsSession s(host, database == u"-" ? u"" : database);
+      Print(s.Run(nr::FromUtf8(text)));
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << "\n";
+    return 1;
+  }
+  return Usage();
+}

@@ -1,0 +1,242 @@
+#include "standins/mssql/engine/NRMSSQLEngine.h"
+
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+#include "platform/ui/MessageBox.h"
+#include "standins/mssql/store/MsHistory.h"
+#include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/store/MsTypes.h"
+
+using nr::mssql::MsSession;
+using nr::mssql::MsStoreError;
+using nr::mssql::MsValue;
+
+namespace {
+std::u16string g_ResourceFolder;
+
+// Store failures become engine errors; every other failure passes unchanged.
+template <typename F>
+auto Guard(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const MsStoreError& e) {
+    throw CNRMSSQLException(e);
+  }
+}
+
+CNRVariant ToVariant(const MsValue& v) {
+  switch (v.kind) {
+    case MsValue::Kind::Null: return CNRVariant();
+    case MsValue::Kind::Int:
+    case MsValue::Kind::Real: return CNRVariant(v.AsText(), dtNumber);
+    case MsValue::Kind::Text: return CNRVariant(v.text, dtText);
+    case MsValue::Kind::Blob: return CNRVariant(v.blob.data(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
+  }
+  return CNRVariant();
+}
+}  // namespace
+
+int NRMSSQLInit(const std::u16string& resourceFolder) {
+  g_ResourceFolder = resourceFolder;
+  return 1;
+}
+void NRMSSQLDestroy() { g_ResourceFolder.clear(); }
+
+CNRMSSQLException::CNRMSSQLException(std::u16string message, int number)
+    : m_strMessage(std::move(message)), m_nNumber(number == 0 ? 50000 : number) {}
+CNRMSSQLException::CNRMSSQLException(const MsStoreError& error) : CNRMSSQLException(error.Message(), error.Number()) {}
+CNRMSSQLException::~CNRMSSQLException() = default;
+void CNRMSSQLException::DoMessageBox(NRWindowHandle) { nr::ShowMessageBox(m_strMessage, u"MS SQL Server", nr::kMbOk); }
+
+CNRMSSQLDatabaseConnection::CNRMSSQLDatabaseConnection() = default;
+CNRMSSQLDatabaseConnection::~CNRMSSQLDatabaseConnection() = default;
+
+void CNRMSSQLDatabaseConnection::Create(CNRDatabaseConnectionInfo* info) {
+  auto* ms = dynamic_cast<CNRMSSQLDatabaseConnectionInfo*>(info);
+  if (!ms) throw CNRMSSQLException(u"The connection parameters are not those of MS SQL Server.", 50002);
+  m_pInfo.reset(static_cast<CNRMSSQLDatabaseConnectionInfo*>(ms->Clone()));
+  std::u16string database = m_pInfo->GetDatabaseName();
+  if (auto* azure = dynamic_cast<CNRMSSQLAzureDatabaseConnectionInfo*>(ms); azure && !azure->GetDBName().empty())
+    database = azure->GetDBName();
+  Guard([&] { m_pSession = std::make_unique<MsSession>(m_pInfo->GetHostName(), database); });
+}
+
+MsSession& CNRMSSQLDatabaseConnection::Session() {
+  if (!m_pSession) throw CNRMSSQLException(u"The connection is not open.", 50003);
+  return *m_pSession;
+}
+
+std::u16string CNRMSSQLDatabaseConnection::Schema() const {
+  std::u16string schema = m_pInfo ? m_pInfo->GetSchema() : std::u16string();
+  return m_pSession ? m_pSession->ResolveSchema(schema) : schema;
+}
+
+std::int32_t CNRMSSQLDatabaseConnection::GetRecordsCountTable(CNRTableInfo* table, DBRoles role, CNRFilterInfo* filter) {
+  if (!table) return 0;
+  std::u16string schema = Schema();
+  if (auto* ms = dynamic_cast<CNRMSSQLTableInfo*>(table); ms && !ms->GetTableSchema().empty()) schema = ms->GetTableSchema();
+  std::u16string name = role == drSource ? table->GetSrcName() : table->GetName();
+  std::u16string sql = u"SELECT COUNT(*) FROM " + nr::mssql::BracketName(schema) + u"." + nr::mssql::BracketName(name);
+  if (filter) {
+    std::u16string where = filter->BuildQuery();
+    if (!where.empty()) sql += u" WHERE " + where;
+  }
+  return Guard([&] { return static_cast<std::int32_t>(Session().Run(sql).rows.at(0).at(0).integer); });
+}
+
+void CNRMSSQLDatabaseConnection::SelectDB(std::u16string name) { Guard([&] { Session().UseDatabase(name); }); }
+void CNRMSSQLDatabaseConnection::NewDB(std::u16string name) { Guard([&] { Session().CreateDatabase(name); }); }
+void CNRMSSQLDatabaseConnection::DeleteDB(std::u16string name, int) { Guard([&] { Session().DropDatabase(name); }); }
+int CNRMSSQLDatabaseConnection::ExistDB(std::u16string name) {
+  return Guard([&] { return Session().ExistDatabase(name) ? 1 : 0; });
+}
+
+std::u16string CNRMSSQLDatabaseConnection::GetConnectionString() {
+  if (!m_pInfo) return {};
+  return nr::Format(u"Server=%s;Database=%s;User ID=%s", m_pInfo->GetHostName(), m_pInfo->GetDatabaseName(),
+                    m_pInfo->GetUserName());
+}
+
+std::u16string CNRMSSQLDatabaseConnection::GetDBMSVersion() {
+  // The settings may pretend an older server: NR_MSSQL_VERSION.
+  if (const char* v = std::getenv("NR_MSSQL_VERSION"); v && *v) return nr::FromUtf8(v);
+  return u"Microsoft SQL Server 2019 (stand-in) - 15.0";
+}
+
+int CNRMSSQLDatabaseConnection::RunSQL(std::u16string sql) {
+  Guard([&] { Session().Run(sql); });
+  return 1;
+}
+
+CNRFieldInfo* CNRMSSQLDatabaseConnection::HistoryField(const char16_t* name, const char16_t* type, int nullable) {
+  CNRMSSQLFieldInfo* f = NewFieldInfo();
+  f->SetName(name);
+  f->SetSrcName(name);
+  f->SetSQLType(type);
+  f->SetNULLable(nullable);
+  return f;
+}
+
+CNRTableInfo* CNRMSSQLDatabaseConnection::CreateHistoryStoreTableInfo() {
+  CNRMSSQLTableInfo* t = NewTableInfo();
+  t->SetName(std::u16string(nr::mssql::kHistoryStore));
+  t->SetSrcName(std::u16string(nr::mssql::kHistoryStore));
+  t->SetTableSchema(Schema());
+  return t;
+}
+CNRFieldInfo* CNRMSSQLDatabaseConnection::CreateRecordStateFieldInfo() { return HistoryField(u"record_state", u"int", 0); }
+CNRFieldInfo* CNRMSSQLDatabaseConnection::CreateTimeMarkFieldInfo() { return HistoryField(u"timemark", u"datetime2(3)", 0); }
+CNRFieldInfo* CNRMSSQLDatabaseConnection::CreateTableNameFieldInfo() { return HistoryField(u"table_name", u"nvarchar(128)", 0); }
+CNRFieldInfo* CNRMSSQLDatabaseConnection::CreatePrimaryKeySrcDataFieldInfo() {
+  return HistoryField(u"pk_date_src", u"nvarchar(2000)", 1);
+}
+CNRFieldInfo* CNRMSSQLDatabaseConnection::CreatePrimaryKeyDestDataFieldInfo() {
+  return HistoryField(u"pk_date_dest", u"nvarchar(2000)", 0);
+}
+CNRIndexInfo* CNRMSSQLDatabaseConnection::CreatePrimaryKeyIndexInfo() {
+  CNRMSSQLIndexInfo* i = NewIndexInfo();
+  i->SetName(u"PK_history_store");
+  i->SetSrcName(u"PK_history_store");
+  i->SetPrimaryKey(1);
+  i->SetUnique(1);
+  i->SetClustered(1);
+  return i;
+}
+CNRIndexFieldInfo* CNRMSSQLDatabaseConnection::CreateIndexFieldInfo() { return NewIndexFieldInfo(); }
+
+CNRDatabaseInfo* CNRMSSQLDatabaseConnection::GetDatabaseInfo(int, int onlyTables) {
+  return Guard([&]() -> CNRDatabaseInfo* {
+    MsSession& s = Session();
+    std::unique_ptr<CNRMSSQLDatabaseInfo> db(NewDatabaseInfo());
+    db->SetName(s.Database());
+    db->SetSrcName(s.Database());
+    const std::u16string schema = Schema();
+    db->SetSchemaName(schema);
+    for (const auto& tableName : s.TableNames(schema)) {
+      if (nr::EqualsNoCase(tableName, nr::mssql::kHistoryStore)) continue;
+      std::unique_ptr<CNRMSSQLTableInfo> table(NewTableInfo());
+      table->SetName(tableName);
+      table->SetSrcName(tableName);
+      table->SetTableSchema(schema);
+      auto cols = s.Sql(u"SELECT name, type, \"notnull\", dflt_value FROM pragma_table_xinfo(?, ?) WHERE hidden = 0 ORDER BY cid",
+                        {MsValue::Text(tableName), MsValue::Text(schema)});
+      for (const auto& row : cols.rows) {
+        auto type = nr::mssql::ParseMsType(row[1].text).value_or(nr::mssql::MsType{u"sql_variant"});
+        CNRMSSQLFieldInfo* f = NewFieldInfo();
+        f->SetName(row[0].text);
+        f->SetSrcName(row[0].text);
+        f->SetSQLType(type.name);
+        f->SetSQLLength(type.length);
+        f->SetSQLScale(type.scale);
+        f->SetSrcTypeString(type.Declared());
+        f->SetNULLable(type.identity ? 0 : row[2].integer == 0);
+        f->SetAutoIncrement(type.identity);
+        f->SetAutoIncrementStartValue(type.seed);
+        f->SetAutoIncrementStepValue(type.step);
+        if (!row[3].IsNull()) f->SetDefault(CNRVariant(row[3].text, dtText).GetWideString(), u"(" + row[3].text + u")");
+        f->SetTable(table.get());
+        table->m_Fields.Add(f);
+      }
+      auto key = nr::mssql::KeyColumnsOf(s, schema, tableName);
+      auto hasPk = s.Sql(u"SELECT 1 FROM pragma_table_xinfo(?, ?) WHERE pk > 0", {MsValue::Text(tableName), MsValue::Text(schema)});
+      if (!hasPk.rows.empty()) {
+        CNRMSSQLIndexInfo* pk = NewIndexInfo();
+        pk->SetName(u"PK_" + tableName);
+        pk->SetSrcName(u"PK_" + tableName);
+        pk->SetPrimaryKey(1);
+        pk->SetUnique(1);
+        pk->SetClustered(1);
+        for (const auto& column : key) {
+          CNRMSSQLIndexFieldInfo* c = NewIndexFieldInfo();
+          c->SetFieldName(column.name);
+          if (auto* field = table->GetFieldByName(column.name)) c->SetFieldID(field->GetID());
+          pk->m_IndexFields.Add(c);
+        }
+        pk->SetTable(table.get());
+        table->m_Indexes.Add(pk);
+      }
+      table->SetDatabase(db.get());
+      db->m_Tables.Add(table.release());
+    }
+    (void)onlyTables;
+    m_pDatabaseInfo = std::move(db);
+    return m_pDatabaseInfo.get();
+  });
+}
+
+CNRMSSQLRecordsetQuery::~CNRMSSQLRecordsetQuery() = default;
+
+void CNRMSSQLRecordsetQuery::Create(CNRDatabaseConnection* connection, std::u16string query, int) {
+  auto* ms = dynamic_cast<CNRMSSQLDatabaseConnection*>(connection);
+  if (!ms) throw CNRMSSQLException(u"The connection is not an MS SQL Server connection.", 50004);
+  m_pConnection = connection;
+  auto result = Guard([&] { return ms->Session().Run(query); });
+  m_Rows.clear();
+  m_nColumns = result.columns.size();
+  for (const auto& row : result.rows) {
+    std::vector<CNRVariant> values;
+    for (const auto& v : row) values.push_back(ToVariant(v));
+    m_Rows.push_back(std::move(values));
+  }
+  m_nPosition = 0;
+}
+
+CNRVariant* CNRMSSQLRecordsetQuery::GetFieldValue(int position) {
+  if (m_nPosition >= m_Rows.size() || position < 0 || static_cast<std::size_t>(position) >= m_nColumns)
+    throw CNRMSSQLException(u"No current row or column.", 50005);
+  return &m_Rows[m_nPosition][static_cast<std::size_t>(position)];
+}
+
+int CNRMSSQLRecordsetQuery::MoveOffset(std::int32_t offset) {
+  std::int64_t target = static_cast<std::int64_t>(m_nPosition) + offset;
+  if (target < 0) target = 0;
+  m_nPosition = static_cast<std::size_t>(std::min<std::int64_t>(target, static_cast<std::int64_t>(m_Rows.size())));
+  return 1;
+}
+int CNRMSSQLRecordsetQuery::MoveNext() { return MoveOffset(1); }
+int CNRMSSQLRecordsetQuery::MovePrev() { return MoveOffset(-1); }
+int CNRMSSQLRecordsetQuery::MoveFirst() {
+  m_nPosition = 0;
+  return 1;
+}

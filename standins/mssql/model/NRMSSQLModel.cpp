@@ -1,0 +1,129 @@
+#include "standins/mssql/model/NRMSSQLModel.h"
+
+#include "platform/text/Text.h"
+#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/store/MsTypes.h"
+
+using nr::mssql::MsType;
+using nr::mssql::ParseMsType;
+
+CNRMSSQLDatabaseInfo::~CNRMSSQLDatabaseInfo() = default;
+CNRMSSQLTableInfo::~CNRMSSQLTableInfo() = default;
+CNRMSSQLQueryInfo::~CNRMSSQLQueryInfo() = default;
+CNRMSSQLFieldInfo::~CNRMSSQLFieldInfo() = default;
+CNRMSSQLIndexInfo::~CNRMSSQLIndexInfo() = default;
+CNRMSSQLForeignKeyInfo::~CNRMSSQLForeignKeyInfo() = default;
+
+namespace {
+MsType TypeOf(const std::u16string& name, std::int32_t length, std::int32_t scale) {
+  MsType t;
+  t.name = nr::ToLower(name);
+  t.hasLength = true;
+  t.length = length;
+  t.scale = scale;
+  return t;
+}
+}  // namespace
+
+int CNRMSSQLFieldInfo::HaveLength() {
+  return nr::mssql::TakesLength(m_strSQLType) || nr::mssql::TakesPrecision(m_strSQLType);
+}
+int CNRMSSQLFieldInfo::HaveScale() { return nr::mssql::TakesPrecision(m_strSQLType); }
+
+std::u16string CNRMSSQLFieldInfo::GetSQLTypeString() {
+  MsType t = TypeOf(m_strSQLType, m_nSQLLength, m_nSQLScale);
+  if (!HaveLength() && m_strSQLType != u"datetime2" && m_strSQLType != u"time" && m_strSQLType != u"datetimeoffset")
+    t.hasLength = false;
+  if (m_strSQLType == u"datetime2" || m_strSQLType == u"time" || m_strSQLType == u"datetimeoffset") t.length = 0;
+  return t.Declared();
+}
+
+DataTypes CNRMSSQLFieldInfo::GetDataType() {
+  return static_cast<DataTypes>(nr::mssql::ValueClassOf(TypeOf(m_strSQLType, m_nSQLLength, m_nSQLScale)));
+}
+
+void CNRMSSQLFieldInfo::SetSQLType(std::u16string type) {
+  // A full declaration carries its length and scale along.
+  if (auto parsed = ParseMsType(type); parsed && type.find(u'(') != std::u16string::npos) {
+    m_strSQLType = parsed->name;
+    m_nSQLLength = parsed->length;
+    m_nSQLScale = parsed->scale;
+    return;
+  }
+  m_strSQLType = nr::ToLower(nr::Trim(type));
+}
+
+void CNRMSSQLFieldInfo::SetDefault(std::u16string value, std::u16string text) {
+  m_Default.SetWideString(value, GetDataType());
+  m_strDefaultText = std::move(text);
+}
+
+void CNRMSSQLFieldInfo::SetDefault(CNRVariant* value, std::u16string text) {
+  if (value) m_Default = *value; else m_Default = CNRVariant();
+  m_strDefaultText = std::move(text);
+}
+
+bool CNRMSSQLFieldInfo::operator==(CNRObjectInfo& other) {
+  auto* o = dynamic_cast<CNRMSSQLFieldInfo*>(&other);
+  return o && nr::EqualsNoCase(GetName(), o->GetName()) && m_strSQLType == o->m_strSQLType &&
+         m_nSQLLength == o->m_nSQLLength && m_nSQLScale == o->m_nSQLScale && m_nNullable == o->m_nNullable &&
+         m_nIdentity == o->m_nIdentity;
+}
+
+bool CNRMSSQLIndexFieldInfo::operator==(CNRIndexFieldInfo& other) {
+  return nr::EqualsNoCase(GetFieldName(), other.GetFieldName());
+}
+
+bool CNRMSSQLIndexInfo::operator==(CNRObjectInfo& other) {
+  auto* o = dynamic_cast<CNRMSSQLIndexInfo*>(&other);
+  if (!o || GetPrimaryKey() != o->GetPrimaryKey() || GetUnique() != o->GetUnique() ||
+      m_IndexFields.GetSize() != o->m_IndexFields.GetSize())
+    return false;
+  for (int i = 0; i < m_IndexFields.GetSize(); ++i)
+    if (*m_IndexFields[i] != *o->m_IndexFields[i]) return false;
+  return true;
+}
+
+std::u16string MsSqlLiteral(const CNRVariant* value) {
+  if (!value || value->IsNULL()) return u"NULL";
+  switch (value->GetType()) {
+    case dtNumber:
+    case dtBoolean: {
+      std::u16string text = value->GetWideString();
+      nr::ReplaceAll(text, u",", u".");
+      return text.empty() ? u"NULL" : text;
+    }
+    case dtBinary: {
+      std::uint32_t length = 0;
+      const std::uint8_t* bytes = value->GetBinary(length);
+      static const char16_t* hex = u"0123456789ABCDEF";
+      std::u16string out = u"0x";
+      for (std::uint32_t i = 0; bytes && i < length; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+      }
+      return out;
+    }
+    default: return u"N" + nr::mssql::QuoteString(value->GetWideString());
+  }
+}
+
+std::u16string CNRMSSQLFilterItemInfo::BuildQuery() const {
+  static const char16_t* const kOperators[] = {u" = ", u" <> ", u" < ", u" <= ", u" > ", u" >= "};
+  const CNRVariant* value = GetValue();
+  std::u16string column = nr::mssql::BracketName(m_strFieldID);
+  if (!value || value->IsNULL() || value->GetType() == dtNone)
+    return column + (m_nCondition == fcEqual ? u" IS NULL" : u" IS NOT NULL");
+  int op = m_nCondition >= 0 && m_nCondition < 6 ? m_nCondition : 0;
+  return column + kOperators[op] + MsSqlLiteral(value);
+}
+
+std::u16string CNRMSSQLFilterInfo::BuildQuery() const {
+  std::u16string query;
+  for (CNRFilterItemInfo* item : m_Items) {
+    if (!item) continue;
+    if (!query.empty()) query += item->GetConditionAdd() == fjAnd ? u" AND " : u" OR ";
+    query += item->BuildQuery();
+  }
+  return query;
+}

@@ -1,0 +1,355 @@
+#include "standins/mssql/store/MsSession.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "platform/settings/DataRoot.h"
+#include "platform/text/Format.h"
+#include "platform/text/Guid.h"
+#include "platform/text/Text.h"
+#include "standins/mssql/store/MsIdentity.h"
+#include "standins/mssql/store/MsTranslate.h"
+#include "standins/mssql/store/MsTypes.h"
+
+namespace fs = std::filesystem;
+
+namespace nr::mssql {
+
+namespace {
+constexpr std::u16string_view kDefaultSchema = u"dbo";
+
+fs::path ToPath(std::u16string_view name) { return fs::path(nr::ToUtf8(name)); }
+std::u16string FromPath(const fs::path& p) { return nr::FromUtf8(p.string()); }
+
+std::string NowText(bool utc) {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::time_t secs = system_clock::to_time_t(now);
+  std::tm tm{};
+  if (utc) gmtime_r(&secs, &tm); else localtime_r(&secs, &tm);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return buf;
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& text) {
+  sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Server functions that defaults and free statements use.
+void RegisterFunctions(sqlite3* db) {
+  auto now = [](sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, NowText(false)); };
+  auto utc = [](sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, NowText(true)); };
+  auto guid = [](sqlite3_context* ctx, int, sqlite3_value**) {
+    auto g = nr::NewGuidText().value_or(u"{00000000-0000-0000-0000-000000000000}");
+    ResultText(ctx, nr::ToUtf8(std::u16string_view(g).substr(1, g.size() - 2)));
+  };
+  auto len = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    auto p = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    std::u16string s(p ? p : u"");
+    while (!s.empty() && s.back() == u' ') s.pop_back();  // trailing blanks do not count
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s.size()));
+  };
+  auto isnull = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+  };
+  auto datalength = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    int bytes = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? sqlite3_value_bytes16(argv[0]) : sqlite3_value_bytes(argv[0]);
+    sqlite3_result_int64(ctx, bytes);
+  };
+  const int flags = SQLITE_UTF8;
+  for (const char* name : {"getdate", "sysdatetime", "current_timestamp_ms"})
+    sqlite3_create_function_v2(db, name, 0, flags, nullptr, now, nullptr, nullptr, nullptr);
+  for (const char* name : {"getutcdate", "sysutcdatetime"})
+    sqlite3_create_function_v2(db, name, 0, flags, nullptr, utc, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "newid", 0, flags, nullptr, guid, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "len", 1, flags | SQLITE_DETERMINISTIC, nullptr, len, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "isnull", 2, flags | SQLITE_DETERMINISTIC, nullptr, isnull, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "datalength", 1, flags | SQLITE_DETERMINISTIC, nullptr, datalength, nullptr, nullptr,
+                             nullptr);
+}
+
+std::u16string SafeFolderName(std::u16string_view host) {
+  std::u16string h = nr::ToLower(nr::Trim(host));
+  if (h.empty() || h == u"." || h == u"(local)" || h == u"127.0.0.1") h = u"localhost";
+  for (auto& c : h) {
+    bool ok = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'_';
+    if (!ok) c = u'_';
+  }
+  if (h == u"." || h == u"..") h = u"localhost";
+  return h;
+}
+
+void CheckFileName(std::u16string_view name, std::u16string_view what) {
+  CheckObjectName(name);
+  if (name.find_first_of(u"/\\") != std::u16string_view::npos || name.front() == u'.' ||
+      name.find(u'\0') != std::u16string_view::npos)
+    throw MsStoreError(nr::Format(u"Invalid %s name '%s'.", what, name), 15151);
+}
+}  // namespace
+
+void CheckObjectName(std::u16string_view name) {
+  if (nr::Trim(name).empty()) throw MsStoreError(u"An object or column name is missing or empty.", 1038);
+  if (name.size() > kMaxNameLength)
+    throw MsStoreError(nr::Format(u"The identifier that starts with '%s' is too long. Maximum length is 128.",
+                                  name.substr(0, 128)),
+                       103);
+}
+
+fs::path MsSession::ServerFolder(std::u16string_view host) {
+  return nr::StandinDataRoot() / "mssql" / ToPath(SafeFolderName(host));
+}
+
+MsSession::MsSession(std::u16string_view host, std::u16string_view database)
+    : host_(host), folder_(ServerFolder(host)) {
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  if (ec) throw MsStoreError(nr::Format(u"Cannot open server '%s'.", host_), 4060);
+  db_ = OpenSqlite(":memory:");
+  RegisterFunctions(db_.get());
+  Script(u"PRAGMA foreign_keys = ON");
+  if (!database.empty()) UseDatabase(database);
+}
+
+MsSession::~MsSession() = default;
+
+fs::path MsSession::DatabaseFile(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".sqlite"); }
+fs::path MsSession::SchemaFolder(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".schemas"); }
+
+std::u16string MsSession::StoredDatabaseName(std::u16string_view name) const {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+    if (entry.path().extension() != ".sqlite") continue;
+    std::u16string stem = FromPath(entry.path().stem());
+    if (nr::EqualsNoCase(stem, name)) return stem;
+  }
+  return {};
+}
+
+bool MsSession::ExistDatabase(std::u16string_view name) const {
+  return !name.empty() && !StoredDatabaseName(name).empty();
+}
+
+std::vector<std::u16string> MsSession::Databases() const {
+  std::vector<std::u16string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder_, ec))
+    if (entry.path().extension() == ".sqlite") names.push_back(FromPath(entry.path().stem()));
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return nr::CompareNoCase(a, b) < 0; });
+  return names;
+}
+
+void MsSession::CreateDatabase(std::u16string_view name) {
+  CheckFileName(name, u"database");
+  if (ExistDatabase(name))
+    throw MsStoreError(nr::Format(u"Database '%s' already exists. Choose a different database name.", name), 1801);
+  auto file = DatabaseFile(name);
+  SqliteHandle db = OpenSqlite(file.string());
+  ExecScript(db.get(), u"PRAGMA user_version = 1");
+}
+
+void MsSession::DropDatabase(std::u16string_view name) {
+  std::u16string stored = StoredDatabaseName(name);
+  if (stored.empty())
+    throw MsStoreError(nr::Format(u"Cannot drop the database '%s', because it does not exist or you do not have permission.", name),
+                       3701);
+  if (nr::EqualsNoCase(stored, database_)) {
+    DetachAll();
+    database_.clear();
+  }
+  std::error_code ec;
+  fs::remove(DatabaseFile(stored), ec);
+  fs::remove_all(SchemaFolder(stored), ec);
+  if (ec) throw MsStoreError(nr::Format(u"Cannot drop the database '%s'.", stored), 3702);
+}
+
+void MsSession::DetachAll() {
+  for (auto it = attached_.rbegin(); it != attached_.rend(); ++it) ExecScript(db_.get(), u"DETACH DATABASE " + QuoteName(*it));
+  attached_.clear();
+}
+
+void MsSession::Attach(const fs::path& file, std::u16string_view schema) {
+  Sql(u"ATTACH DATABASE ? AS " + QuoteName(schema), {MsValue::Text(FromPath(file))});
+  attached_.emplace_back(schema);
+}
+
+void MsSession::UseDatabase(std::u16string_view name) {
+  std::u16string stored = StoredDatabaseName(name);
+  if (stored.empty())
+    throw MsStoreError(nr::Format(u"Database '%s' does not exist. Make sure that the name is entered correctly.", name), 911);
+  DetachAll();
+  database_.clear();
+  Attach(DatabaseFile(stored), kDefaultSchema);
+  std::error_code ec;
+  std::vector<fs::path> schemas;
+  for (const auto& entry : fs::directory_iterator(SchemaFolder(stored), ec))
+    if (entry.path().extension() == ".sqlite") schemas.push_back(entry.path());
+  std::sort(schemas.begin(), schemas.end());
+  for (const auto& s : schemas) Attach(s, FromPath(s.stem()));
+  database_ = stored;
+}
+
+std::vector<std::u16string> MsSession::Schemas() const { return attached_; }
+
+bool MsSession::HasSchema(std::u16string_view name) const {
+  for (const auto& s : attached_)
+    if (nr::EqualsNoCase(s, name)) return true;
+  return false;
+}
+
+std::u16string MsSession::ResolveSchema(std::u16string_view name) const {
+  if (nr::Trim(name).empty()) return std::u16string(kDefaultSchema);
+  for (const auto& s : attached_)
+    if (nr::EqualsNoCase(s, name)) return s;
+  return std::u16string(name);
+}
+
+void MsSession::CreateSchema(std::u16string_view name) {
+  CheckFileName(name, u"schema");
+  if (database_.empty()) throw MsStoreError(u"No database is selected.", 911);
+  if (HasSchema(name) || nr::EqualsNoCase(name, u"sys") || nr::EqualsNoCase(name, u"INFORMATION_SCHEMA"))
+    throw MsStoreError(nr::Format(u"There is already an object named '%s' in the database.", name), 2714);
+  std::error_code ec;
+  fs::create_directories(SchemaFolder(database_), ec);
+  Attach(SchemaFolder(database_) / ToPath(std::u16string(name) + u".sqlite"), name);
+}
+
+std::vector<std::u16string> MsSession::TableNames(std::u16string_view schema, bool views) const {
+  std::vector<std::u16string> names;
+  if (!HasSchema(schema)) return names;
+  auto r = RunStatement(db_.get(),
+                        u"SELECT name FROM " + QuoteName(ResolveSchema(schema)) +
+                            u".sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE '\\_\\_nr%' ESCAPE '\\' ORDER BY rowid",
+                        {MsValue::Text(views ? u"view" : u"table")});
+  for (auto& row : r.rows) names.push_back(row[0].text);
+  return names;
+}
+
+MsResult MsSession::Sql(std::u16string_view sql, const std::vector<MsValue>& params) {
+  return RunStatement(db_.get(), sql, params);
+}
+
+void MsSession::Script(std::u16string_view sql) { ExecScript(db_.get(), sql); }
+
+void MsSession::RefreshSystemViews() {
+  Script(
+      u"CREATE TABLE IF NOT EXISTS temp.sysdatabases (name TEXT COLLATE NOCASE, dbid INTEGER, mode INTEGER);"
+      u"DELETE FROM temp.sysdatabases;");
+  auto hasDb = [&](std::u16string_view n) {
+    return RunStatement(db_.get(), u"SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE",
+                        {MsValue::Text(std::u16string(n))})
+        .rows.size() > 0;
+  };
+  if (!hasDb(u"sys")) Script(u"ATTACH DATABASE ':memory:' AS sys");
+  if (!hasDb(u"INFORMATION_SCHEMA")) Script(u"ATTACH DATABASE ':memory:' AS INFORMATION_SCHEMA");
+  Script(
+      u"DROP TABLE IF EXISTS sys.databases; DROP TABLE IF EXISTS sys.schemas; DROP TABLE IF EXISTS sys.all_objects;"
+      u"DROP TABLE IF EXISTS sys.objects; DROP TABLE IF EXISTS sys.tables; DROP TABLE IF EXISTS sys.views;"
+      u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.TABLES; DROP TABLE IF EXISTS INFORMATION_SCHEMA.SCHEMATA;"
+      u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.COLUMNS;"
+      u"CREATE TABLE sys.databases (name TEXT COLLATE NOCASE, database_id INTEGER, state INTEGER, user_access INTEGER, is_read_only INTEGER);"
+      u"CREATE TABLE sys.schemas (name TEXT COLLATE NOCASE, schema_id INTEGER, principal_id INTEGER);"
+      u"CREATE TABLE sys.all_objects (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE, type_desc TEXT);"
+      u"CREATE TABLE sys.tables (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
+      u"CREATE TABLE sys.views (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
+      u"CREATE TABLE INFORMATION_SCHEMA.TABLES (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE, TABLE_TYPE TEXT);"
+      u"CREATE TABLE INFORMATION_SCHEMA.SCHEMATA (CATALOG_NAME TEXT COLLATE NOCASE, SCHEMA_NAME TEXT COLLATE NOCASE, SCHEMA_OWNER TEXT);"
+      u"CREATE TABLE INFORMATION_SCHEMA.COLUMNS (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE,"
+      u" COLUMN_NAME TEXT COLLATE NOCASE, ORDINAL_POSITION INTEGER, COLUMN_DEFAULT TEXT, IS_NULLABLE TEXT, DATA_TYPE TEXT,"
+      u" CHARACTER_MAXIMUM_LENGTH INTEGER, NUMERIC_PRECISION INTEGER, NUMERIC_SCALE INTEGER);");
+  int dbid = 5;
+  for (const auto& name : Databases()) {
+    Sql(u"INSERT INTO sys.databases VALUES (?, ?, 0, 0, 0)", {MsValue::Text(name), MsValue::Int(dbid)});
+    Sql(u"INSERT INTO temp.sysdatabases VALUES (?, ?, 0)", {MsValue::Text(name), MsValue::Int(dbid)});
+    ++dbid;
+  }
+  std::int64_t schemaId = 1, objectId = 1000;
+  for (const auto& schema : attached_) {
+    Sql(u"INSERT INTO sys.schemas VALUES (?, ?, 1)", {MsValue::Text(schema), MsValue::Int(schemaId)});
+    Sql(u"INSERT INTO INFORMATION_SCHEMA.SCHEMATA VALUES (?, ?, 'dbo')", {MsValue::Text(database_), MsValue::Text(schema)});
+    for (int view = 0; view < 2; ++view) {
+      for (const auto& table : TableNames(schema, view == 1)) {
+        MsValue name = MsValue::Text(table);
+        Sql(u"INSERT INTO sys.all_objects VALUES (?, ?, ?, ?, ?)",
+            {name, MsValue::Int(objectId), MsValue::Int(schemaId), MsValue::Text(view ? u"V" : u"U"),
+             MsValue::Text(view ? u"VIEW" : u"USER_TABLE")});
+        Sql(view ? u"INSERT INTO sys.views VALUES (?, ?, ?, 'V')" : u"INSERT INTO sys.tables VALUES (?, ?, ?, 'U')",
+            {name, MsValue::Int(objectId), MsValue::Int(schemaId)});
+        Sql(u"INSERT INTO INFORMATION_SCHEMA.TABLES VALUES (?, ?, ?, ?)",
+            {MsValue::Text(database_), MsValue::Text(schema), name, MsValue::Text(view ? u"VIEW" : u"BASE TABLE")});
+        ++objectId;
+      }
+    }
+    ++schemaId;
+  }
+  Script(u"CREATE TABLE sys.objects AS SELECT * FROM sys.all_objects;");
+}
+
+MsResult MsSession::Run(std::u16string_view tsql) {
+  MsResult last;
+  for (const auto& tokens : SplitStatements(tsql)) {
+    MsStatement st = TranslateStatement(tokens, kDefaultSchema);
+    switch (st.kind) {
+      case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); continue;
+      case MsStatement::Kind::CreateDatabase: CreateDatabase(st.names.at(0)); continue;
+      case MsStatement::Kind::DropDatabase: DropDatabase(st.names.at(0)); continue;
+      case MsStatement::Kind::CreateSchema: CreateSchema(st.names.at(0)); continue;
+      case MsStatement::Kind::Ignore: continue;
+      case MsStatement::Kind::Rename: RunRename(st.names); continue;
+      case MsStatement::Kind::Truncate: RunTruncate(st.names); continue;
+      case MsStatement::Kind::Sql: break;
+    }
+    if (nr::FindNoCase(st.sql, u"sys") != std::u16string::npos ||
+        nr::FindNoCase(st.sql, u"INFORMATION_SCHEMA") != std::u16string::npos)
+      RefreshSystemViews();
+    MsResult r = Sql(st.sql);
+    // New or changed tables get their identity trigger.
+    auto sig = Significant(tokens);
+    if (sig.size() > 2 && (sig[0].Is(u"CREATE") || sig[0].Is(u"ALTER")) && sig[1].Is(u"TABLE")) {
+      std::size_t k = 2;
+      std::vector<std::u16string> parts;
+      while (k < sig.size() && sig[k].IsName()) {
+        parts.push_back(sig[k].text);
+        if (k + 1 < sig.size() && sig[k + 1].Is(u".")) k += 2; else break;
+      }
+      if (!parts.empty())
+        InstallIdentity(*this, ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string()), parts.back());
+    }
+    if (!r.columns.empty() || last.columns.empty()) last = std::move(r);
+  }
+  return last;
+}
+
+void MsSession::RunRename(const std::vector<std::u16string>& names) {
+  if (names.size() < 2) throw MsStoreError(u"Procedure sp_rename expects parameters '@objname' and '@newname'.", 201);
+  auto parts = SplitQualifiedName(names[0]);
+  bool column = names.size() > 2 && nr::EqualsNoCase(names[2], u"COLUMN");
+  CheckObjectName(names[1]);
+  if (column) {
+    if (parts.size() < 2) throw MsStoreError(u"Either the parameter @objname is ambiguous or the claimed @objtype (COLUMN) is wrong.", 15248);
+    std::u16string schema = ResolveSchema(parts.size() > 2 ? parts[parts.size() - 3] : std::u16string());
+    Script(u"ALTER TABLE " + QuoteName(schema) + u"." + QuoteName(parts[parts.size() - 2]) + u" RENAME COLUMN " +
+           QuoteName(parts.back()) + u" TO " + QuoteName(names[1]));
+    InstallIdentity(*this, schema, parts[parts.size() - 2]);
+  } else {
+    std::u16string schema = ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string());
+    Script(u"ALTER TABLE " + QuoteName(schema) + u"." + QuoteName(parts.back()) + u" RENAME TO " + QuoteName(names[1]));
+    RenameIdentity(*this, schema, parts.back(), names[1]);
+  }
+}
+
+void MsSession::RunTruncate(const std::vector<std::u16string>& parts) {
+  if (parts.empty()) throw MsStoreError(u"Incorrect syntax near 'TABLE'.", 102);
+  std::u16string schema = ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string());
+  Script(u"DELETE FROM " + QuoteName(schema) + u"." + QuoteName(parts.back()));
+  ResetIdentity(*this, schema, parts.back());
+}
+
+}  // namespace nr::mssql

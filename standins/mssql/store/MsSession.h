@@ -1,0 +1,70 @@
+#pragma once
+// One connection to an embedded server: a folder under the data root named by host.
+// A database is the file <name>.sqlite (schema dbo) plus <name>.schemas/<schema>.sqlite
+// for further schemas; the session attaches them by schema name so that [s].[t] reads
+// as written. The system views the callers query (sys.databases, sysdatabases,
+// sys.schemas, sys.all_objects, sys.tables, INFORMATION_SCHEMA.TABLES/SCHEMATA/COLUMNS)
+// are in-memory tables refreshed before a statement that names them.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "standins/mssql/store/MsSqlite.h"
+
+namespace nr::mssql {
+
+class MsSession {
+ public:
+  // `database` may be empty: the session is then on the server only.
+  MsSession(std::u16string_view host, std::u16string_view database);
+  MsSession(const MsSession&) = delete;
+  MsSession& operator=(const MsSession&) = delete;
+  ~MsSession();
+
+  static std::filesystem::path ServerFolder(std::u16string_view host);
+
+  const std::u16string& Host() const { return host_; }
+  const std::u16string& Database() const { return database_; }
+  sqlite3* Handle() const { return db_.get(); }
+
+  bool ExistDatabase(std::u16string_view name) const;
+  void CreateDatabase(std::u16string_view name);
+  void DropDatabase(std::u16string_view name);
+  void UseDatabase(std::u16string_view name);
+  std::vector<std::u16string> Databases() const;
+
+  std::vector<std::u16string> Schemas() const;  // dbo first
+  bool HasSchema(std::u16string_view name) const;
+  void CreateSchema(std::u16string_view name);
+  // Stored spelling of a schema name, or the default schema for an empty one.
+  std::u16string ResolveSchema(std::u16string_view name) const;
+
+  // Runs a T-SQL script; the result is that of the last statement that returned columns.
+  MsResult Run(std::u16string_view tsql);
+  // Runs one SQLite statement with bound values.
+  MsResult Sql(std::u16string_view sql, const std::vector<MsValue>& params = {});
+  void Script(std::u16string_view sql);  // SQLite statements without results
+
+  std::vector<std::u16string> TableNames(std::u16string_view schema, bool views = false) const;
+
+ private:
+  std::filesystem::path DatabaseFile(std::u16string_view name) const;
+  std::filesystem::path SchemaFolder(std::u16string_view name) const;
+  std::u16string StoredDatabaseName(std::u16string_view name) const;  // empty when missing
+  void Attach(const std::filesystem::path& file, std::u16string_view schema);
+  void DetachAll();
+  void RefreshSystemViews();
+  void RunRename(const std::vector<std::u16string>& names);
+  void RunTruncate(const std::vector<std::u16string>& names);
+
+  std::u16string host_;
+  std::u16string database_;
+  std::filesystem::path folder_;
+  SqliteHandle db_;
+  std::vector<std::u16string> attached_;
+};
+
+void CheckObjectName(std::u16string_view name);  // throws on empty or over-long names
+
+}  // namespace nr::mssql

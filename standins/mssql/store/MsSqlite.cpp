@@ -1,0 +1,164 @@
+#include "standins/mssql/store/MsSqlite.h"
+
+#include <sqlite3.h>
+
+#include "platform/text/Text.h"
+
+namespace nr::mssql {
+
+MsStoreError::MsStoreError(std::u16string message, int number)
+    : std::runtime_error(nr::ToUtf8(message)), message_(std::move(message)), number_(number == 0 ? 50000 : number) {}
+
+void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
+namespace {
+// Server error numbers for the failures callers tell apart; never 0.
+int ServerNumber(int extended) {
+  switch (extended) {
+    case SQLITE_CONSTRAINT_NOTNULL: return 515;
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return 2627;
+    case SQLITE_CONSTRAINT_UNIQUE: return 2601;
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return 547;
+    case SQLITE_CONSTRAINT_CHECK: return 547;
+    default: break;
+  }
+  switch (extended & 0xff) {
+    case SQLITE_ERROR: return 102;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return 1222;
+    case SQLITE_CANTOPEN: return 4060;
+    case SQLITE_CONSTRAINT: return 547;
+    default: return 50000 + (extended & 0xff);
+  }
+}
+}  // namespace
+
+void ThrowSqlite(sqlite3* db, int rc) {
+  std::u16string message = db ? nr::FromUtf8(sqlite3_errmsg(db)) : nr::FromUtf8(sqlite3_errstr(rc));
+  int extended = db ? sqlite3_extended_errcode(db) : rc;
+  throw MsStoreError(std::move(message), ServerNumber(extended));
+}
+
+SqliteHandle OpenSqlite(const std::string& path_utf8) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path_utf8.c_str(), &raw,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  SqliteHandle db(raw);
+  if (rc != SQLITE_OK) ThrowSqlite(raw, rc);
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, 10000);
+  return db;
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, std::u16string_view sql) : db_(db) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * sizeof(char16_t)), &raw, nullptr);
+  stmt_.reset(raw);
+  if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+  if (!raw) throw MsStoreError(u"Empty statement.", 102);
+}
+
+void SqliteStatement::Bind(int position, const MsValue& value) {
+  sqlite3_stmt* s = stmt_.get();
+  int rc = SQLITE_OK;
+  switch (value.kind) {
+    case MsValue::Kind::Null: rc = sqlite3_bind_null(s, position); break;
+    case MsValue::Kind::Int: rc = sqlite3_bind_int64(s, position, value.integer); break;
+    case MsValue::Kind::Real: rc = sqlite3_bind_double(s, position, value.real); break;
+    case MsValue::Kind::Text:
+      rc = sqlite3_bind_text16(s, position, value.text.data(), static_cast<int>(value.text.size() * 2), SQLITE_TRANSIENT);
+      break;
+    case MsValue::Kind::Blob:
+      rc = sqlite3_bind_blob(s, position, value.blob.data(), static_cast<int>(value.blob.size()), SQLITE_TRANSIENT);
+      break;
+  }
+  if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
+}
+
+bool SqliteStatement::Step() {
+  int rc = sqlite3_step(stmt_.get());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  ThrowSqlite(db_, rc);
+}
+
+MsValue SqliteStatement::Column(int index) const {
+  sqlite3_stmt* s = stmt_.get();
+  switch (sqlite3_column_type(s, index)) {
+    case SQLITE_INTEGER: return MsValue::Int(sqlite3_column_int64(s, index));
+    case SQLITE_FLOAT: return MsValue::Real(sqlite3_column_double(s, index));
+    case SQLITE_TEXT: {
+      auto p = static_cast<const char16_t*>(sqlite3_column_text16(s, index));
+      int bytes = sqlite3_column_bytes16(s, index);
+      return MsValue::Text(std::u16string(p ? p : u"", static_cast<std::size_t>(bytes) / 2));
+    }
+    case SQLITE_BLOB: {
+      auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, index));
+      int bytes = sqlite3_column_bytes(s, index);
+      return MsValue::Blob(std::vector<std::uint8_t>(p, p + bytes));
+    }
+    default: return MsValue::Null();
+  }
+}
+
+int SqliteStatement::ColumnCount() const { return sqlite3_column_count(stmt_.get()); }
+
+std::u16string SqliteStatement::ColumnName(int index) const {
+  auto p = static_cast<const char16_t*>(sqlite3_column_name16(stmt_.get(), index));
+  return p ? std::u16string(p) : std::u16string();
+}
+
+void SqliteStatement::Reset() {
+  sqlite3_reset(stmt_.get());
+  sqlite3_clear_bindings(stmt_.get());
+}
+
+MsResult RunStatement(sqlite3* db, std::u16string_view sql, const std::vector<MsValue>& params) {
+  SqliteStatement stmt(db, sql);
+  for (std::size_t i = 0; i < params.size(); ++i) stmt.Bind(static_cast<int>(i + 1), params[i]);
+  MsResult result;
+  int n = stmt.ColumnCount();
+  for (int i = 0; i < n; ++i) result.columns.push_back(stmt.ColumnName(i));
+  while (stmt.Step()) {
+    std::vector<MsValue> row;
+    row.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) row.push_back(stmt.Column(i));
+    result.rows.push_back(std::move(row));
+  }
+  result.changes = sqlite3_changes64(db);
+  return result;
+}
+
+void ExecScript(sqlite3* db, std::u16string_view sql) {
+  std::string utf8 = nr::ToUtf8(sql);
+  char* error = nullptr;
+  int rc = sqlite3_exec(db, utf8.c_str(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    std::u16string message = nr::FromUtf8(error ? error : sqlite3_errstr(rc));
+    sqlite3_free(error);
+    throw MsStoreError(std::move(message), ServerNumber(sqlite3_extended_errcode(db)));
+  }
+}
+
+std::u16string MsValue::AsText() const {
+  switch (kind) {
+    case Kind::Int: return nr::ToText(integer);
+    case Kind::Real: {
+      // The same digits SQLite gives when it turns a REAL into text.
+      char buffer[64];
+      sqlite3_snprintf(sizeof buffer, buffer, "%!.15g", real);
+      return nr::FromAscii(buffer);
+    }
+    case Kind::Text: return text;
+    default: return {};
+  }
+}
+
+int MsResult::ColumnIndex(std::u16string_view name) const {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (nr::EqualsNoCase(columns[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace nr::mssql

@@ -1,0 +1,180 @@
+#include "standins/mssql/store/MsTokens.h"
+
+#include "platform/text/Text.h"
+
+namespace nr::mssql {
+
+bool MsToken::Is(std::u16string_view word) const {
+  return (kind == Kind::Word || kind == Kind::Symbol) && nr::EqualsNoCase(text, word);
+}
+
+namespace {
+bool IsWordStart(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'@' || c == u'#' || c >= 0x80;
+}
+bool IsWordPart(char16_t c) { return IsWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Reads a quoted run closed by `close`, where a doubled `close` stands for one.
+std::u16string ReadQuoted(std::u16string_view sql, std::size_t& i, char16_t close) {
+  std::u16string value;
+  ++i;
+  while (i < sql.size()) {
+    if (sql[i] == close) {
+      if (i + 1 < sql.size() && sql[i + 1] == close) {
+        value += close;
+        i += 2;
+        continue;
+      }
+      ++i;
+      return value;
+    }
+    value += sql[i++];
+  }
+  return value;  // unterminated: SQLite reports the fault on the rewritten text
+}
+}  // namespace
+
+std::vector<MsToken> Tokenize(std::u16string_view sql) {
+  std::vector<MsToken> out;
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    char16_t c = sql[i];
+    MsToken t;
+    std::size_t start = i;
+    if (nr::IsSpace(c)) {
+      while (i < sql.size() && nr::IsSpace(sql[i])) ++i;
+      t.kind = MsToken::Kind::Space;
+      t.text = sql.substr(start, i - start);
+    } else if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+      while (i < sql.size() && sql[i] != u'\n') ++i;
+      std::u16string body(sql.substr(start + 2, i - start - 2));
+      nr::ReplaceAll(body, u"*/", u"* /");
+      t.kind = MsToken::Kind::Comment;
+      t.text = u"/*" + body + u"*/";
+    } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+      auto end = sql.find(u"*/", i + 2);
+      i = end == std::u16string_view::npos ? sql.size() : end + 2;
+      t.kind = MsToken::Kind::Comment;
+      t.text = sql.substr(start, i - start);
+      if (end == std::u16string_view::npos) t.text += u"*/";
+    } else if (c == u'[') {
+      t.kind = MsToken::Kind::Ident;
+      t.text = ReadQuoted(sql, i, u']');
+    } else if (c == u'"') {
+      t.kind = MsToken::Kind::Ident;
+      t.text = ReadQuoted(sql, i, u'"');
+    } else if (c == u'\'') {
+      t.kind = MsToken::Kind::String;
+      t.text = ReadQuoted(sql, i, u'\'');
+    } else if ((c == u'N' || c == u'n') && i + 1 < sql.size() && sql[i + 1] == u'\'') {
+      ++i;
+      t.kind = MsToken::Kind::String;
+      t.text = ReadQuoted(sql, i, u'\'');
+    } else if (c == u'0' && i + 1 < sql.size() && (sql[i + 1] == u'x' || sql[i + 1] == u'X')) {
+      i += 2;
+      while (i < sql.size() && (IsDigit(sql[i]) || (sql[i] >= u'a' && sql[i] <= u'f') || (sql[i] >= u'A' && sql[i] <= u'F'))) ++i;
+      t.kind = MsToken::Kind::Number;
+      t.text = u"X'" + std::u16string(sql.substr(start + 2, i - start - 2)) + u"'";
+    } else if (IsDigit(c) || (c == u'.' && i + 1 < sql.size() && IsDigit(sql[i + 1]))) {
+      while (i < sql.size() && (IsDigit(sql[i]) || sql[i] == u'.')) ++i;
+      if (i < sql.size() && (sql[i] == u'e' || sql[i] == u'E')) {
+        ++i;
+        if (i < sql.size() && (sql[i] == u'+' || sql[i] == u'-')) ++i;
+        while (i < sql.size() && IsDigit(sql[i])) ++i;
+      }
+      t.kind = MsToken::Kind::Number;
+      t.text = sql.substr(start, i - start);
+    } else if (IsWordStart(c)) {
+      while (i < sql.size() && IsWordPart(sql[i])) ++i;
+      t.kind = MsToken::Kind::Word;
+      t.text = sql.substr(start, i - start);
+    } else {
+      static const std::u16string_view two[] = {u"<>", u"<=", u">=", u"!=", u"||", u"=="};
+      t.kind = MsToken::Kind::Symbol;
+      t.text = std::u16string(1, c);
+      for (auto op : two)
+        if (sql.substr(i, 2) == op) t.text = op;
+      i += t.text.size();
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::u16string QuoteName(std::u16string_view name) {
+  std::u16string q(name);
+  nr::ReplaceAll(q, u"\"", u"\"\"");
+  return u"\"" + q + u"\"";
+}
+std::u16string BracketName(std::u16string_view name) {
+  std::u16string q(name);
+  nr::ReplaceAll(q, u"]", u"]]");
+  return u"[" + q + u"]";
+}
+std::u16string QuoteString(std::u16string_view value) {
+  std::u16string q(value);
+  nr::ReplaceAll(q, u"'", u"''");
+  return u"'" + q + u"'";
+}
+
+std::u16string WriteTokens(const std::vector<MsToken>& tokens) {
+  std::u16string out;
+  for (const auto& t : tokens) {
+    switch (t.kind) {
+      case MsToken::Kind::Ident: out += QuoteName(t.text); break;
+      case MsToken::Kind::String: out += QuoteString(t.text); break;
+      default: out += t.text; break;
+    }
+  }
+  return out;
+}
+
+std::vector<MsToken> Significant(const std::vector<MsToken>& tokens) {
+  std::vector<MsToken> out;
+  for (const auto& t : tokens)
+    if (!t.IsBlank()) out.push_back(t);
+  return out;
+}
+
+std::vector<std::vector<MsToken>> SplitStatements(std::u16string_view script) {
+  std::vector<std::vector<MsToken>> out;
+  std::vector<MsToken> current;
+  auto flush = [&] {
+    bool any = false;
+    for (const auto& t : current) any = any || !t.IsBlank();
+    if (any) out.push_back(std::move(current));
+    current.clear();
+  };
+  auto tokens = Tokenize(script);
+  bool lineStart = true;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const MsToken& t = tokens[i];
+    if (t.Is(u";")) {
+      flush();
+      lineStart = false;
+      continue;
+    }
+    if (lineStart && t.Is(u"GO")) {
+      // GO alone on its line ends a batch.
+      std::size_t j = i + 1;
+      while (j < tokens.size() && tokens[j].kind == MsToken::Kind::Space && tokens[j].text.find(u'\n') == std::u16string::npos) ++j;
+      bool lineEnd = j >= tokens.size() || (tokens[j].kind == MsToken::Kind::Space) || tokens[j].kind == MsToken::Kind::Comment;
+      if (lineEnd) {
+        flush();
+        lineStart = false;
+        continue;
+      }
+    }
+    if (t.kind == MsToken::Kind::Space) {
+      if (t.text.find(u'\n') != std::u16string::npos) lineStart = true;
+    } else if (t.kind != MsToken::Kind::Comment) {
+      lineStart = false;
+    }
+    current.push_back(t);
+  }
+  flush();
+  return out;
+}
+
+}  // namespace nr::mssql

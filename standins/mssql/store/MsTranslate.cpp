@@ -1,0 +1,338 @@
+#include "standins/mssql/store/MsTranslate.h"
+
+#include "platform/text/Text.h"
+
+namespace nr::mssql {
+
+namespace {
+using Tokens = std::vector<MsToken>;
+
+std::size_t NextSig(const Tokens& t, std::size_t i) {
+  while (i < t.size() && t[i].IsBlank()) ++i;
+  return i;
+}
+bool IsAt(const Tokens& t, std::size_t i, std::u16string_view word) { return i < t.size() && t[i].Is(word); }
+
+// Index just past the group that opens at t[i] == "(".
+std::size_t SkipGroup(const Tokens& t, std::size_t i) {
+  int depth = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i].Is(u"(")) ++depth;
+    if (t[i].Is(u")") && --depth == 0) return i + 1;
+  }
+  return i;
+}
+
+MsToken Space() { return {MsToken::Kind::Space, u" "}; }
+MsToken Word(std::u16string w) { return {MsToken::Kind::Word, std::move(w)}; }
+
+// Reads a possibly qualified name starting at i; returns its parts and moves i past it.
+std::vector<std::u16string> ReadName(const Tokens& t, std::size_t& i) {
+  std::vector<std::u16string> parts;
+  i = NextSig(t, i);
+  while (i < t.size() && t[i].IsName()) {
+    parts.push_back(t[i].text);
+    std::size_t j = NextSig(t, i + 1);
+    if (IsAt(t, j, u".")) {
+      i = NextSig(t, j + 1);
+      continue;
+    }
+    i = i + 1;
+    break;
+  }
+  return parts;
+}
+
+Tokens NameTokens(const std::vector<std::u16string>& parts) {
+  Tokens out;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k) out.push_back({MsToken::Kind::Symbol, u"."});
+    out.push_back({MsToken::Kind::Ident, parts[k]});
+  }
+  return out;
+}
+
+// Moves IDENTITY(seed, step) of one column definition behind its type, where SQLite
+// keeps it as part of the declared type, and drops NOT NULL: the store fills the
+// column after the insert.
+Tokens RewriteColumnDef(const Tokens& def) {
+  std::size_t idPos = def.size();
+  for (std::size_t k = 0; k < def.size(); ++k)
+    if (def[k].Is(u"IDENTITY")) idPos = k;
+  if (idPos == def.size()) return def;
+  std::u16string args = u"(1,1)";
+  std::size_t idEnd = idPos + 1;
+  std::size_t open = NextSig(def, idPos + 1);
+  if (IsAt(def, open, u"(")) {
+    idEnd = SkipGroup(def, open);
+    args.clear();
+    for (std::size_t k = open; k < idEnd; ++k)
+      if (!def[k].IsBlank()) args += def[k].text;
+  }
+  Tokens rest;
+  for (std::size_t k = 0; k < def.size(); ++k) {
+    if (k >= idPos && k < idEnd) continue;
+    if (def[k].Is(u"NOT")) {
+      std::size_t n = NextSig(def, k + 1);
+      if (IsAt(def, n, u"NULL")) {
+        k = n;
+        continue;
+      }
+    }
+    rest.push_back(def[k]);
+  }
+  // Column name, then the type word and its optional argument group.
+  std::size_t name = NextSig(rest, 0);
+  std::size_t type = NextSig(rest, name + 1);
+  std::size_t after = type + 1;
+  std::size_t group = NextSig(rest, after);
+  if (IsAt(rest, group, u"(")) after = SkipGroup(rest, group);
+  Tokens out(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(after, rest.size())));
+  out.push_back(Space());
+  out.push_back(Word(u"identity" + args));
+  out.insert(out.end(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(after, rest.size())), rest.end());
+  return out;
+}
+
+// Rewrites every column definition of the group that opens at t[open].
+Tokens RewriteDefinitions(const Tokens& t, std::size_t open) {
+  std::size_t close = SkipGroup(t, open);
+  Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(open + 1));
+  Tokens def;
+  int depth = 0;
+  for (std::size_t k = open + 1; k + 1 < close; ++k) {
+    if (t[k].Is(u"(")) ++depth;
+    if (t[k].Is(u")")) --depth;
+    if (depth == 0 && t[k].Is(u",")) {
+      auto r = RewriteColumnDef(def);
+      out.insert(out.end(), r.begin(), r.end());
+      out.push_back(t[k]);
+      def.clear();
+      continue;
+    }
+    def.push_back(t[k]);
+  }
+  auto r = RewriteColumnDef(def);
+  out.insert(out.end(), r.begin(), r.end());
+  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(std::min(close - 1, t.size())), t.end());
+  return out;
+}
+
+// Token-level rewrites that hold anywhere in a statement.
+Tokens RewriteCommon(const Tokens& in) {
+  Tokens t;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const MsToken& tok = in[i];
+    if (tok.Is(u"max") && !t.empty()) {
+      std::size_t prev = t.size();
+      while (prev > 0 && t[prev - 1].IsBlank()) --prev;
+      std::size_t next = NextSig(in, i + 1);
+      if (prev > 0 && t[prev - 1].Is(u"(") && IsAt(in, next, u")")) {
+        t.push_back({MsToken::Kind::Number, u"-1"});
+        continue;
+      }
+    }
+    if (tok.Is(u"CLUSTERED") || tok.Is(u"NONCLUSTERED")) {
+      t.push_back({MsToken::Kind::Comment, tok.Is(u"CLUSTERED") ? u"/*nr:clustered*/" : u"/*nr:nonclustered*/"});
+      continue;
+    }
+    if (tok.Is(u"ON") || tok.Is(u"TEXTIMAGE_ON")) {
+      std::size_t next = NextSig(in, i + 1);
+      if (next < in.size() && in[next].IsName() && nr::EqualsNoCase(in[next].text, u"PRIMARY") &&
+          !IsAt(in, NextSig(in, next + 1), u"KEY")) {
+        i = next;
+        continue;
+      }
+    }
+    if (tok.Is(u"REFERENCES")) {  // SQLite takes only the table's own name here
+      std::size_t k = i + 1;
+      auto parts = ReadName(in, k);
+      if (parts.size() > 1) {
+        t.push_back(tok);
+        t.push_back(Space());
+        t.push_back({MsToken::Kind::Ident, parts.back()});
+        i = k - 1;
+        continue;
+      }
+    }
+    if (tok.Is(u"WITH")) {
+      std::size_t next = NextSig(in, i + 1);
+      if (IsAt(in, next, u"(")) {  // index options and table hints
+        i = SkipGroup(in, next) - 1;
+        continue;
+      }
+    }
+    t.push_back(tok);
+  }
+  return t;
+}
+
+// SELECT TOP n ... becomes SELECT ... LIMIT n.
+Tokens RewriteTop(const Tokens& t) {
+  std::size_t first = NextSig(t, 0);
+  if (!IsAt(t, first, u"SELECT")) return t;
+  std::size_t i = NextSig(t, first + 1);
+  if (IsAt(t, i, u"DISTINCT")) i = NextSig(t, i + 1);
+  if (!IsAt(t, i, u"TOP")) return t;
+  std::size_t n = NextSig(t, i + 1);
+  std::u16string count;
+  std::size_t end = n + 1;
+  if (IsAt(t, n, u"(")) {
+    end = SkipGroup(t, n);
+    for (std::size_t k = n; k < end; ++k) count += t[k].text;
+  } else if (n < t.size()) {
+    count = t[n].text;
+  }
+  Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(std::min(end, t.size())), t.end());
+  out.push_back(Space());
+  out.push_back(Word(u"LIMIT " + count));
+  return out;
+}
+}  // namespace
+
+std::vector<std::u16string> SplitQualifiedName(std::u16string_view name) {
+  auto tokens = Tokenize(name);
+  std::size_t i = 0;
+  return ReadName(tokens, i);
+}
+
+MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string_view defaultSchema) {
+  MsStatement st;
+  Tokens t = RewriteCommon(input);
+  std::size_t i = NextSig(t, 0);
+  auto nameAt = [&](std::size_t from) {
+    std::size_t k = from;
+    auto parts = ReadName(t, k);
+    return parts.empty() ? std::u16string() : parts.back();
+  };
+  if (IsAt(t, i, u"USE")) {
+    st.kind = MsStatement::Kind::Use;
+    st.names.push_back(nameAt(i + 1));
+    return st;
+  }
+  if (IsAt(t, i, u"SET") || IsAt(t, i, u"PRINT")) {
+    st.kind = MsStatement::Kind::Ignore;
+    return st;
+  }
+  if (IsAt(t, i, u"BEGIN") || IsAt(t, i, u"COMMIT") || IsAt(t, i, u"ROLLBACK")) {
+    std::size_t n = NextSig(t, i + 1);
+    st.sql = t[i].text + (IsAt(t, n, u"TRAN") || IsAt(t, n, u"TRANSACTION") ? u" TRANSACTION" : u"");
+    return st;
+  }
+  if (IsAt(t, i, u"EXEC") || IsAt(t, i, u"EXECUTE")) {
+    std::size_t n = NextSig(t, i + 1);
+    if (n < t.size() && nr::EqualsNoCase(nameAt(n), u"sp_rename")) {
+      st.kind = MsStatement::Kind::Rename;
+      for (const auto& tok : t)
+        if (tok.kind == MsToken::Kind::String) st.names.push_back(tok.text);
+      return st;
+    }
+  }
+  if (IsAt(t, i, u"TRUNCATE")) {
+    std::size_t n = NextSig(t, i + 1);
+    if (IsAt(t, n, u"TABLE")) {
+      st.kind = MsStatement::Kind::Truncate;
+      std::size_t k = n + 1;
+      st.names = ReadName(t, k);
+      return st;
+    }
+  }
+  if (IsAt(t, i, u"CREATE") || IsAt(t, i, u"DROP")) {
+    bool create = IsAt(t, i, u"CREATE");
+    std::size_t n = NextSig(t, i + 1);
+    if (IsAt(t, n, u"DATABASE")) {
+      st.kind = create ? MsStatement::Kind::CreateDatabase : MsStatement::Kind::DropDatabase;
+      st.names.push_back(nameAt(n + 1));
+      return st;
+    }
+    if (create && IsAt(t, n, u"SCHEMA")) {
+      st.kind = MsStatement::Kind::CreateSchema;
+      st.names.push_back(nameAt(n + 1));
+      return st;
+    }
+    if (create && (IsAt(t, n, u"TABLE") || IsAt(t, n, u"VIEW"))) {
+      bool table = IsAt(t, n, u"TABLE");
+      std::size_t k = n + 1;
+      std::size_t nameStart = NextSig(t, k);
+      auto parts = ReadName(t, k);
+      if (parts.size() == 1) parts.insert(parts.begin(), std::u16string(defaultSchema));
+      Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(nameStart));
+      auto nt = NameTokens(parts);
+      out.insert(out.end(), nt.begin(), nt.end());
+      std::size_t restStart = out.size();
+      out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(k), t.end());
+      if (table) {
+        std::size_t open = NextSig(out, restStart);
+        if (IsAt(out, open, u"(")) out = RewriteDefinitions(out, open);
+      } else {
+        // A view may only name objects of its own schema, so its own qualifier goes.
+        Tokens body(out.begin() + static_cast<std::ptrdiff_t>(restStart), out.end());
+        Tokens cleaned;
+        for (std::size_t b = 0; b < body.size(); ++b) {
+          std::size_t dot = NextSig(body, b + 1);
+          if (body[b].IsName() && nr::EqualsNoCase(body[b].text, parts[0]) && IsAt(body, dot, u".")) {
+            b = dot;
+            continue;
+          }
+          cleaned.push_back(body[b]);
+        }
+        out.resize(restStart);
+        out.insert(out.end(), cleaned.begin(), cleaned.end());
+      }
+      st.sql = WriteTokens(RewriteTop(out));
+      return st;
+    }
+    if (create) {
+      // CREATE [UNIQUE] INDEX name ON [schema].[table] (...): SQLite wants the schema on the index.
+      std::size_t k = n;
+      bool unique = false;
+      while (k < t.size() && (t[k].IsBlank() || t[k].Is(u"UNIQUE"))) {
+        unique = unique || t[k].Is(u"UNIQUE");
+        ++k;
+      }
+      if (IsAt(t, k, u"INDEX")) {
+        std::size_t p = k + 1;
+        auto index = ReadName(t, p);
+        std::size_t on = NextSig(t, p);
+        if (IsAt(t, on, u"ON") && !index.empty()) {
+          std::size_t q = on + 1;
+          auto table = ReadName(t, q);
+          std::u16string schema = table.size() > 1 ? table[table.size() - 2] : std::u16string(defaultSchema);
+          Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(k + 1));
+          out.push_back(Space());
+          auto nt = NameTokens({schema, index.back()});
+          out.insert(out.end(), nt.begin(), nt.end());
+          out.push_back(Space());
+          out.push_back(Word(u"ON"));
+          out.push_back(Space());
+          out.push_back({MsToken::Kind::Ident, table.empty() ? u"" : table.back()});
+          out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(q), t.end());
+          st.sql = WriteTokens(out);
+          return st;
+        }
+      }
+    }
+  }
+  if (IsAt(t, i, u"ALTER")) {
+    std::size_t n = NextSig(t, i + 1);
+    if (IsAt(t, n, u"TABLE")) {
+      std::size_t k = n + 1;
+      ReadName(t, k);
+      std::size_t add = NextSig(t, k);
+      std::size_t col = NextSig(t, add + 1);
+      if (IsAt(t, add, u"ADD") && !IsAt(t, col, u"CONSTRAINT") && !IsAt(t, col, u"PRIMARY") &&
+          !IsAt(t, col, u"FOREIGN") && !IsAt(t, col, u"UNIQUE")) {
+        Tokens head(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(add + 1));
+        Tokens def(t.begin() + static_cast<std::ptrdiff_t>(add + 1), t.end());
+        auto r = RewriteColumnDef(def);
+        head.insert(head.end(), r.begin(), r.end());
+        t = head;
+      }
+    }
+  }
+  st.sql = WriteTokens(RewriteTop(t));
+  return st;
+}
+
+}  // namespace nr::mssql

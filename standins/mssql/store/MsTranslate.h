@@ -1,0 +1,25 @@
+#pragma once
+// Turns one T-SQL statement into what the embedded store runs: either a statement the
+// session handles itself (database switch, database and schema creation, no-op SETs,
+// renames) or SQLite text.
+
+#include <string>
+#include <vector>
+
+#include "standins/mssql/store/MsTokens.h"
+
+namespace nr::mssql {
+
+struct MsStatement {
+  enum class Kind { Sql, Use, CreateDatabase, DropDatabase, CreateSchema, Ignore, Rename, Truncate };
+  Kind kind = Kind::Sql;
+  std::u16string sql;                 // Kind::Sql: SQLite text
+  std::vector<std::u16string> names;  // the other kinds: their names (rename: old, new, object kind)
+};
+
+MsStatement TranslateStatement(const std::vector<MsToken>& tokens, std::u16string_view defaultSchema);
+
+// Splits a possibly qualified name "a.b" or "[a].[b]" into its parts.
+std::vector<std::u16string> SplitQualifiedName(std::u16string_view name);
+
+}  // namespace nr::mssql
