@@ -154,6 +154,18 @@ TEST(DatabaseInfo, SortQueriesPutsUsedViewsFirst) {
   EXPECT_EQ(db.m_Queries[2], top);
 }
 
+TEST(DatabaseInfo, SortQueriesEndsOnViewsThatUseEachOther) {
+  TestDatabase db;
+  auto* a = new TestQuery();
+  auto* b = new TestQuery();
+  db.m_Queries.Add(a);
+  db.m_Queries.Add(b);
+  a->m_mapSources[u"b"] = b->GetID();
+  b->m_mapSources[u"a"] = a->GetID();
+  db.SortQueries();  // must return
+  EXPECT_EQ(db.m_Queries.size(), 2u);
+}
+
 TEST(DatabaseInfo, CheckKindPair) {
   EXPECT_EQ(CNRDatabaseInfo::CheckKindPair(dbMSSQL, dbDB2), 1);
   EXPECT_EQ(CNRDatabaseInfo::CheckKindPair(dbDB2, dbMSSQL), 0);
