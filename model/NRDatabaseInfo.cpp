@@ -133,13 +133,18 @@ int CNRDatabaseInfo::QueryUsesQuery(CNRQueryInfo* a, CNRQueryInfo* b) {
 }
 
 void CNRDatabaseInfo::SortQueries() {
-  // The views form no cycle of use, so every exchange moves a used view forward for good.
-  for (std::size_t i = 0; i < m_Queries.size(); ++i)
+  // Without a cycle of use every exchange at a position brings a new view there, so at
+  // most size() exchanges happen per position; views that use each other (names that
+  // clash without regard to case can make them) would otherwise be exchanged forever.
+  for (std::size_t i = 0; i < m_Queries.size(); ++i) {
+    std::size_t exchanges = 0;
     for (std::size_t j = i + 1; j < m_Queries.size(); ++j)
       if (QueryUsesQuery(m_Queries[i], m_Queries[j])) {
+        if (++exchanges > m_Queries.size()) break;
         m_Queries.Swap(i, j);
         j = i;
       }
+  }
 }
 
 int CNRDatabaseInfo::CheckKindPair(DBTypes first, DBTypes second) {

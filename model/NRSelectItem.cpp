@@ -4,15 +4,6 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 
-namespace {
-
-std::unique_ptr<CNRQueryInfo> CloneQuery(const std::unique_ptr<CNRQueryInfo>& query) {
-  if (!query) return nullptr;
-  return std::unique_ptr<CNRQueryInfo>(static_cast<CNRQueryInfo*>(query->Clone(0)));
-}
-
-}  // namespace
-
 SelectItemList CloneSelectItems(const SelectItemList& items) {
   SelectItemList copies;
   copies.reserve(items.size());
@@ -103,30 +94,17 @@ std::u16string SelectItemField::GetText() {
   return nr::Format(u"%s.%s", Quote(m_strSourceName), Quote(m_strColumnName));
 }
 
-SelectItemSubQuery::SelectItemSubQuery() { m_nKind = sikSubQuery; }
+SelectItemNested::SelectItemNested(int kind) { m_nKind = kind; }
 
-SelectItemSubQuery::SelectItemSubQuery(const SelectItemSubQuery& other)
-    : SelectItem(other), m_pQuery(CloneQuery(other.m_pQuery)) {}
+SelectItemNested::SelectItemNested(const SelectItemNested& other)
+    : SelectItem(other),
+      m_pQuery(other.m_pQuery ? static_cast<CNRQueryInfo*>(other.m_pQuery->Clone(0)) : nullptr) {}
 
-SelectItemSubQuery::~SelectItemSubQuery() = default;
+SelectItemNested::~SelectItemNested() = default;
 
-SelectItem* SelectItemSubQuery::Clone() { return new SelectItemSubQuery(*this); }
-
-void SelectItemSubQuery::SetQuery(std::unique_ptr<CNRQueryInfo> query) { m_pQuery = std::move(query); }
-
-SelectItemUnion::SelectItemUnion() { m_nKind = sikUnion; }
-
-SelectItemUnion::SelectItemUnion(const SelectItemUnion& other)
-    : SelectItem(other), m_pQuery(CloneQuery(other.m_pQuery)) {}
-
-SelectItemUnion::~SelectItemUnion() = default;
-
-SelectItem* SelectItemUnion::Clone() { return new SelectItemUnion(*this); }
-
-void SelectItemUnion::SetQuery(std::unique_ptr<CNRQueryInfo> query) { m_pQuery = std::move(query); }
+void SelectItemNested::SetQuery(std::unique_ptr<CNRQueryInfo> query) { m_pQuery = std::move(query); }
 
 CNRQueryInfo* GetNestedQuery(SelectItem* item) {
-  if (auto* subQuery = dynamic_cast<SelectItemSubQuery*>(item)) return subQuery->GetQuery();
-  if (auto* unionPart = dynamic_cast<SelectItemUnion*>(item)) return unionPart->GetQuery();
-  return nullptr;
+  auto* nested = dynamic_cast<SelectItemNested*>(item);
+  return nested ? nested->GetQuery() : nullptr;
 }

@@ -116,14 +116,12 @@ class SelectItemField : public SelectItem {
   std::u16string m_strSchemaName;
 };
 
-// A nested SELECT; receives the view's database.
-class SelectItemSubQuery : public SelectItem {
+// An item that owns a nested view description; copies clone it.
+class SelectItemNested : public SelectItem {
  public:
-  SelectItemSubQuery();
-  SelectItemSubQuery(const SelectItemSubQuery& other);
-
-  ~SelectItemSubQuery() override;
-  SelectItem* Clone() override;
+  explicit SelectItemNested(int kind);
+  SelectItemNested(const SelectItemNested& other);
+  ~SelectItemNested() override;
 
   CNRQueryInfo* GetQuery() const { return m_pQuery.get(); }
   void SetQuery(std::unique_ptr<CNRQueryInfo> query);
@@ -132,20 +130,22 @@ class SelectItemSubQuery : public SelectItem {
   std::unique_ptr<CNRQueryInfo> m_pQuery;
 };
 
-// A UNION part; passes the database on into its own clauses.
-class SelectItemUnion : public SelectItem {
+// A nested SELECT; receives the view's database.
+class SelectItemSubQuery : public SelectItemNested {
  public:
-  SelectItemUnion();
-  SelectItemUnion(const SelectItemUnion& other);
+  SelectItemSubQuery() : SelectItemNested(sikSubQuery) {}
+  SelectItemSubQuery(const SelectItemSubQuery& other) = default;
+  ~SelectItemSubQuery() override = default;
+  SelectItem* Clone() override { return new SelectItemSubQuery(*this); }
+};
 
-  ~SelectItemUnion() override;
-  SelectItem* Clone() override;
-
-  CNRQueryInfo* GetQuery() const { return m_pQuery.get(); }
-  void SetQuery(std::unique_ptr<CNRQueryInfo> query);
-
- private:
-  std::unique_ptr<CNRQueryInfo> m_pQuery;
+// A UNION part; passes the database on into its own clauses.
+class SelectItemUnion : public SelectItemNested {
+ public:
+  SelectItemUnion() : SelectItemNested(sikUnion) {}
+  SelectItemUnion(const SelectItemUnion& other) = default;
+  ~SelectItemUnion() override = default;
+  SelectItem* Clone() override { return new SelectItemUnion(*this); }
 };
 
 // The nested view description of a sub-query or union item; null for any other item.

@@ -316,6 +316,15 @@ std::unique_ptr<TestTable> SampleTable() {
   return table;
 }
 
+// Writes the table into `s` and reads it back through the test factory.
+std::unique_ptr<TestTable> WriteAndReadBack(CNRTableInfo& table, CNRMemorySerializer& s) {
+  table.Serialize(&s);
+  TestFactory factory;
+  auto back = std::make_unique<TestTable>();
+  back->UnSerialize(&s, &factory);
+  return back;
+}
+
 }  // namespace
 
 TEST(TableInfo, SerializeRoundTrip) {
@@ -324,11 +333,8 @@ TEST(TableInfo, SerializeRoundTrip) {
   filter.m_Items.Add(new TestFilterItem(u"Total", fcGreater, nullptr, fjAnd));
   table->SetFilter(&filter);
   CNRMemorySerializer s;
-  table->Serialize(&s);
-
-  TestFactory factory;
-  TestTable back;
-  back.UnSerialize(&s, &factory);
+  auto readBack = WriteAndReadBack(*table, s);
+  TestTable& back = *readBack;
   EXPECT_EQ(back.m_Fields.size(), 2u);
   EXPECT_EQ(back.m_Indexes.size(), 1u);
   EXPECT_EQ(back.m_ForeignKeys.size(), 1u);
@@ -389,10 +395,7 @@ TEST(TableInfo, PartsOfKindsWithoutClassesAreSkipped) {
   foreign.SetSQLQuery(u"x");
   table->SetFilter(&foreign);
   CNRMemorySerializer s;
-  table->Serialize(&s);
-  TestFactory factory;
-  TestTable back;
-  back.UnSerialize(&s, &factory);
-  EXPECT_EQ(back.GetFilter(), nullptr);
-  EXPECT_EQ(back.m_Fields.size(), 2u);
+  auto back = WriteAndReadBack(*table, s);
+  EXPECT_EQ(back->GetFilter(), nullptr);
+  EXPECT_EQ(back->m_Fields.size(), 2u);
 }
