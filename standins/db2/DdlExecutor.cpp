@@ -370,8 +370,14 @@ class Executor {
       values += (values.empty() ? u"" : u", ") + value;
     }
     if (!targets.empty()) {
-      ExecSqlite(db_, u"INSERT INTO " + schema + u"." + QuoteName(work) + u" (" + targets + u") SELECT " + values + u" FROM " +
-                          schema + u"." + QuoteName(from.name));
+      try {
+        ExecSqlite(db_, u"INSERT INTO " + schema + u"." + QuoteName(work) + u" (" + targets + u") SELECT " + values + u" FROM " +
+                            schema + u"." + QuoteName(from.name));
+      } catch (const Db2Error& e) {
+        std::u16string message = e.Message();
+        nr::ReplaceAll(message, work, Qualified(to.schema, to.name));
+        throw Db2Error(e.SqlCode(), e.SqlState(), message);
+      }
     }
     ExecSqlite(db_, u"DROP TABLE " + schema + u"." + QuoteName(from.name));
     ExecSqlite(db_, u"ALTER TABLE " + schema + u"." + QuoteName(work) + u" RENAME TO " + QuoteName(to.name));

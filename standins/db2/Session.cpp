@@ -81,6 +81,9 @@ Session::Session(const std::filesystem::path& databaseFolder, std::u16string dat
   if (rc != SQLITE_OK) ThrowSqliteError(raw, rc);
   sqlite3_busy_timeout(db_.get(), 60000);
   sqlite3_extended_result_codes(db_.get(), 1);
+  // Double quotes delimit names only, as in DB2; never a string.
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   RegisterFunctions(db_.get());
   Attach(u"SYSCAT", folder_ / "SYSCAT.sqlite");
   Attach(u"SYSIBM", folder_ / "SYSIBM.sqlite");

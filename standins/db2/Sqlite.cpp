@@ -122,7 +122,9 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value)
       rc = sqlite3_bind_text16(stmt, index1, value.AsDecimal().data(), static_cast<int>(value.AsDecimal().size() * 2), SQLITE_TRANSIENT);
       break;
     case Value::Kind::Blob:
-      rc = sqlite3_bind_blob64(stmt, index1, value.AsBlob().data(), value.AsBlob().size(), SQLITE_TRANSIENT);
+      // A null data pointer would bind NULL; an empty value stays an empty BLOB.
+      rc = value.AsBlob().empty() ? sqlite3_bind_zeroblob(stmt, index1, 0)
+                                  : sqlite3_bind_blob64(stmt, index1, value.AsBlob().data(), value.AsBlob().size(), SQLITE_TRANSIENT);
       break;
   }
   if (rc != SQLITE_OK) ThrowSqliteError(db, rc);
