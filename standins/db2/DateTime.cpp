@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/text/Format.h"
 
 namespace db2 {
 namespace {
@@ -113,12 +112,43 @@ std::optional<DateTimeParts> ParseDateTime(std::u16string_view text) {
   return p;
 }
 
-std::u16string FormatDate(const DateTimeParts& p) { return nr::Format(u"%04d-%02d-%02d", p.year, p.month, p.day); }
+void AppendDigits(std::u16string& out, std::int64_t value, int width) {
+  char16_t digits[20];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
+}
 
-std::u16string FormatTime(const DateTimeParts& p) { return nr::Format(u"%02d:%02d:%02d", p.hour, p.minute, p.second); }
+std::u16string FormatDate(const DateTimeParts& p) {
+  std::u16string out;
+  out.reserve(26);
+  AppendDigits(out, p.year, 4);
+  out.push_back(u'-');
+  AppendDigits(out, p.month, 2);
+  out.push_back(u'-');
+  AppendDigits(out, p.day, 2);
+  return out;
+}
+
+std::u16string FormatTime(const DateTimeParts& p) {
+  std::u16string out;
+  AppendDigits(out, p.hour, 2);
+  out.push_back(u':');
+  AppendDigits(out, p.minute, 2);
+  out.push_back(u':');
+  AppendDigits(out, p.second, 2);
+  return out;
+}
 
 std::u16string FormatTimestamp(const DateTimeParts& p) {
-  return FormatDate(p) + u" " + FormatTime(p) + nr::Format(u".%06d", static_cast<int>(p.micros));
+  std::u16string out = FormatDate(p);
+  out.push_back(u' ');
+  out += FormatTime(p);
+  out.push_back(u'.');
+  AppendDigits(out, p.micros, 6);
+  return out;
 }
 
 DateTimeParts Now() {

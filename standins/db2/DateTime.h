@@ -28,5 +28,7 @@ std::u16string FormatTimestamp(const DateTimeParts& p);
 // Local time now, for CURRENT TIMESTAMP / DATE / TIME.
 DateTimeParts Now();
 int DaysInMonth(int year, int month);
+// Appends the value with exactly `width` digits (leading zeros), for the fixed forms above.
+void AppendDigits(std::u16string& out, std::int64_t value, int width);
 
 }  // namespace db2

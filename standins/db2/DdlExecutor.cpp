@@ -140,6 +140,10 @@ std::u16string SqliteTableSql(const TableDef& t, const std::u16string& sqliteNam
     sql += (i ? u", " : u"") + QuoteName(c.name) + u" " + (c.identity ? u"INTEGER PRIMARY KEY" : c.type.SqliteDeclaration());
     if (!c.nullable && !c.identity) sql += u" NOT NULL";
     sql += SqliteDefault(c);
+    if (!c.identity) {
+      sql += nr::Format(u" CHECK (DB2_VALID(%s, %s, %s, %d, %s))", QuoteName(c.name), QuoteString(c.type.CatalogName()),
+                        nr::ToText(c.type.CatalogLength()), c.type.CatalogScale(), QuoteString(c.name));
+    }
   }
   for (const ForeignKeyDef& fk : t.foreignKeys) {
     sql += u", CONSTRAINT " + QuoteName(fk.name) + u" FOREIGN KEY (" + NameList(fk.columns) + u") REFERENCES " +

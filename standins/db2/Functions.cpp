@@ -1,5 +1,7 @@
 #include "standins/db2/Functions.h"
 
+#include <memory>
+
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/db2/DateTime.h"
@@ -23,6 +25,19 @@ void ResultText(sqlite3_context* ctx, const std::u16string& text) {
 
 void ResultError(sqlite3_context* ctx, const std::u16string& message) {
   sqlite3_result_error16(ctx, message.data(), static_cast<int>(message.size() * 2));
+}
+
+Value ArgValue(sqlite3_value* v, bool exact) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return Value::Null();
+    case SQLITE_INTEGER: return Value::Integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return Value::Double(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+      auto p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+      return Value::Blob(Bytes(p, p + sqlite3_value_bytes(v)));
+    }
+    default: return exact ? Value::Decimal(ArgText(v)) : Value::Text(ArgText(v));
+  }
 }
 
 int CompareDecimalText(void*, int lengthA, const void* a, int lengthB, const void* b) {
@@ -62,18 +77,11 @@ void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     Db2Type to = TypeFromCatalog(ArgText(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
     Db2Type from = TypeFromCatalog(ArgText(argv[4]), sqlite3_value_int64(argv[5]), sqlite3_value_int(argv[6]));
-    Value original;
-    switch (sqlite3_value_type(argv[0])) {
-      case SQLITE_NULL: sqlite3_result_null(ctx); return;
-      case SQLITE_INTEGER: original = Value::Integer(sqlite3_value_int64(argv[0])); break;
-      case SQLITE_FLOAT: original = Value::Double(sqlite3_value_double(argv[0])); break;
-      case SQLITE_BLOB: {
-        auto p = static_cast<const std::uint8_t*>(sqlite3_value_blob(argv[0]));
-        original = Value::Blob(Bytes(p, p + sqlite3_value_bytes(argv[0])));
-        break;
-      }
-      default: original = from.Family() == TypeFamily::Exact ? Value::Decimal(ArgText(argv[0])) : Value::Text(ArgText(argv[0]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+      sqlite3_result_null(ctx);
+      return;
     }
+    Value original = ArgValue(argv[0], from.Family() == TypeFamily::Exact);
     Value converted = AssignToColumn(to, original, column);
     if (AssignToColumn(from, converted, column) != AssignToColumn(from, original, column)) throw std::runtime_error("lossy");
     switch (converted.kind()) {
@@ -93,6 +101,40 @@ void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// db2_valid(value, type, length, scale, column): 1 when DB2 would store the value in
+// such a column, else the DB2 error. Guards values written by SQL text, which do not
+// pass through the parameter conversion.
+void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int storage = sqlite3_value_type(argv[0]);
+  if (storage == SQLITE_NULL) {
+    sqlite3_result_int(ctx, 1);
+    return;
+  }
+  try {
+    // The column's type is the same on every row: parse it once per statement.
+    auto* type = static_cast<Db2Type*>(sqlite3_get_auxdata(ctx, 1));
+    Db2Type parsed;
+    if (!type) {
+      parsed = TypeFromCatalog(ArgText(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
+      auto owned = std::make_unique<Db2Type>(parsed);
+      sqlite3_set_auxdata(ctx, 1, owned.release(), [](void* p) { delete static_cast<Db2Type*>(p); });
+      type = &parsed;
+    }
+    // Values in their stored form, as parameters arrive, pass on their size alone.
+    TypeFamily family = type->Family();
+    std::int64_t length = type->CatalogLength();
+    bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT) ||
+                 (family == TypeFamily::Character && storage == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= length) ||
+                 (family == TypeFamily::Graphic && storage == SQLITE_TEXT && sqlite3_value_bytes16(argv[0]) / 2 <= length) ||
+                 (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
+                 (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER);
+    if (!plain) AssignToColumn(*type, ArgValue(argv[0], family == TypeFamily::Exact), ArgText(argv[4]));
+    sqlite3_result_int(ctx, 1);
+  } catch (const Db2Error& e) {
+    ResultError(ctx, e.Message());
+  }
+}
+
 }  // namespace
 
 std::u16string VarcharFormat(std::u16string_view value, std::u16string_view format) {
@@ -105,32 +147,33 @@ std::u16string VarcharFormat(std::u16string_view value, std::u16string_view form
   auto at = [&](std::u16string_view element) { return std::u16string_view(upper).substr(i, element.size()) == element; };
   while (i < upper.size()) {
     if (at(u"YYYY")) {
-      out += nr::Format(u"%04d", p.year);
+      AppendDigits(out, p.year, 4);
       i += 4;
     } else if (at(u"HH24")) {
-      out += nr::Format(u"%02d", p.hour);
+      AppendDigits(out, p.hour, 2);
       i += 4;
     } else if (at(u"HH12") || at(u"HH")) {
       int h = p.hour % 12 == 0 ? 12 : p.hour % 12;
-      out += nr::Format(u"%02d", h);
+      AppendDigits(out, h, 2);
       i += at(u"HH12") ? 4 : 2;
     } else if (at(u"MM")) {
-      out += nr::Format(u"%02d", p.month);
+      AppendDigits(out, p.month, 2);
       i += 2;
     } else if (at(u"DD")) {
-      out += nr::Format(u"%02d", p.day);
+      AppendDigits(out, p.day, 2);
       i += 2;
     } else if (at(u"MI")) {
-      out += nr::Format(u"%02d", p.minute);
+      AppendDigits(out, p.minute, 2);
       i += 2;
     } else if (at(u"SS")) {
-      out += nr::Format(u"%02d", p.second);
+      AppendDigits(out, p.second, 2);
       i += 2;
     } else if (at(u"FF")) {
       int digits = 6;
       i += 2;
       if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') digits = upper[i++] - u'0';
-      std::u16string micros = nr::Format(u"%06d", static_cast<int>(p.micros));
+      std::u16string micros;
+      AppendDigits(micros, p.micros, 6);
       micros.resize(static_cast<std::size_t>(digits), u'0');
       out += micros;
     } else {
@@ -147,6 +190,7 @@ void RegisterFunctions(sqlite3* db) {
   sqlite3_create_function16(db, u"VARCHAR_FORMAT", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"TO_CHAR", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_CURRENT_TIMESTAMP", 0, SQLITE_UTF16, nullptr, CurrentTimestampFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_VALID", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, ValidFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_ASSIGN", 9, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, AssignFunction, nullptr, nullptr);
 }
 

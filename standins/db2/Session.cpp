@@ -176,16 +176,8 @@ ResultSet Session::TablesRowset() {
   return std::move(r.rows);
 }
 
-std::int64_t Session::UpdateRow(const std::u16string& schema, const std::u16string& table,
-                                const std::vector<std::pair<std::u16string, Value>>& sets,
-                                const std::vector<std::pair<std::u16string, Value>>& keys) {
-  if (sets.empty()) return 1;
-  std::u16string sql = u"UPDATE " + QuoteName(schema) + u"." + QuoteName(table) + u" SET ";
-  std::vector<Value> values;
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    sql += (i ? u", " : u"") + QuoteName(sets[i].first) + u" = ?";
-    values.push_back(sets[i].second);
-  }
+std::int64_t Session::RunKeyed(const std::u16string& sql, std::vector<Value> values,
+                              const std::vector<std::pair<std::u16string, Value>>& keys) {
   std::u16string where;
   for (const auto& [name, value] : keys) {
     where += where.empty() ? u" WHERE " : u" AND ";
@@ -201,23 +193,23 @@ std::int64_t Session::UpdateRow(const std::u16string& schema, const std::u16stri
   return stmt->Execute().rowsAffected;
 }
 
+std::int64_t Session::UpdateRow(const std::u16string& schema, const std::u16string& table,
+                                const std::vector<std::pair<std::u16string, Value>>& sets,
+                                const std::vector<std::pair<std::u16string, Value>>& keys) {
+  if (sets.empty()) return 1;
+  std::u16string sql = u"UPDATE " + QuoteName(schema) + u"." + QuoteName(table) + u" SET ";
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    sql += (i ? u", " : u"") + QuoteName(sets[i].first) + u" = ?";
+    values.push_back(sets[i].second);
+  }
+  return RunKeyed(sql, values, keys);
+}
+
 std::int64_t Session::DeleteRow(const std::u16string& schema, const std::u16string& table,
                                 const std::vector<std::pair<std::u16string, Value>>& keys) {
   std::u16string sql = u"DELETE FROM " + QuoteName(schema) + u"." + QuoteName(table);
-  std::vector<Value> values;
-  std::u16string where;
-  for (const auto& [name, value] : keys) {
-    where += where.empty() ? u" WHERE " : u" AND ";
-    if (value.IsNull()) {
-      where += QuoteName(name) + u" IS NULL";
-    } else {
-      where += QuoteName(name) + u" = ?";
-      values.push_back(value);
-    }
-  }
-  auto stmt = Prepare(sql + where);
-  for (std::size_t i = 0; i < values.size(); ++i) stmt->Bind(static_cast<int>(i), values[i]);
-  return stmt->Execute().rowsAffected;
+  return RunKeyed(sql, {}, keys);
 }
 
 // ---------------------------------------------------------------------------------

@@ -133,6 +133,9 @@ class Session {
 
  private:
   void Attach(const std::u16string& alias, const std::filesystem::path& file);
+  // Runs `sql` with a WHERE clause that matches the key values (null matching null).
+  std::int64_t RunKeyed(const std::u16string& sql, std::vector<Value> values,
+                        const std::vector<std::pair<std::u16string, Value>>& keys);
 
   std::filesystem::path folder_;
   std::u16string databaseName_;

@@ -63,6 +63,16 @@ TEST_F(ValueTest, LengthsAndRangesAreChecked) {
   EXPECT_EQ(Rows(u"SELECT \"VC\",\"CH\" || '|' FROM \"S\".\"V\" WHERE \"K\" IN (3, 6) ORDER BY \"K\""), "abc |<null>\n<null>|x  |");
 }
 
+TEST_F(ValueTest, ValuesWrittenAsSqlTextAreCheckedToo) {
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"VC\") VALUES (1,'abcde')"), -302);
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"D\") VALUES (1,123456789012345678901234)"), -413);
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"TS\") VALUES (1,'yesterday')"), -180);
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"SI\") VALUES (1,70000)"), -413);
+  Run(u"INSERT INTO \"S\".\"V\" (\"K\",\"D\",\"VC\") VALUES (1,12.5,'ab')");
+  EXPECT_EQ(ErrorOf(u"UPDATE \"S\".\"V\" SET \"VC\" = \"VC\" || 'xyz'"), -302);
+  EXPECT_EQ(Rows(u"SELECT \"D\",\"VC\" FROM \"S\".\"V\""), "12.50000000|ab");
+}
+
 TEST_F(ValueTest, DatetimesTakeDb2Forms) {
   EXPECT_EQ(Insert(1, u"TS", Value::Text(u"2024-02-29 23:59:59.1234567")), 0);
   EXPECT_EQ(Insert(2, u"TS", Value::Text(u"2024-03-01-08.30.00.5")), 0);
