@@ -188,9 +188,9 @@ class Parser {
     return d;
   }
 
+  // DB2 allows only NO ACTION and RESTRICT on update.
   RefAction Action(bool onUpdate) {
-    if (AcceptWord(u"CASCADE") && !onUpdate) return RefAction::Cascade;
-    if (p_ > 0 && t_[p_ - 1].IsWord(u"CASCADE")) { --p_; Unexpected(); }
+    if (!onUpdate && AcceptWord(u"CASCADE")) return RefAction::Cascade;
     if (AcceptWord(u"RESTRICT")) return RefAction::Restrict;
     if (Peek().IsWord(u"NO")) {
       ++p_;
@@ -204,11 +204,8 @@ class Parser {
     Unexpected();
   }
 
-  ForeignKeySpec ForeignKeyBody(std::u16string constraintName) {
-    ForeignKeySpec fk;
-    fk.constraintName = std::move(constraintName);
-    fk.columns = NameList();
-    ExpectWord(u"REFERENCES");
+  // REFERENCES table [(columns)] [ON DELETE action] [ON UPDATE action], after the keyword.
+  void References(ForeignKeySpec& fk) {
     fk.refTable = QName();
     if (Peek().IsSymbol(u"(")) fk.refColumns = NameList();
     while (AcceptWord(u"ON")) {
@@ -218,6 +215,14 @@ class Parser {
     }
     while (AcceptWord(u"ENFORCED") || AcceptWord(u"ENABLE") || AcceptWord(u"QUERY") || AcceptWord(u"OPTIMIZATION")) {
     }
+  }
+
+  ForeignKeySpec ForeignKeyBody(std::u16string constraintName) {
+    ForeignKeySpec fk;
+    fk.constraintName = std::move(constraintName);
+    fk.columns = NameList();
+    ExpectWord(u"REFERENCES");
+    References(fk);
     return fk;
   }
 
@@ -275,20 +280,11 @@ class Parser {
         keys.push_back({constraintName, IndexKind::Primary, {spec.column.name}});
       } else if (AcceptWord(u"UNIQUE")) {
         keys.push_back({constraintName, IndexKind::UniqueConstraint, {spec.column.name}});
-      } else if (Peek().IsWord(u"REFERENCES")) {
-        --p_;  // reuse the foreign-key body, which starts at the column list
+      } else if (AcceptWord(u"REFERENCES")) {
         ForeignKeySpec fk;
-        ++p_;
-        ExpectWord(u"REFERENCES");
         fk.constraintName = constraintName;
         fk.columns = {spec.column.name};
-        fk.refTable = QName();
-        if (Peek().IsSymbol(u"(")) fk.refColumns = NameList();
-        while (AcceptWord(u"ON")) {
-          if (AcceptWord(u"DELETE")) fk.onDelete = Action(false);
-          else if (AcceptWord(u"UPDATE")) fk.onUpdate = Action(true);
-          else Unexpected();
-        }
+        References(fk);
         fks.push_back(std::move(fk));
       } else {
         if (!constraintName.empty()) Unexpected();
