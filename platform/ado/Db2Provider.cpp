@@ -1,0 +1,291 @@
+// The "IBMDADB2" provider: ADO over the embedded DB2 server.
+
+#include <algorithm>
+
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Provider.h"
+#include "platform/settings/DataRoot.h"
+#include "platform/text/Text.h"
+#include "standins/db2/DateTime.h"
+#include "standins/db2/Db2Error.h"
+#include "standins/db2/Server.h"
+
+namespace ado::provider {
+namespace {
+
+template <typename F>
+auto Translated(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const db2::Db2Error& e) {
+    throw Error(kErrInCommand, e.Message());
+  }
+}
+
+std::u16string DateText(double oleDate, DataTypeEnum type) {
+  OleDateParts p = SplitOleDate(oleDate);
+  db2::DateTimeParts d;
+  d.year = p.year;
+  d.month = p.month;
+  d.day = p.day;
+  d.hour = p.hour;
+  d.minute = p.minute;
+  d.second = p.second;
+  d.micros = p.micros;
+  if (type == adDBDate) return db2::FormatDate(d);
+  if (type == adDBTime) return db2::FormatTime(d);
+  return db2::FormatTimestamp(d);
+}
+
+// A value as the parameter's type sends it.
+db2::Value ToValue(const ParameterValue& p) {
+  const Variant& v = p.value;
+  if (v.IsNull() || (v.IsEmpty() && p.type != adLongVarBinary && p.type != adVarBinary && p.type != adBinary)) return db2::Value::Null();
+  switch (p.type) {
+    case adTinyInt: case adSmallInt: case adInteger: case adBigInt:
+    case adUnsignedTinyInt: case adUnsignedSmallInt: case adUnsignedInt: case adUnsignedBigInt:
+      return db2::Value::Integer(v.ToInt64());
+    case adBoolean: return db2::Value::Integer(v.ToBool() ? 1 : 0);
+    case adSingle: case adDouble: return db2::Value::Double(v.ToDouble());
+    case adCurrency: case adDecimal: case adNumeric: return db2::Value::Decimal(v.ToDecimalText());
+    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp:
+      if (v.Type() == VT_DATE) return db2::Value::Text(DateText(v.RawDouble(), p.type));
+      return db2::Value::Text(v.ToText());
+    case adBinary: case adVarBinary: case adLongVarBinary:
+      if (v.Type() == VT_BSTR || v.Type() == VT_EMPTY) return db2::Value::Text(v.RawText());
+      return db2::Value::Blob(v.ToBytes());
+    case adEmpty: case adVariant: break;
+    default:
+      if (v.Type() == VT_DATE) return db2::Value::Text(DateText(v.RawDouble(), adDBTimeStamp));
+      return db2::Value::Text(v.ToText());
+  }
+  // No type given: the variant's own kind decides.
+  switch (v.Type()) {
+    case VT_R4: case VT_R8: return db2::Value::Double(v.RawDouble());
+    case VT_CY: case VT_DECIMAL: return db2::Value::Decimal(v.ToDecimalText());
+    case VT_DATE: return db2::Value::Text(DateText(v.RawDouble(), adDBTimeStamp));
+    case VT_BSTR: return db2::Value::Text(v.RawText());
+    case VT_BOOL: return db2::Value::Integer(v.RawInteger() ? 1 : 0);
+    case VT_BYTES: return db2::Value::Blob(v.RawBytes());
+    default: return db2::Value::Integer(v.ToInt64());
+  }
+}
+
+ColumnInfo InfoOf(const db2::ResultColumn& c) {
+  ColumnInfo info;
+  info.name = c.name;
+  if (!c.type) {
+    info.type = adVarWChar;
+    return info;
+  }
+  const db2::Db2Type& t = *c.type;
+  info.definedSize = static_cast<std::int32_t>(std::min<std::int64_t>(t.CatalogLength(), INT32_MAX));
+  switch (t.kind) {
+    case db2::TypeKind::SmallInt: info.type = adSmallInt; break;
+    case db2::TypeKind::Integer: info.type = adInteger; break;
+    case db2::TypeKind::BigInt: info.type = adBigInt; break;
+    case db2::TypeKind::Decimal:
+    case db2::TypeKind::DecFloat:
+      info.type = adDecimal;
+      info.precision = static_cast<std::uint8_t>(t.length);
+      info.scale = static_cast<std::uint8_t>(t.scale);
+      break;
+    case db2::TypeKind::Real: info.type = adSingle; break;
+    case db2::TypeKind::Double: info.type = adDouble; break;
+    case db2::TypeKind::Char: info.type = adChar; break;
+    case db2::TypeKind::VarChar: case db2::TypeKind::LongVarChar: info.type = adVarChar; break;
+    case db2::TypeKind::Clob: info.type = adLongVarChar; break;
+    case db2::TypeKind::Graphic: info.type = adWChar; break;
+    case db2::TypeKind::VarGraphic: info.type = adVarWChar; break;
+    case db2::TypeKind::LongVarGraphic: case db2::TypeKind::DbClob: case db2::TypeKind::Xml: info.type = adLongVarWChar; break;
+    case db2::TypeKind::Binary: info.type = adBinary; break;
+    case db2::TypeKind::VarBinary: info.type = adVarBinary; break;
+    case db2::TypeKind::Blob: info.type = adLongVarBinary; break;
+    case db2::TypeKind::Date: info.type = adDBDate; break;
+    case db2::TypeKind::Time: info.type = adDBTime; break;
+    case db2::TypeKind::Timestamp: info.type = adDBTimeStamp; break;
+    case db2::TypeKind::Boolean: info.type = adBoolean; break;
+  }
+  return info;
+}
+
+Variant ToVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v) {
+  switch (v.kind()) {
+    case db2::Value::Kind::Null: return Variant::Null();
+    case db2::Value::Kind::Double:
+      return type && type->kind == db2::TypeKind::Real ? Variant::Single(static_cast<float>(v.AsDouble())) : Variant(v.AsDouble());
+    case db2::Value::Kind::Decimal: return Variant::Decimal(v.AsDecimal());
+    case db2::Value::Kind::Blob: return Variant(v.AsBlob());
+    case db2::Value::Kind::Integer:
+      if (type) {
+        switch (type->kind) {
+          case db2::TypeKind::SmallInt: return Variant::Integer(VT_I2, v.AsInteger());
+          case db2::TypeKind::Integer: return Variant::Integer(VT_I4, v.AsInteger());
+          case db2::TypeKind::Boolean: return Variant(v.AsInteger() != 0);
+          case db2::TypeKind::Decimal: case db2::TypeKind::DecFloat: return Variant::Decimal(nr::ToText(v.AsInteger()));
+          default: return Variant::Integer(VT_I8, v.AsInteger());
+        }
+      }
+      return v.AsInteger() >= INT32_MIN && v.AsInteger() <= INT32_MAX ? Variant::Integer(VT_I4, v.AsInteger())
+                                                                        : Variant::Integer(VT_I8, v.AsInteger());
+    case db2::Value::Kind::Text:
+      if (type && (type->kind == db2::TypeKind::Date || type->kind == db2::TypeKind::Time || type->kind == db2::TypeKind::Timestamp)) {
+        if (auto p = db2::ParseDateTime(v.AsText())) {
+          if (!p->hasDate) return Variant::Date(OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->micros)));
+          return Variant::Date(OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->micros)));
+        }
+      }
+      return Variant(v.AsText());
+  }
+  return Variant();
+}
+
+class Db2Rows : public Rows {
+ public:
+  Db2Rows(std::shared_ptr<db2::Session> session, db2::ResultSet rows) : session_(std::move(session)), rows_(std::move(rows)) {
+    for (const db2::ResultColumn& c : rows_.columns) infos_.push_back(InfoOf(c));
+  }
+
+  std::size_t ColumnCount() const override { return rows_.columns.size(); }
+  const ColumnInfo& Column(std::size_t column) const override { return infos_.at(column); }
+  std::size_t RowCount() const override { return rows_.RowCount(); }
+  Variant Get(std::size_t row, std::size_t column) const override { return ToVariant(rows_.columns[column].type, rows_.At(row, column)); }
+
+  void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) override {
+    Translated([&] {
+      const db2::TableDef& table = BaseTable();
+      std::vector<std::pair<std::u16string, db2::Value>> sets;
+      std::vector<db2::Value> stored;
+      for (const auto& [column, value] : changes) {
+        const db2::ResultColumn& c = rows_.columns.at(column);
+        if (c.baseColumn.empty()) throw Error(kErrFail, u"Insufficient base table information for updating or refreshing.");
+        const db2::ColumnDef& def = table.columns[static_cast<std::size_t>(table.FindColumn(c.baseColumn))];
+        db2::Value v = db2::AssignToColumn(def.type, ToValue(ParameterValue{adEmpty, 0, 0, 0, value}), def.name);
+        sets.emplace_back(def.name, v);
+        stored.push_back(std::move(v));
+      }
+      if (session_->UpdateRow(table.schema, table.name, sets, Keys(table, row)) != 1) {
+        throw Error(kErrRowNotFound, u"Row cannot be located for updating. Some values may have been changed since it was last read.");
+      }
+      for (std::size_t i = 0; i < changes.size(); ++i) rows_.At(row, changes[i].first) = std::move(stored[i]);
+      return 0;
+    });
+  }
+
+  void DeleteRow(std::size_t row) override {
+    Translated([&] {
+      const db2::TableDef& table = BaseTable();
+      if (session_->DeleteRow(table.schema, table.name, Keys(table, row)) != 1) {
+        throw Error(kErrRowNotFound, u"Row cannot be located for deletion. Some values may have been changed since it was last read.");
+      }
+      return 0;
+    });
+  }
+
+ private:
+  const db2::TableDef& BaseTable() {
+    if (!table_) {
+      for (const db2::ResultColumn& c : rows_.columns) {
+        if (c.baseTable.empty()) continue;
+        if (!table_) table_ = session_->Table(c.baseSchema, c.baseTable);
+        if (table_ && (table_->schema != c.baseSchema || table_->name != c.baseTable)) table_.reset();
+        if (!table_) break;
+      }
+      if (!table_) throw Error(kErrFail, u"Insufficient base table information for updating or refreshing.");
+    }
+    return *table_;
+  }
+
+  // The row's primary key values, or all its original values when the key is not in the result.
+  std::vector<std::pair<std::u16string, db2::Value>> Keys(const db2::TableDef& table, std::size_t row) const {
+    auto find = [&](const std::u16string& name) -> int {
+      for (std::size_t i = 0; i < rows_.columns.size(); ++i) {
+        if (rows_.columns[i].baseColumn == name) return static_cast<int>(i);
+      }
+      return -1;
+    };
+    std::vector<std::pair<std::u16string, db2::Value>> keys;
+    if (const db2::IndexDef* pk = table.PrimaryKey()) {
+      for (const db2::IndexColumn& c : pk->columns) {
+        int i = find(c.name);
+        if (i < 0) {
+          keys.clear();
+          break;
+        }
+        keys.emplace_back(c.name, rows_.At(row, static_cast<std::size_t>(i)));
+      }
+      if (!keys.empty()) return keys;
+    }
+    for (std::size_t i = 0; i < rows_.columns.size(); ++i) {
+      const std::u16string& name = rows_.columns[i].baseColumn;
+      if (name.empty() || std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; })) continue;
+      keys.emplace_back(name, rows_.At(row, i));
+    }
+    return keys;
+  }
+
+  std::shared_ptr<db2::Session> session_;
+  db2::ResultSet rows_;
+  std::vector<ColumnInfo> infos_;
+  std::optional<db2::TableDef> table_;
+};
+
+class Db2Statement : public Statement {
+ public:
+  Db2Statement(std::shared_ptr<db2::Session> session, std::unique_ptr<db2::Statement> statement)
+      : session_(std::move(session)), statement_(std::move(statement)) {}
+
+  std::size_t ParameterCount() const override { return static_cast<std::size_t>(statement_->ParameterCount()); }
+
+  Outcome Execute(const std::vector<ParameterValue>& parameters) override {
+    if (parameters.size() != ParameterCount()) {
+      throw Error(kErrFail, u"Parameter object is improperly defined. Inconsistent or incomplete information was provided.");
+    }
+    return Translated([&] {
+      for (std::size_t i = 0; i < parameters.size(); ++i) statement_->Bind(static_cast<int>(i), ToValue(parameters[i]));
+      db2::Result result = statement_->Execute();
+      Outcome outcome;
+      outcome.rowsAffected = result.rowsAffected;
+      if (result.hasRows) outcome.rows = std::make_unique<Db2Rows>(session_, std::move(result.rows));
+      return outcome;
+    });
+  }
+
+ private:
+  std::shared_ptr<db2::Session> session_;
+  std::unique_ptr<db2::Statement> statement_;
+};
+
+class Db2Connection : public Connection {
+ public:
+  explicit Db2Connection(std::shared_ptr<db2::Session> session) : session_(std::move(session)) {}
+
+  std::unique_ptr<Statement> Prepare(const std::u16string& text) override {
+    return Translated([&] { return std::make_unique<Db2Statement>(session_, session_->Prepare(text)); });
+  }
+
+  std::unique_ptr<Rows> TablesRowset() override {
+    return Translated([&] { return std::make_unique<Db2Rows>(session_, session_->TablesRowset()); });
+  }
+
+ private:
+  std::shared_ptr<db2::Session> session_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenDb2(const std::vector<std::pair<std::u16string, std::u16string>>& properties, const std::u16string& user) {
+  std::u16string database, schema;
+  for (const auto& [key, value] : properties) {
+    if (nr::EqualsNoCase(key, u"Data Source") || nr::EqualsNoCase(key, u"Database")) database = value;
+    if (nr::EqualsNoCase(key, u"CurrentSchema")) schema = value;
+  }
+  if (schema.empty()) schema = nr::ToUpper(user);
+  try {
+    return std::make_unique<Db2Connection>(std::shared_ptr<db2::Session>(db2::Connect(nr::StandinDataRoot(), database, schema)));
+  } catch (const db2::Db2Error& e) {
+    throw Error(kErrFail, e.Message());
+  }
+}
+
+}  // namespace ado::provider

@@ -1,0 +1,74 @@
+#pragma once
+// What the ADO objects need from a data provider: open by connection string, prepare
+// and run text commands with typed parameters, hand out fully fetched rows, and send
+// the change or deletion of one fetched row back to the data store.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/Variant.h"
+
+namespace ado::provider {
+
+struct ColumnInfo {
+  std::u16string name;
+  DataTypeEnum type = adVarWChar;
+  std::int32_t definedSize = 0;
+  std::uint8_t precision = 0;
+  std::uint8_t scale = 0;
+};
+
+// A fully fetched result. Rows are addressed by their position in fetch order.
+class Rows {
+ public:
+  virtual ~Rows() = default;
+  virtual std::size_t ColumnCount() const = 0;
+  virtual const ColumnInfo& Column(std::size_t column) const = 0;
+  virtual std::size_t RowCount() const = 0;
+  virtual Variant Get(std::size_t row, std::size_t column) const = 0;
+  // Writes the changed values of one row to the data store, then keeps them.
+  virtual void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) = 0;
+  virtual void DeleteRow(std::size_t row) = 0;
+};
+
+struct ParameterValue {
+  DataTypeEnum type = adEmpty;
+  std::int32_t size = 0;
+  std::uint8_t precision = 0;
+  std::uint8_t scale = 0;
+  Variant value;
+};
+
+struct Outcome {
+  std::unique_ptr<Rows> rows;  // null for a statement without rows
+  std::int64_t rowsAffected = -1;
+};
+
+class Statement {
+ public:
+  virtual ~Statement() = default;
+  virtual std::size_t ParameterCount() const = 0;
+  virtual Outcome Execute(const std::vector<ParameterValue>& parameters) = 0;
+};
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual std::unique_ptr<Statement> Prepare(const std::u16string& text) = 0;
+  virtual std::unique_ptr<Rows> TablesRowset() = 0;
+};
+
+// Chooses the provider by the connection string's "Provider=" and opens a connection;
+// an unknown provider fails with "Provider cannot be found.".
+std::unique_ptr<Connection> Open(const std::u16string& connectionString, const std::u16string& user,
+                                 const std::u16string& password);
+
+// The provider for "IBMDADB2.*": the embedded DB2 server.
+std::unique_ptr<Connection> OpenDb2(const std::vector<std::pair<std::u16string, std::u16string>>& properties,
+                                    const std::u16string& user);
+
+}  // namespace ado::provider

@@ -1,0 +1,232 @@
+#include "platform/ado/Recordset.h"
+
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Provider.h"
+#include "platform/text/Text.h"
+
+namespace ado {
+
+// ---------------------------------------------------------------------------------
+// Field, Fields
+
+std::u16string Field::GetName() const { return owner_.rows_->Column(column_).name; }
+DataTypeEnum Field::GetType() const { return owner_.rows_->Column(column_).type; }
+std::int32_t Field::GetDefinedSize() const { return owner_.rows_->Column(column_).definedSize; }
+std::uint8_t Field::GetPrecision() const { return owner_.rows_->Column(column_).precision; }
+std::uint8_t Field::GetNumericScale() const { return owner_.rows_->Column(column_).scale; }
+
+Variant Field::GetValue() const {
+  owner_.CheckOpen();
+  std::size_t row = owner_.CurrentRow();
+  auto pending = owner_.pending_.find(column_);
+  if (pending != owner_.pending_.end()) return pending->second;
+  return owner_.rows_->Get(row, column_);
+}
+
+void Field::PutValue(const Variant& value) {
+  owner_.CheckOpen();
+  owner_.CurrentRow();
+  owner_.pending_[column_] = value;
+}
+
+Field* Fields::GetItem(std::int32_t index) {
+  if (index < 0 || index >= GetCount()) {
+    throw Error(kErrItemNotFound, u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  }
+  return fields_[static_cast<std::size_t>(index)].get();
+}
+
+Field* Fields::GetItem(std::u16string_view name) {
+  for (auto& f : fields_) {
+    if (nr::EqualsNoCase(f->GetName(), name)) return f.get();
+  }
+  throw Error(kErrItemNotFound, u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+// ---------------------------------------------------------------------------------
+// Recordset
+
+std::shared_ptr<Recordset> Recordset::Create() { return std::shared_ptr<Recordset>(new Recordset()); }
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+void Recordset::CheckOpen() const {
+  if (!rows_) ThrowObjectClosed();
+}
+
+void Recordset::Open(const std::u16string& source, const std::shared_ptr<Connection>& connection, std::int32_t, std::int32_t, std::int32_t) {
+  if (rows_) throw Error(kErrObjectOpen, u"Operation is not allowed when the object is open.");
+  if (!connection) throw Error(kErrInvalidArgument, u"The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  auto statement = connection->Provider().Prepare(source);
+  provider::Outcome outcome = statement->Execute({});
+  if (!outcome.rows) return;  // a statement without rows leaves the recordset closed
+  Attach(std::move(outcome.rows), connection);
+}
+
+void Recordset::Attach(std::unique_ptr<provider::Rows> rows, std::shared_ptr<Connection> connection) {
+  rows_ = std::move(rows);
+  connection_ = std::move(connection);
+  fields_.fields_.clear();
+  for (std::size_t i = 0; i < rows_->ColumnCount(); ++i) fields_.fields_.push_back(std::unique_ptr<Field>(new Field(*this, i)));
+  deleted_.assign(rows_->RowCount(), false);
+  filter_.reset();
+  filterText_.clear();
+  pending_.clear();
+  Rebuild();
+}
+
+void Recordset::Close() {
+  CheckOpen();
+  rows_.reset();
+  connection_.reset();
+  fields_.fields_.clear();
+  visible_.clear();
+  deleted_.clear();
+  pending_.clear();
+}
+
+std::size_t Recordset::ColumnIndex(std::u16string_view name) const {
+  for (std::size_t i = 0; i < rows_->ColumnCount(); ++i) {
+    if (nr::EqualsNoCase(rows_->Column(i).name, name)) return i;
+  }
+  throw Error(kErrItemNotFound, u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+void Recordset::Rebuild() {
+  visible_.clear();
+  deletedVisible_ = 0;
+  for (std::size_t row = 0; row < rows_->RowCount(); ++row) {
+    if (deleted_[row]) continue;
+    if (filter_) {
+      auto lookup = [&](const std::u16string& name) { return rows_->Get(row, ColumnIndex(name)); };
+      if (!filter_->Matches(lookup)) continue;
+    }
+    visible_.push_back(row);
+  }
+  position_ = 0;
+}
+
+std::size_t Recordset::CurrentRow() const {
+  if (position_ < 0 || position_ >= static_cast<std::ptrdiff_t>(visible_.size()) || deleted_[visible_[static_cast<std::size_t>(position_)]]) {
+    ThrowNoCurrentRecord();
+  }
+  return visible_[static_cast<std::size_t>(position_)];
+}
+
+bool Recordset::GetEndOfFile() const {
+  CheckOpen();
+  return position_ >= static_cast<std::ptrdiff_t>(visible_.size());
+}
+
+bool Recordset::GetBOF() const {
+  CheckOpen();
+  return position_ < 0 || visible_.empty();
+}
+
+void Recordset::CommitPending() {
+  if (!pending_.empty()) Update();
+}
+
+void Recordset::Skip(int direction) {
+  while (position_ >= 0 && position_ < static_cast<std::ptrdiff_t>(visible_.size()) && deleted_[visible_[static_cast<std::size_t>(position_)]]) {
+    position_ += direction;
+  }
+}
+
+void Recordset::MoveFirst() {
+  CheckOpen();
+  CommitPending();
+  position_ = 0;
+  Skip(1);
+}
+
+void Recordset::MoveLast() {
+  CheckOpen();
+  CommitPending();
+  position_ = static_cast<std::ptrdiff_t>(visible_.size()) - 1;
+  Skip(-1);
+}
+
+void Recordset::MoveNext() {
+  CheckOpen();
+  if (GetEndOfFile()) ThrowNoCurrentRecord();
+  CommitPending();
+  ++position_;
+  Skip(1);
+}
+
+void Recordset::MovePrevious() {
+  CheckOpen();
+  if (position_ < 0) ThrowNoCurrentRecord();
+  CommitPending();
+  --position_;
+  Skip(-1);
+}
+
+void Recordset::Move(std::int32_t rows) {
+  CheckOpen();
+  CommitPending();
+  int direction = rows < 0 ? -1 : 1;
+  for (std::int32_t i = 0; i != rows; i += direction) {
+    position_ += direction;
+    Skip(direction);
+    if (position_ < 0 || position_ >= static_cast<std::ptrdiff_t>(visible_.size())) break;
+  }
+  if (position_ < 0) position_ = -1;
+  if (position_ > static_cast<std::ptrdiff_t>(visible_.size())) position_ = static_cast<std::ptrdiff_t>(visible_.size());
+}
+
+std::int32_t Recordset::GetRecordCount() const {
+  if (!rows_) return -1;
+  return static_cast<std::int32_t>(visible_.size() - deletedVisible_);
+}
+
+void Recordset::PutFilter(const std::u16string& criteria) {
+  CheckOpen();
+  CommitPending();
+  if (nr::Trim(criteria).empty()) {
+    filter_.reset();
+  } else {
+    filter_ = RecordFilter::Parse(criteria);
+  }
+  filterText_ = criteria;
+  Rebuild();
+}
+
+void Recordset::PutFilter(std::int32_t none) {
+  if (none != adFilterNone) throw Error(kErrInvalidArgument, u"Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.");
+  PutFilter(std::u16string());
+}
+
+Fields* Recordset::GetFields() {
+  CheckOpen();
+  return &fields_;
+}
+
+void Recordset::Update() {
+  CheckOpen();
+  std::size_t row = CurrentRow();
+  if (pending_.empty()) return;
+  std::vector<std::pair<std::size_t, Variant>> changes(pending_.begin(), pending_.end());
+  rows_->UpdateRow(row, changes);
+  pending_.clear();
+}
+
+void Recordset::CancelUpdate() {
+  CheckOpen();
+  pending_.clear();
+}
+
+void Recordset::Delete(std::int32_t affect) {
+  CheckOpen();
+  if (affect != adAffectCurrent) throw Error(kErrInvalidArgument, u"Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.");
+  std::size_t row = CurrentRow();
+  pending_.clear();
+  rows_->DeleteRow(row);
+  deleted_[row] = true;
+  ++deletedVisible_;
+}
+
+}  // namespace ado

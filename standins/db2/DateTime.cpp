@@ -1,0 +1,171 @@
+#include "standins/db2/DateTime.h"
+
+#include <chrono>
+#include <ctime>
+
+
+namespace db2 {
+namespace {
+
+class Scanner {
+ public:
+  explicit Scanner(std::u16string_view t) : t_(t) {}
+  bool Number(int minDigits, int maxDigits, int& out) {
+    int count = 0;
+    out = 0;
+    while (pos_ < t_.size() && count < maxDigits && t_[pos_] >= u'0' && t_[pos_] <= u'9') {
+      out = out * 10 + (t_[pos_++] - u'0');
+      ++count;
+    }
+    return count >= minDigits;
+  }
+  bool Eat(char16_t c) {
+    if (pos_ < t_.size() && t_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool AtEnd() const { return pos_ == t_.size(); }
+  char16_t Peek() const { return pos_ < t_.size() ? t_[pos_] : 0; }
+  std::size_t pos() const { return pos_; }
+  void Reset(std::size_t p) { pos_ = p; }
+
+ private:
+  std::u16string_view t_;
+  std::size_t pos_ = 0;
+};
+
+bool ParseTimePart(Scanner& s, DateTimeParts& p, char16_t separatorHint) {
+  if (!s.Number(1, 2, p.hour)) return false;
+  char16_t sep = s.Peek();
+  if (sep != u':' && sep != u'.') return false;
+  if (separatorHint && sep != separatorHint && separatorHint == u'.') return false;
+  s.Eat(sep);
+  if (!s.Number(2, 2, p.minute)) return false;
+  if (s.Eat(sep)) {
+    if (!s.Number(2, 2, p.second)) return false;
+    if (s.Eat(u'.') || s.Eat(u',')) {
+      std::int64_t micros = 0;
+      int digits = 0;
+      while (!s.AtEnd() && s.Peek() >= u'0' && s.Peek() <= u'9') {
+        int d = s.Peek() - u'0';
+        s.Eat(s.Peek());
+        if (digits < 6) micros = micros * 10 + d;
+        ++digits;
+        if (digits > 12) return false;
+      }
+      for (int i = digits; i < 6; ++i) micros *= 10;
+      p.micros = micros;
+    }
+  }
+  p.hasTime = true;
+  if (p.hour == 24 && p.minute == 0 && p.second == 0 && p.micros == 0) return true;  // DB2 allows 24:00:00
+  return p.hour < 24 && p.minute < 60 && p.second < 60;
+}
+
+bool ValidDate(const DateTimeParts& p) {
+  return p.year >= 1 && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
+         p.day <= DaysInMonth(p.year, p.month);
+}
+
+}  // namespace
+
+int DaysInMonth(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+std::optional<DateTimeParts> ParseDateTime(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  DateTimeParts p;
+  Scanner s(text);
+  int first = 0;
+  if (!s.Number(1, 4, first)) return std::nullopt;
+  if (s.Eat(u'-')) {
+    p.year = first;
+    if (!s.Number(1, 2, p.month) || !s.Eat(u'-') || !s.Number(1, 2, p.day)) return std::nullopt;
+    p.hasDate = true;
+    if (!ValidDate(p)) return std::nullopt;
+    if (s.AtEnd()) return p;
+    if (s.Eat(u'-')) {
+      if (!ParseTimePart(s, p, u'.')) return std::nullopt;
+    } else if (s.Eat(u' ') || s.Eat(u'T')) {
+      while (s.Eat(u' ')) {
+      }
+      if (!ParseTimePart(s, p, 0)) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+    return s.AtEnd() ? std::optional(p) : std::nullopt;
+  }
+  if (s.Eat(u'/')) {
+    p.month = first;
+    if (!s.Number(1, 2, p.day) || !s.Eat(u'/') || !s.Number(4, 4, p.year)) return std::nullopt;
+    p.hasDate = true;
+    return ValidDate(p) && s.AtEnd() ? std::optional(p) : std::nullopt;
+  }
+  s.Reset(0);
+  if (!ParseTimePart(s, p, 0) || !s.AtEnd()) return std::nullopt;
+  return p;
+}
+
+void AppendDigits(std::u16string& out, std::int64_t value, int width) {
+  char16_t digits[20];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
+}
+
+std::u16string FormatDate(const DateTimeParts& p) {
+  std::u16string out;
+  out.reserve(26);
+  AppendDigits(out, p.year, 4);
+  out.push_back(u'-');
+  AppendDigits(out, p.month, 2);
+  out.push_back(u'-');
+  AppendDigits(out, p.day, 2);
+  return out;
+}
+
+std::u16string FormatTime(const DateTimeParts& p) {
+  std::u16string out;
+  AppendDigits(out, p.hour, 2);
+  out.push_back(u':');
+  AppendDigits(out, p.minute, 2);
+  out.push_back(u':');
+  AppendDigits(out, p.second, 2);
+  return out;
+}
+
+std::u16string FormatTimestamp(const DateTimeParts& p) {
+  std::u16string out = FormatDate(p);
+  out.push_back(u' ');
+  out += FormatTime(p);
+  out.push_back(u'.');
+  AppendDigits(out, p.micros, 6);
+  return out;
+}
+
+DateTimeParts Now() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  DateTimeParts p;
+  p.year = local.tm_year + 1900;
+  p.month = local.tm_mon + 1;
+  p.day = local.tm_mday;
+  p.hour = local.tm_hour;
+  p.minute = local.tm_min;
+  p.second = local.tm_sec;
+  p.micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+  p.hasDate = p.hasTime = true;
+  return p;
+}
+
+}  // namespace db2

@@ -1,0 +1,34 @@
+#pragma once
+// DB2 date, time and timestamp values as text: the string forms DB2 accepts, and the
+// canonical forms this server stores ("YYYY-MM-DD", "HH:MM:SS",
+// "YYYY-MM-DD HH:MM:SS.ffffff").
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace db2 {
+
+struct DateTimeParts {
+  int year = 1, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+  std::int64_t micros = 0;
+  bool hasDate = false;
+  bool hasTime = false;
+};
+
+// Accepts ISO ("2024-01-31 12:30:45.123456", "T" too), DB2's "2024-01-31-12.30.45.123456",
+// a date alone, a time alone ("12:30:45", "12.30.45", "12:30") and USA dates ("01/31/2024").
+std::optional<DateTimeParts> ParseDateTime(std::u16string_view text);
+
+std::u16string FormatDate(const DateTimeParts& p);
+std::u16string FormatTime(const DateTimeParts& p);
+std::u16string FormatTimestamp(const DateTimeParts& p);
+// Local time now, for CURRENT TIMESTAMP / DATE / TIME.
+DateTimeParts Now();
+int DaysInMonth(int year, int month);
+// Appends the value with exactly `width` digits (leading zeros), for the fixed forms above.
+void AppendDigits(std::u16string& out, std::int64_t value, int width);
+
+}  // namespace db2

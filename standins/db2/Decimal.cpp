@@ -1,0 +1,109 @@
+#include "standins/db2/Decimal.h"
+
+#include <algorithm>
+
+namespace db2 {
+namespace {
+
+void Normalize(Decimal& d) {
+  if (static_cast<int>(d.digits.size()) <= d.scale) d.digits.insert(0, d.scale + 1 - d.digits.size(), '0');
+  std::size_t integerLength = d.digits.size() - d.scale;
+  std::size_t strip = 0;
+  while (strip + 1 < integerLength && d.digits[strip] == '0') ++strip;
+  d.digits.erase(0, strip);
+  if (d.IsZero()) d.negative = false;
+}
+
+}  // namespace
+
+int Decimal::IntegerDigits() const {
+  int integerLength = static_cast<int>(digits.size()) - scale;
+  if (integerLength == 1 && digits[0] == '0') return 0;
+  return integerLength;
+}
+
+bool Decimal::IsZero() const { return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; }); }
+
+std::optional<Decimal> ParseDecimal(std::u16string_view text) {
+  std::size_t i = 0, n = text.size();
+  while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  while (n > i && (text[n - 1] == u' ' || text[n - 1] == u'\t')) --n;
+  Decimal d;
+  d.digits.clear();
+  if (i < n && (text[i] == u'-' || text[i] == u'+')) d.negative = text[i++] == u'-';
+  bool anyDigit = false, point = false;
+  for (; i < n; ++i) {
+    char16_t c = text[i];
+    if (c >= u'0' && c <= u'9') {
+      d.digits.push_back(static_cast<char>(c));
+      if (point) ++d.scale;
+      anyDigit = true;
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  if (i < n) {
+    if (text[i] != u'e' && text[i] != u'E') return std::nullopt;
+    ++i;
+    bool negativeExponent = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) negativeExponent = text[i++] == u'-';
+    if (i >= n) return std::nullopt;
+    int exponent = 0;
+    for (; i < n; ++i) {
+      if (text[i] < u'0' || text[i] > u'9' || exponent > 10000) return std::nullopt;
+      exponent = exponent * 10 + (text[i] - u'0');
+    }
+    if (negativeExponent) {
+      d.scale += exponent;
+    } else if (exponent <= d.scale) {
+      d.scale -= exponent;
+    } else {
+      d.digits.append(exponent - d.scale, '0');
+      d.scale = 0;
+    }
+  }
+  Normalize(d);
+  return d;
+}
+
+Decimal Rescale(const Decimal& value, int scale) {
+  Decimal d = value;
+  if (scale < d.scale) {
+    d.digits.resize(d.digits.size() - (d.scale - scale));
+  } else {
+    d.digits.append(scale - d.scale, '0');
+  }
+  d.scale = scale;
+  Normalize(d);
+  return d;
+}
+
+std::u16string ToText(const Decimal& value) {
+  std::u16string out;
+  if (value.negative) out.push_back(u'-');
+  std::size_t integerLength = value.digits.size() - value.scale;
+  for (std::size_t i = 0; i < value.digits.size(); ++i) {
+    if (i == integerLength) out.push_back(u'.');
+    out.push_back(static_cast<char16_t>(value.digits[i]));
+  }
+  return out;
+}
+
+int Compare(const Decimal& a, const Decimal& b) {
+  if (a.negative != b.negative) return a.negative ? -1 : 1;
+  int scale = std::max(a.scale, b.scale);
+  Decimal x = Rescale(a, scale), y = Rescale(b, scale);
+  int magnitude;
+  if (x.digits.size() != y.digits.size()) {
+    magnitude = x.digits.size() < y.digits.size() ? -1 : 1;
+  } else {
+    int c = x.digits.compare(y.digits);
+    magnitude = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  return a.negative ? -magnitude : magnitude;
+}
+
+}  // namespace db2

@@ -1,0 +1,197 @@
+#include "standins/db2/Functions.h"
+
+#include <memory>
+
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+#include "standins/db2/DateTime.h"
+#include "standins/db2/Db2Error.h"
+#include "standins/db2/Decimal.h"
+#include "standins/db2/Sqlite.h"
+#include "standins/db2/Types.h"
+
+namespace db2 {
+namespace {
+
+std::u16string ArgText(sqlite3_value* v) {
+  auto text = static_cast<const char16_t*>(sqlite3_value_text16(v));
+  if (!text) return {};
+  return std::u16string(text, static_cast<std::size_t>(sqlite3_value_bytes16(v)) / 2);
+}
+
+void ResultText(sqlite3_context* ctx, const std::u16string& text) {
+  sqlite3_result_text16(ctx, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+void ResultError(sqlite3_context* ctx, const std::u16string& message) {
+  sqlite3_result_error16(ctx, message.data(), static_cast<int>(message.size() * 2));
+}
+
+Value ArgValue(sqlite3_value* v, bool exact) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return Value::Null();
+    case SQLITE_INTEGER: return Value::Integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return Value::Double(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+      auto p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+      return Value::Blob(Bytes(p, p + sqlite3_value_bytes(v)));
+    }
+    default: return exact ? Value::Decimal(ArgText(v)) : Value::Text(ArgText(v));
+  }
+}
+
+int CompareDecimalText(void*, int lengthA, const void* a, int lengthB, const void* b) {
+  // The collation works on UTF-8 (the databases' encoding).
+  std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(lengthA));
+  std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(lengthB));
+  auto dx = ParseDecimal(nr::FromAscii(x));
+  auto dy = ParseDecimal(nr::FromAscii(y));
+  if (dx && dy) return Compare(*dx, *dy);
+  if (dx.has_value() != dy.has_value()) return dx ? -1 : 1;
+  int c = x.compare(y);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::u16string format = argc > 1 ? ArgText(argv[1]) : u"YYYY-MM-DD HH24:MI:SS.FF";
+  std::u16string value = ArgText(argv[0]);
+  if (!ParseDateTime(value)) {
+    ResultError(ctx, MakeError(-171, "42815", u"The statement was not processed because the data type, length or value "
+                                              u"of the argument for the parameter in position \"1\" of routine "
+                                              u"\"VARCHAR_FORMAT\" is incorrect.").Message());
+    return;
+  }
+  ResultText(ctx, VarcharFormat(value, format));
+}
+
+void CurrentTimestampFunction(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, FormatTimestamp(Now())); }
+
+// db2_assign(value, type, length, scale, old type, old length, old scale, table, column):
+// the value converted for ALTER ... SET DATA TYPE, which must not lose anything.
+void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::u16string table = ArgText(argv[7]), column = ArgText(argv[8]);
+  try {
+    Db2Type to = TypeFromCatalog(ArgText(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
+    Db2Type from = TypeFromCatalog(ArgText(argv[4]), sqlite3_value_int64(argv[5]), sqlite3_value_int(argv[6]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    Value original = ArgValue(argv[0], from.Family() == TypeFamily::Exact);
+    Value converted = AssignToColumn(to, original, column);
+    if (AssignToColumn(from, converted, column) != AssignToColumn(from, original, column)) throw std::runtime_error("lossy");
+    switch (converted.kind()) {
+      case Value::Kind::Integer: sqlite3_result_int64(ctx, converted.AsInteger()); break;
+      case Value::Kind::Double: sqlite3_result_double(ctx, converted.AsDouble()); break;
+      case Value::Kind::Text: ResultText(ctx, converted.AsText()); break;
+      case Value::Kind::Decimal: ResultText(ctx, converted.AsDecimal()); break;
+      case Value::Kind::Blob:
+        sqlite3_result_blob64(ctx, converted.AsBlob().data(), converted.AsBlob().size(), SQLITE_TRANSIENT);
+        break;
+      default: sqlite3_result_null(ctx);
+    }
+  } catch (const std::exception&) {
+    ResultError(ctx, MakeError(-190, "42837", u"ALTER TABLE " + Quoted(table) + u" specified attributes for column " +
+                                                  Quoted(column) + u" that are not compatible with the existing column.")
+                         .Message());
+  }
+}
+
+// db2_valid(value, type, length, scale, column): 1 when DB2 would store the value in
+// such a column, else the DB2 error. Guards values written by SQL text, which do not
+// pass through the parameter conversion.
+void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int storage = sqlite3_value_type(argv[0]);
+  if (storage == SQLITE_NULL) {
+    sqlite3_result_int(ctx, 1);
+    return;
+  }
+  try {
+    // The column's type is the same on every row: parse it once per statement.
+    auto* type = static_cast<Db2Type*>(sqlite3_get_auxdata(ctx, 1));
+    Db2Type parsed;
+    if (!type) {
+      parsed = TypeFromCatalog(ArgText(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
+      auto owned = std::make_unique<Db2Type>(parsed);
+      sqlite3_set_auxdata(ctx, 1, owned.release(), [](void* p) { delete static_cast<Db2Type*>(p); });
+      type = &parsed;
+    }
+    // Values in their stored form, as parameters arrive, pass on their size alone.
+    TypeFamily family = type->Family();
+    std::int64_t length = type->CatalogLength();
+    bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT) ||
+                 (family == TypeFamily::Character && storage == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= length) ||
+                 (family == TypeFamily::Graphic && storage == SQLITE_TEXT && sqlite3_value_bytes16(argv[0]) / 2 <= length) ||
+                 (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
+                 (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER);
+    if (!plain) AssignToColumn(*type, ArgValue(argv[0], family == TypeFamily::Exact), ArgText(argv[4]));
+    sqlite3_result_int(ctx, 1);
+  } catch (const Db2Error& e) {
+    ResultError(ctx, e.Message());
+  }
+}
+
+}  // namespace
+
+std::u16string VarcharFormat(std::u16string_view value, std::u16string_view format) {
+  auto parts = ParseDateTime(value);
+  if (!parts) return {};
+  const DateTimeParts& p = *parts;
+  std::u16string upper = nr::ToUpper(format);
+  std::u16string out;
+  std::size_t i = 0;
+  auto at = [&](std::u16string_view element) { return std::u16string_view(upper).substr(i, element.size()) == element; };
+  while (i < upper.size()) {
+    if (at(u"YYYY")) {
+      AppendDigits(out, p.year, 4);
+      i += 4;
+    } else if (at(u"HH24")) {
+      AppendDigits(out, p.hour, 2);
+      i += 4;
+    } else if (at(u"HH12") || at(u"HH")) {
+      int h = p.hour % 12 == 0 ? 12 : p.hour % 12;
+      AppendDigits(out, h, 2);
+      i += at(u"HH12") ? 4 : 2;
+    } else if (at(u"MM")) {
+      AppendDigits(out, p.month, 2);
+      i += 2;
+    } else if (at(u"DD")) {
+      AppendDigits(out, p.day, 2);
+      i += 2;
+    } else if (at(u"MI")) {
+      AppendDigits(out, p.minute, 2);
+      i += 2;
+    } else if (at(u"SS")) {
+      AppendDigits(out, p.second, 2);
+      i += 2;
+    } else if (at(u"FF")) {
+      int digits = 6;
+      i += 2;
+      if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') digits = upper[i++] - u'0';
+      std::u16string micros;
+      AppendDigits(micros, p.micros, 6);
+      micros.resize(static_cast<std::size_t>(digits), u'0');
+      out += micros;
+    } else {
+      out.push_back(format[i]);
+      ++i;
+    }
+  }
+  return out;
+}
+
+void RegisterFunctions(sqlite3* db) {
+  sqlite3_create_collation_v2(db, "DB2DECIMAL", SQLITE_UTF8, nullptr, CompareDecimalText, nullptr);
+  sqlite3_create_function16(db, u"VARCHAR_FORMAT", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"VARCHAR_FORMAT", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"TO_CHAR", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_CURRENT_TIMESTAMP", 0, SQLITE_UTF16, nullptr, CurrentTimestampFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_VALID", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, ValidFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_ASSIGN", 9, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, AssignFunction, nullptr, nullptr);
+}
+
+}  // namespace db2

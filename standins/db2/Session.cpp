@@ -1,0 +1,435 @@
+#include "standins/db2/Session.h"
+
+#include <algorithm>
+
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+#include "standins/db2/Catalog.h"
+#include "standins/db2/Db2Error.h"
+#include "standins/db2/DdlExecutor.h"
+#include "standins/db2/Decimal.h"
+#include "standins/db2/Functions.h"
+#include "standins/db2/SqlRewriter.h"
+#include "standins/db2/SqlTokenizer.h"
+
+namespace db2 {
+namespace {
+
+bool IsCatalogAlias(const std::u16string& name) {
+  return name == u"SYSCAT" || name == u"SYSIBM" || nr::EqualsNoCase(name, u"main") || nr::EqualsNoCase(name, u"temp");
+}
+
+bool IsComparison(const Token& t) {
+  return t.IsSymbol(u"=") || t.IsSymbol(u"<>") || t.IsSymbol(u"!=") || t.IsSymbol(u"<") || t.IsSymbol(u">") ||
+         t.IsSymbol(u"<=") || t.IsSymbol(u">=");
+}
+
+// A stored value as a result delivers it: DECIMAL exact with its scale, CHAR padded.
+Value OutputValue(const std::optional<Db2Type>& type, Value raw) {
+  if (!type || raw.IsNull()) return raw;
+  switch (type->Family()) {
+    case TypeFamily::Exact: {
+      std::u16string text = raw.kind() == Value::Kind::Text ? raw.AsText()
+                            : raw.kind() == Value::Kind::Integer ? nr::ToText(raw.AsInteger())
+                            : raw.kind() == Value::Kind::Double ? nr::ToText(raw.AsDouble()) : u"";
+      auto d = ParseDecimal(text);
+      if (!d) return raw;
+      return Value::Decimal(ToText(type->kind == TypeKind::Decimal ? Rescale(*d, type->scale) : *d));
+    }
+    case TypeFamily::Character:
+    case TypeFamily::Graphic:
+      if ((type->kind == TypeKind::Char || type->kind == TypeKind::Graphic) && raw.kind() == Value::Kind::Text) {
+        std::int64_t length = TextLength(*type, raw.AsText());
+        if (length < type->length) {
+          std::u16string padded = raw.AsText();
+          padded.append(static_cast<std::size_t>(type->length - length), u' ');
+          return Value::Text(std::move(padded));
+        }
+      }
+      return raw;
+    default: return raw;
+  }
+}
+
+Db2Error NoDatabase(const std::u16string& name) {
+  return MakeError(-1013, "42705", u"The database alias name or database name " + Quoted(name) + u" could not be found.");
+}
+
+}  // namespace
+
+std::u16string SchemaFileName(const std::u16string& schema) {
+  std::u16string name;
+  for (char16_t c : schema) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_') {
+      name.push_back(c);
+    } else {
+      name += nr::Format(u"%%%04X", static_cast<unsigned>(c));
+    }
+  }
+  return name + u".schema.sqlite";
+}
+
+// ---------------------------------------------------------------------------------
+// Session
+
+Session::Session(const std::filesystem::path& databaseFolder, std::u16string databaseName, std::u16string currentSchema)
+    : folder_(databaseFolder), databaseName_(std::move(databaseName)), currentSchema_(std::move(currentSchema)) {
+  if (!std::filesystem::exists(folder_ / "SYSCAT.sqlite")) throw NoDatabase(databaseName_);
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db_.reset(raw);
+  if (rc != SQLITE_OK) ThrowSqliteError(raw, rc);
+  sqlite3_busy_timeout(db_.get(), 60000);
+  sqlite3_extended_result_codes(db_.get(), 1);
+  // Double quotes delimit names only, as in DB2; never a string.
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  RegisterFunctions(db_.get());
+  Attach(u"SYSCAT", folder_ / "SYSCAT.sqlite");
+  Attach(u"SYSIBM", folder_ / "SYSIBM.sqlite");
+  ExecSqlite(db_.get(), u"PRAGMA foreign_keys = ON");
+  if (!currentSchema_.empty()) UseSchemas({currentSchema_});
+}
+
+Session::~Session() = default;
+
+std::filesystem::path Session::SchemaFile(const std::u16string& schema) const {
+  return folder_ / nr::ToUtf8(SchemaFileName(schema));
+}
+
+void Session::Attach(const std::u16string& alias, const std::filesystem::path& file) {
+  SqliteStatement stmt = PrepareSqlite(db_.get(), u"ATTACH DATABASE ? AS " + QuoteName(alias));
+  std::string path = file.string();
+  sqlite3_bind_text(stmt.get(), 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+  int rc = StepSqlite(stmt.get());
+  if (rc != SQLITE_DONE) ThrowSqliteError(db_.get(), rc);
+  ++attachGeneration_;
+}
+
+void Session::UseSchemas(const std::vector<std::u16string>& schemas) {
+  for (const std::u16string& schema : schemas) {
+    if (IsCatalogAlias(schema)) continue;
+    auto found = std::find(attached_.begin(), attached_.end(), schema);
+    if (found != attached_.end()) {
+      attached_.splice(attached_.begin(), attached_, found);
+      continue;
+    }
+    std::filesystem::path file = SchemaFile(schema);
+    if (!std::filesystem::exists(file)) continue;
+    if (attached_.size() >= kMaxAttachedSchemas) {
+      // Make room: the least recently used schema that this statement does not need.
+      auto victim = std::find_if(attached_.rbegin(), attached_.rend(), [&](const std::u16string& s) {
+        return s != currentSchema_ && std::find(schemas.begin(), schemas.end(), s) == schemas.end();
+      });
+      if (victim == attached_.rend()) {
+        throw MakeError(-101, "54001", nr::Format(u"The statement was not processed because a limit such as a memory limit, "
+                                                  u"an SQL limit, or a database limit was reached. (A statement may name at "
+                                                  u"most %d schemas.)", static_cast<int>(kMaxAttachedSchemas)));
+      }
+      DetachSchema(*victim);
+    }
+    Attach(schema, file);
+    attached_.push_front(schema);
+  }
+}
+
+void Session::DetachSchema(const std::u16string& schema) {
+  auto found = std::find(attached_.begin(), attached_.end(), schema);
+  if (found == attached_.end()) return;
+  ExecSqlite(db_.get(), u"DETACH DATABASE " + QuoteName(schema));
+  attached_.erase(found);
+  ++attachGeneration_;
+}
+
+void Session::EnsureSchemaFile(const std::u16string& schema) {
+  std::filesystem::path file = SchemaFile(schema);
+  bool created = !std::filesystem::exists(file);
+  UseSchemas({schema});
+  if (created) {
+    if (attached_.size() >= kMaxAttachedSchemas) {
+      auto victim = std::find_if(attached_.rbegin(), attached_.rend(), [&](const std::u16string& s) { return s != currentSchema_; });
+      if (victim != attached_.rend()) DetachSchema(*victim);
+    }
+    Attach(schema, file);
+    attached_.push_front(schema);
+    ExecSqlite(db_.get(), u"PRAGMA " + QuoteName(schema) + u".journal_mode = WAL");
+  }
+}
+
+std::unique_ptr<Statement> Session::Prepare(std::u16string_view sql) {
+  return std::unique_ptr<Statement>(new Statement(*this, sql));
+}
+
+Result Session::Execute(std::u16string_view sql) { return Prepare(sql)->Execute(); }
+
+std::optional<TableDef> Session::Table(const std::u16string& schema, const std::u16string& table) {
+  return catalog::LoadTable(db_.get(), schema, table);
+}
+
+ResultSet Session::TablesRowset() {
+  Result r = Execute(
+      u"SELECT NULL AS TABLE_CATALOG, TABSCHEMA AS TABLE_SCHEMA, TABNAME AS TABLE_NAME, 'TABLE' AS TABLE_TYPE, "
+      u"NULL AS TABLE_GUID, NULL AS DESCRIPTION FROM SYSCAT.TABLES "
+      u"UNION ALL SELECT NULL, 'SYSCAT', name, 'SYSTEM TABLE', NULL, NULL FROM SYSCAT.sqlite_master WHERE type = 'table' "
+      u"UNION ALL SELECT NULL, 'SYSIBM', name, 'SYSTEM TABLE', NULL, NULL FROM SYSIBM.sqlite_master WHERE type = 'table' "
+      u"ORDER BY 4, 2, 3");
+  return std::move(r.rows);
+}
+
+std::int64_t Session::RunKeyed(const std::u16string& sql, std::vector<Value> values,
+                              const std::vector<std::pair<std::u16string, Value>>& keys) {
+  std::u16string where;
+  for (const auto& [name, value] : keys) {
+    where += where.empty() ? u" WHERE " : u" AND ";
+    if (value.IsNull()) {
+      where += QuoteName(name) + u" IS NULL";
+    } else {
+      where += QuoteName(name) + u" = ?";
+      values.push_back(value);
+    }
+  }
+  auto stmt = Prepare(sql + where);
+  for (std::size_t i = 0; i < values.size(); ++i) stmt->Bind(static_cast<int>(i), values[i]);
+  return stmt->Execute().rowsAffected;
+}
+
+std::int64_t Session::UpdateRow(const std::u16string& schema, const std::u16string& table,
+                                const std::vector<std::pair<std::u16string, Value>>& sets,
+                                const std::vector<std::pair<std::u16string, Value>>& keys) {
+  if (sets.empty()) return 1;
+  std::u16string sql = u"UPDATE " + QuoteName(schema) + u"." + QuoteName(table) + u" SET ";
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    sql += (i ? u", " : u"") + QuoteName(sets[i].first) + u" = ?";
+    values.push_back(sets[i].second);
+  }
+  return RunKeyed(sql, values, keys);
+}
+
+std::int64_t Session::DeleteRow(const std::u16string& schema, const std::u16string& table,
+                                const std::vector<std::pair<std::u16string, Value>>& keys) {
+  std::u16string sql = u"DELETE FROM " + QuoteName(schema) + u"." + QuoteName(table);
+  return RunKeyed(sql, {}, keys);
+}
+
+// ---------------------------------------------------------------------------------
+// Statement
+
+Statement::Statement(Session& session, std::u16string_view sql) : session_(session), text_(sql) {
+  std::vector<Token> t = SignificantTokens(sql);
+  if (t.size() == 1) {
+    throw MakeError(-104, "42601", u"An unexpected token \"END-OF-STATEMENT\" was found following \"\".  Expected tokens may include:  \"\".");
+  }
+  if (ddl::IsDdl(t)) {
+    ddl_ = ddl::Parse(t);
+    return;
+  }
+  RewrittenSql rewritten = RewriteForSqlite(sql);
+  sqliteText_ = std::move(rewritten.text);
+  schemas_ = std::move(rewritten.schemas);
+  isDelete_ = t[0].IsWord(u"DELETE");
+
+  // The statement's own table: after INTO, UPDATE or the first FROM.
+  std::size_t k = 0;
+  bool isInsert = t[0].IsWord(u"INSERT"), isUpdate = t[0].IsWord(u"UPDATE");
+  for (; k < t.size(); ++k) {
+    if ((isInsert && t[k].IsWord(u"INTO")) || (isUpdate && k == 0) || (!isInsert && !isUpdate && t[k].IsWord(u"FROM"))) break;
+  }
+  std::size_t afterName = t.size();
+  if (k + 1 < t.size() && t[k + 1].IsName()) {
+    targetSchema_ = session_.CurrentSchema();
+    targetTable_ = t[k + 1].Name();
+    afterName = k + 2;
+    if (t[k + 2].IsSymbol(u".") && t[k + 3].IsName()) {
+      targetSchema_ = targetTable_;
+      targetTable_ = t[k + 3].Name();
+      afterName = k + 4;
+    }
+  }
+
+  // What each "?" is compared with or assigned to.
+  std::vector<std::u16string> insertColumns;
+  bool insertColumnsGiven = false;
+  if (isInsert && afterName < t.size() && t[afterName].IsSymbol(u"(")) {
+    insertColumnsGiven = true;
+    for (std::size_t i = afterName + 1; i < t.size() && !t[i].IsSymbol(u")"); ++i) {
+      if (t[i].IsName()) insertColumns.push_back(t[i].Name());
+    }
+  }
+  int depth = 0, tuplePosition = 0;
+  bool inValues = false, inWhere = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Token& tok = t[i];
+    if (tok.IsWord(u"VALUES")) inValues = true;
+    if (tok.IsWord(u"WHERE") || tok.IsWord(u"SELECT")) {
+      inWhere = tok.IsWord(u"WHERE");
+      if (depth == 0) inValues = false;
+    }
+    if (tok.IsSymbol(u"(")) {
+      ++depth;
+      if (inValues && depth == 1) tuplePosition = 0;
+    } else if (tok.IsSymbol(u")")) {
+      --depth;
+    } else if (tok.IsSymbol(u",") && inValues && depth == 1) {
+      ++tuplePosition;
+    }
+    if (tok.kind != TokenKind::Parameter) continue;
+    std::optional<Target> target;
+    if (isInsert && inValues && depth == 1) {
+      if (insertColumnsGiven) {
+        if (tuplePosition < static_cast<int>(insertColumns.size())) target = Target{insertColumns[tuplePosition], true};
+      } else {
+        target = Target{nr::Format(u"#%d", tuplePosition), true};
+      }
+    } else if (i >= 2 && IsComparison(t[i - 1]) && t[i - 2].IsName()) {
+      target = Target{t[i - 2].Name(), isUpdate && !inWhere && t[i - 1].IsSymbol(u"=")};
+    }
+    targets_.push_back(std::move(target));
+  }
+  parameters_.resize(targets_.size());
+
+  // Result columns that wrap one column of the table in a function or CAST.
+  if (t[0].IsWord(u"SELECT")) {
+    std::size_t i = 1;
+    if (t[i].IsWord(u"DISTINCT") || t[i].IsWord(u"ALL")) ++i;
+    int level = 0;
+    std::vector<std::u16string> names;
+    for (; i < t.size(); ++i) {
+      if (t[i].IsSymbol(u"(")) ++level;
+      if (t[i].IsSymbol(u")")) --level;
+      bool endOfItem = level == 0 && (t[i].IsSymbol(u",") || t[i].IsWord(u"FROM") || t[i].kind == TokenKind::End);
+      if (endOfItem) {
+        selectBases_.push_back(names.size() == 1 ? std::optional(names[0]) : std::nullopt);
+        names.clear();
+        if (!t[i].IsSymbol(u",")) break;
+        continue;
+      }
+      if (t[i].kind == TokenKind::QuotedName && !t[i + 1].IsSymbol(u".") && !t[i + 1].IsSymbol(u"(")) names.push_back(t[i].Name());
+    }
+  }
+}
+
+Statement::~Statement() = default;
+
+void Statement::Bind(int index, Value value) {
+  if (index < 0 || index >= ParameterCount()) {
+    throw MakeError(-313, "07004", u"The number of variables in the EXECUTE statement, the number of variables in the OPEN "
+                                   u"statement, or the number of arguments in an OPEN statement for a parameterized cursor "
+                                   u"is not equal to the number of values required.");
+  }
+  parameters_[static_cast<std::size_t>(index)] = std::move(value);
+}
+
+void Statement::ClearBindings() {
+  for (Value& v : parameters_) v = Value::Null();
+}
+
+void Statement::PrepareSqlite() {
+  session_.UseSchemas(schemas_);
+  if (stmt_ && preparedGeneration_ == session_.AttachGeneration() && preparedDdlGeneration_ == session_.DdlGeneration()) return;
+  stmt_.reset();
+  stmt_ = db2::PrepareSqlite(session_.Db(), sqliteText_);
+  preparedGeneration_ = session_.AttachGeneration();
+  preparedDdlGeneration_ = session_.DdlGeneration();
+  targetDef_.reset();
+  if (!targetTable_.empty() && !IsCatalogAlias(targetSchema_)) targetDef_ = session_.Table(targetSchema_, targetTable_);
+
+  columns_.clear();
+  std::map<std::pair<std::u16string, std::u16string>, std::optional<TableDef>> tables;
+  int count = sqlite3_column_count(stmt_.get());
+  for (int i = 0; i < count; ++i) {
+    ResultColumn c;
+    auto text = [](const void* p) { return p ? std::u16string(static_cast<const char16_t*>(p)) : std::u16string(); };
+    c.name = text(sqlite3_column_name16(stmt_.get(), i));
+    std::u16string db = text(sqlite3_column_database_name16(stmt_.get(), i));
+    std::u16string table = text(sqlite3_column_table_name16(stmt_.get(), i));
+    std::u16string origin = text(sqlite3_column_origin_name16(stmt_.get(), i));
+    if (!origin.empty() && !IsCatalogAlias(db)) {
+      auto key = std::make_pair(db, table);
+      if (!tables.count(key)) tables[key] = session_.Table(db, table);
+      if (const auto& def = tables[key]) {
+        int col = def->FindColumn(origin);
+        if (col >= 0) {
+          c.type = def->columns[static_cast<std::size_t>(col)].type;
+          c.nullable = def->columns[static_cast<std::size_t>(col)].nullable;
+          c.baseSchema = db;
+          c.baseTable = def->name;
+          c.baseColumn = def->columns[static_cast<std::size_t>(col)].name;
+        }
+      }
+    } else if (static_cast<std::size_t>(i) < selectBases_.size() && selectBases_[static_cast<std::size_t>(i)] && targetDef_) {
+      int col = targetDef_->FindColumn(*selectBases_[static_cast<std::size_t>(i)]);
+      if (col >= 0) {
+        c.baseSchema = targetSchema_;
+        c.baseTable = targetTable_;
+        c.baseColumn = targetDef_->columns[static_cast<std::size_t>(col)].name;
+        c.nullable = targetDef_->columns[static_cast<std::size_t>(col)].nullable;
+      }
+    }
+    columns_.push_back(std::move(c));
+  }
+}
+
+Value Statement::Coerced(std::size_t index) const {
+  const Value& value = parameters_[index];
+  const auto& target = targets_[index];
+  if (!target || !targetDef_) return value;
+  int col = -1;
+  if (target->column.starts_with(u"#")) {
+    col = static_cast<int>(nr::ParseInt(target->column.substr(1)).value_or(-1));
+    if (col >= static_cast<int>(targetDef_->columns.size())) col = -1;
+  } else {
+    col = targetDef_->FindColumn(target->column);
+  }
+  if (col < 0) return value;
+  const ColumnDef& column = targetDef_->columns[static_cast<std::size_t>(col)];
+  if (target->assignment) return AssignToColumn(column.type, value, column.name);
+  try {
+    return AssignToColumn(column.type, value, column.name);
+  } catch (const Db2Error&) {
+    return value;  // a comparison with a value the column cannot hold simply finds nothing
+  }
+}
+
+Result Statement::Execute() {
+  if (ddl_) {
+    ExecuteDdl(session_, *ddl_);
+    session_.NoteDdl();
+    return Result{};
+  }
+  PrepareSqlite();
+  sqlite3* db = session_.Db();
+  sqlite3_reset(stmt_.get());
+  for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i));
+  if (!columns_.empty()) return RunQuery();
+  int rc = StepSqlite(stmt_.get());
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    sqlite3_reset(stmt_.get());
+    ThrowSqliteError(db, rc, isDelete_ ? StatementVerb::Delete : StatementVerb::Other);
+  }
+  Result result;
+  result.rowsAffected = sqlite3_changes64(db);
+  sqlite3_reset(stmt_.get());
+  return result;
+}
+
+Result Statement::RunQuery() {
+  Result result;
+  result.hasRows = true;
+  result.rows.columns = columns_;
+  const std::size_t count = columns_.size();
+  int rc;
+  while ((rc = StepSqlite(stmt_.get())) == SQLITE_ROW) {
+    for (std::size_t i = 0; i < count; ++i) {
+      result.rows.cells.push_back(OutputValue(columns_[i].type, ReadSqlite(stmt_.get(), static_cast<int>(i))));
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    sqlite3_reset(stmt_.get());
+    ThrowSqliteError(session_.Db(), rc);
+  }
+  sqlite3_reset(stmt_.get());
+  return result;
+}
+
+}  // namespace db2

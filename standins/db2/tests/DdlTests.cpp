@@ -1,0 +1,158 @@
+// DB2 DDL as the engine sends it: what is accepted, what DB2 rejects, and table
+// rebuilds that keep rows, indexes and keys.
+
+#include "standins/db2/tests/TestDatabase.h"
+
+namespace db2::testing {
+namespace {
+
+class DdlTest : public TestDatabase {
+ protected:
+  void SetUp() override {
+    TestDatabase::SetUp();
+    Run(u"CREATE TABLE \"S\".\"P\" (\"ID\" INTEGER NOT NULL,\"NAME\" VARCHAR(10) NOT NULL,\"AMT\" DECIMAL(10,2) NULL,\"C\" VARCHAR(20) NULL)");
+    Run(u"ALTER TABLE \"S\".\"P\" ADD CONSTRAINT \"PK_P\" PRIMARY KEY (\"ID\")");
+  }
+};
+
+TEST_F(DdlTest, RejectsWhatDb2Rejects) {
+  struct Case {
+    const char16_t* sql;
+    int code;
+  } cases[] = {
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" FOO NULL)", -204},
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" DECIMAL(32,0) NULL)", -604},
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" DECIMAL(5,6) NULL)", -604},
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" VARCHAR(32673) NULL)", -604},
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" CHARACTER(255) NULL)", -604},
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" VARCHAR NULL)", -604},
+      {u"CREATE TABLE \"S\".\"P\" (\"A\" INTEGER NULL)", -601},
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" INTEGER NULL,\"A\" INTEGER NULL)", -612},
+      {u"CREATE TABLE \"S\".\"X\" (\"A\" VARCHAR(3) NULL DEFAULT 'abcd')", -574},
+      {u"CREATE TABLE \"SYSCAT\".\"X\" (\"A\" INTEGER NULL)", -553},
+      {u"ALTER TABLE \"S\".\"P\" ADD \"NAME\" INTEGER NULL", -612},
+      {u"ALTER TABLE \"S\".\"P\" ADD \"N2\" INTEGER NOT NULL", -193},
+      {u"ALTER TABLE \"S\".\"P\" ADD CONSTRAINT \"PK2\" PRIMARY KEY (\"NAME\")", -624},
+      {u"ALTER TABLE \"S\".\"P\"  ADD CONSTRAINT  \"UQ\" UNIQUE (\"C\")", -542},
+      {u"ALTER TABLE \"S\".\"P\"  ADD CONSTRAINT  \"PK_P\" UNIQUE (\"NAME\")", -601},
+      {u"ALTER TABLE \"S\".\"P\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"C\") REFERENCES \"P\" (\"ID\" ) ON DELETE CASCADE ON UPDATE CASCADE", -104},
+      {u"ALTER TABLE \"S\".\"P\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"C\") REFERENCES \"P\" (\"ID\" ) ON DELETE CASCADE ON UPDATE SET NULL", -104},
+      {u"ALTER TABLE \"S\".\"P\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"ID\") REFERENCES \"NOPE\" (\"ID\") ON UPDATE NO ACTION ON DELETE NO ACTION", -204},
+      {u"ALTER TABLE \"S\".\"P\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"ID\") REFERENCES \"P\" (\"NAME\") ON UPDATE NO ACTION ON DELETE NO ACTION", -573},
+      {u"ALTER TABLE \"S\".\"P\" ALTER AMT SET DATA TYPE VARCHAR(10)", -190},
+      {u"ALTER TABLE \"S\".\"P\" ALTER NOPE SET  NOT NULL", -205},
+      {u"ALTER TABLE \"S\".\"P\" DROP CONSTRAINT \"NOPE\"", -204},
+      {u"ALTER TABLE \"S\".\"NOPE\" DROP \"A\"", -204},
+      {u"DROP INDEX \"S\".\"PK_P\"", -669},
+      {u"DROP INDEX \"S\".\"NOPE\"", -204},
+      {u"DROP TABLE \"S\".\"NOPE\"", -204},
+      {u"CREATE INDEX \"PK_P\" ON \"S\".\"P\" (\"NAME\")", -601},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.sql), c.code) << nr::ToUtf8(c.sql);
+
+  std::u16string longName(129, u'N');
+  EXPECT_EQ(ErrorOf(u"CREATE TABLE \"S\".\"" + longName + u"\" (\"A\" INTEGER NULL)"), -107);
+  EXPECT_EQ(ErrorOf(u"CREATE TABLE \"S\".\"" + longName.substr(1) + u"\" (\"A\" INTEGER NULL)"), 0);
+}
+
+TEST_F(DdlTest, MessagesCarrySqlCodeAndState) {
+  try {
+    Run(u"CREATE TABLE \"S\".\"X\" (\"A\" DECIMAL(32,0) NULL)");
+    FAIL();
+  } catch (const Db2Error& e) {
+    std::string text = nr::ToUtf8(e.Message());
+    EXPECT_EQ(text.rfind("SQL0604N  ", 0), 0u) << text;
+    EXPECT_NE(text.find("SQLSTATE=42611"), std::string::npos) << text;
+    EXPECT_EQ(e.SqlState(), "42611");
+  }
+}
+
+TEST_F(DdlTest, LossyTypeChangeKeepsTableUnchanged) {
+  Run(u"INSERT INTO \"S\".\"P\" (\"ID\",\"NAME\",\"AMT\") VALUES (1,'abcdefgh',12.25)");
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" ALTER NAME SET DATA TYPE VARCHAR(5)"), -190);
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" ALTER AMT SET DATA TYPE DECIMAL(10,1)"), -190);
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" ALTER AMT SET DATA TYPE SMALLINT"), -190);
+  EXPECT_EQ(Rows(u"SELECT \"NAME\",\"AMT\" FROM \"S\".\"P\""), "abcdefgh|12.25");
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" ALTER NAME SET DATA TYPE VARCHAR(8)"), 0);
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" ALTER AMT SET DATA TYPE DECIMAL(20,4)"), 0);
+  EXPECT_EQ(Rows(u"SELECT \"NAME\",\"AMT\" FROM \"S\".\"P\""), "abcdefgh|12.2500");
+}
+
+TEST_F(DdlTest, RebuildKeepsRowsIndexesAndKeys) {
+  Run(u"ALTER TABLE \"S\".\"P\"  ADD CONSTRAINT  \"UQ_NAME\" UNIQUE (\"NAME\")");
+  Run(u"CREATE INDEX \"IX_C\" ON \"S\".\"P\" (\"C\")");
+  Run(u"CREATE TABLE \"S\".\"CH\" (\"ID\" INTEGER NOT NULL,\"PID\" INTEGER NULL)");
+  Run(u"ALTER TABLE \"S\".\"CH\" ADD CONSTRAINT \"FK_CH\" FOREIGN KEY (\"PID\") REFERENCES \"P\" (\"ID\") ON UPDATE NO ACTION ON DELETE CASCADE");
+  Run(u"INSERT INTO \"S\".\"P\" (\"ID\",\"NAME\",\"C\") VALUES (1,'a','x'),(2,'b',NULL)");
+  Run(u"INSERT INTO \"S\".\"CH\" (\"ID\",\"PID\") VALUES (10,1),(20,2)");
+
+  // The engine's ALTER of one column: three clauses in one statement, names unquoted.
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" ALTER C SET DATA TYPE VARCHAR(40) ALTER C SET  NOT NULL"), -407);  // row 2 holds null
+  Run(u"UPDATE \"S\".\"P\" SET \"C\" = 'y' WHERE \"ID\" = 2");
+  Run(u"ALTER TABLE \"S\".\"P\" ALTER C SET DATA TYPE VARCHAR(40) ALTER C SET  NOT NULL ALTER C SET DEFAULT 'abc'");
+  Run(u"ALTER TABLE \"S\".\"P\" ADD \"D\" TIMESTAMP NULL DEFAULT CURRENT TIMESTAMP");
+
+  EXPECT_EQ(Rows(u"SELECT \"ID\",\"NAME\",\"C\" FROM \"S\".\"P\" ORDER BY ID ASC"), "1|a|x\n2|b|y");
+  EXPECT_EQ(Rows(u"SELECT COLNAME, TYPENAME, LENGTH, \"DEFAULT\", NULLS FROM SYSCAT.COLUMNS WHERE TABNAME = 'P' AND COLNAME = 'C'"),
+            "C|VARCHAR|40|'abc'|N");
+  EXPECT_EQ(Rows(u"SELECT NAME, COLNAMES, UNIQUERULE FROM SYSIBM.SYSINDEXES WHERE TBNAME = 'P'"),
+            "PK_P|+ID|P\nUQ_NAME|+NAME|U\nIX_C|+C|D");
+  // Keys still hold after the rebuild, in both directions.
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"P\" (\"ID\",\"NAME\") VALUES (3,'a')"), -803);
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"CH\" (\"ID\",\"PID\") VALUES (30,99)"), -530);
+  Run(u"DELETE FROM \"S\".\"P\" WHERE \"ID\" = 1");
+  EXPECT_EQ(Rows(u"SELECT \"ID\" FROM \"S\".\"CH\""), "20");
+  // A column added with a default fills the existing rows.
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM \"S\".\"P\" WHERE \"D\" IS NOT NULL"), "1");
+  // New rows take the default.
+  Run(u"INSERT INTO \"S\".\"P\" (\"ID\",\"NAME\") VALUES (4,'d')");
+  EXPECT_EQ(Rows(u"SELECT \"C\" FROM \"S\".\"P\" WHERE \"ID\" = 4"), "abc");
+}
+
+TEST_F(DdlTest, DroppingKeysAndColumns) {
+  Run(u"CREATE TABLE \"S\".\"CH\" (\"ID\" INTEGER NOT NULL,\"PID\" INTEGER NULL)");
+  Run(u"ALTER TABLE \"S\".\"CH\" ADD CONSTRAINT \"FK_CH\" FOREIGN KEY (\"PID\") REFERENCES \"P\" (\"ID\") ON UPDATE RESTRICT ON DELETE RESTRICT");
+  Run(u"INSERT INTO \"S\".\"P\" (\"ID\",\"NAME\") VALUES (1,'a')");
+  Run(u"INSERT INTO \"S\".\"CH\" (\"ID\",\"PID\") VALUES (1,1)");
+  EXPECT_EQ(ErrorOf(u"DELETE FROM \"S\".\"P\""), -532);
+  EXPECT_EQ(ErrorOf(u"RENAME TABLE \"S\".\"P\" TO \"Q\""), -750);
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" DROP \"ID\""), -478);
+  // Dropping the parent key drops the foreign keys that refer to it.
+  Run(u"ALTER TABLE \"S\".\"P\" DROP PRIMARY KEY");
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM SYSCAT.\"REFERENCES\""), "0");
+  Run(u"DELETE FROM \"S\".\"P\"");
+  Run(u"ALTER TABLE \"S\".\"P\" DROP \"C\"");
+  EXPECT_EQ(Rows(u"SELECT COLNAME FROM SYSCAT.COLUMNS WHERE TABNAME = 'P' ORDER BY COLNO"), "ID\nNAME\nAMT");
+  EXPECT_EQ(ErrorOf(u"ALTER TABLE \"S\".\"P\" DROP PRIMARY KEY"), -539);
+  Run(u"DROP TABLE \"S\".\"P\"");
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM SYSCAT.COLUMNS WHERE TABNAME = 'P'"), "0");
+}
+
+TEST_F(DdlTest, EngineStatementsForColumnsIndexesAndConstraints) {
+  Run(u"CREATE TABLE \"S\".\"M\" (\"id\" INTEGER NOT NULL,\"Name\" VARCHAR(10) NULL DEFAULT 'x')");
+  // A nullable column: the engine sets the default to NULL; unquoted names find mixed-case columns.
+  Run(u"ALTER TABLE \"S\".\"M\" ALTER Name SET DATA TYPE VARCHAR(30) ALTER Name SET  DEFAULT NULL");
+  EXPECT_EQ(Rows(u"SELECT LENGTH, \"DEFAULT\" FROM SYSCAT.COLUMNS WHERE TABNAME = 'M' AND COLNAME = 'Name'"), "30|<null>");
+  Run(u"ALTER TABLE \"S\".\"M\" ADD CONSTRAINT \"PK_M\" PRIMARY KEY (\"id\")");
+  Run(u"ALTER TABLE \"S\".\"M\"  ADD CONSTRAINT  \"UQ_M\" UNIQUE (\"id\")");
+  Run(u"CREATE INDEX \"IX_M\" ON \"S\".\"M\" (\"Name\")");
+  Run(u"ALTER TABLE \"S\".\"M\" ADD \"EXTRA\" DECIMAL(5,2) NOT NULL DEFAULT 0");
+  Run(u"DROP INDEX \"S\".\"IX_M\"");
+  Run(u"ALTER TABLE \"S\".\"M\" DROP CONSTRAINT \"UQ_M\"");
+  Run(u"ALTER TABLE \"S\".\"M\" DROP PRIMARY KEY");
+  Run(u"ALTER TABLE \"S\".\"M\" DROP \"EXTRA\"");
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM SYSIBM.SYSINDEXES WHERE TBNAME = 'M'"), "0");
+  EXPECT_EQ(Rows(u"SELECT COLNAME FROM SYSCAT.COLUMNS WHERE TABNAME = 'M' ORDER BY COLNO"), "id\nName");
+}
+
+TEST_F(DdlTest, IdentityColumnsGenerateValues) {
+  Run(u"CREATE TABLE \"S\".\"I\" (\"ID\" BIGINT NOT NULL GENERATED BY DEFAULT AS IDENTITY,\"V\" VARCHAR(5) NULL)");
+  Run(u"INSERT INTO \"S\".\"I\" (\"V\") VALUES ('a'),('b')");
+  Run(u"INSERT INTO \"S\".\"I\" (\"ID\",\"V\") VALUES (100,'c')");
+  Run(u"INSERT INTO \"S\".\"I\" (\"V\") VALUES ('d')");
+  EXPECT_EQ(Rows(u"SELECT \"ID\",\"V\" FROM \"S\".\"I\" ORDER BY 1"), "1|a\n2|b\n100|c\n101|d");
+  EXPECT_EQ(ErrorOf(u"CREATE TABLE \"S\".\"J\" (\"A\" INTEGER GENERATED BY DEFAULT AS IDENTITY,\"B\" INTEGER GENERATED BY DEFAULT AS IDENTITY)"), -372);
+}
+
+}  // namespace
+}  // namespace db2::testing

@@ -1,0 +1,179 @@
+// Values keep DB2's semantics through parameters: exact DECIMAL, checked lengths,
+// datetime forms, NOT NULL; and the server's limits on connections and schemas.
+
+#include <atomic>
+#include <thread>
+
+#include "platform/text/Format.h"
+
+#include "standins/db2/Decimal.h"
+#include "standins/db2/Functions.h"
+#include "standins/db2/tests/TestDatabase.h"
+
+namespace db2::testing {
+namespace {
+
+class ValueTest : public TestDatabase {
+ protected:
+  void SetUp() override {
+    TestDatabase::SetUp();
+    Run(u"CREATE TABLE \"S\".\"V\" (\"K\" INTEGER NOT NULL,\"D\" DECIMAL(31,8) NULL,\"VC\" VARCHAR(4) NULL,\"CH\" CHARACTER(3) NULL,"
+        u"\"G\" VARGRAPHIC(2) NULL,\"TS\" TIMESTAMP NULL,\"DT\" DATE NULL,\"TM\" TIME NULL,\"SI\" SMALLINT NULL,\"B\" BLOB(300) NULL)");
+  }
+  // Inserts one value into column `column` of a new row with key `key`; the DB2 error code or 0.
+  int Insert(int key, const char16_t* column, Value v) {
+    auto stmt = session_->Prepare(u"INSERT INTO \"S\".\"V\" (\"K\",\"" + std::u16string(column) + u"\") VALUES (?,?)");
+    stmt->Bind(0, Value::Integer(key));
+    stmt->Bind(1, std::move(v));
+    try {
+      stmt->Execute();
+    } catch (const Db2Error& e) {
+      return e.SqlCode();
+    }
+    return 0;
+  }
+};
+
+TEST_F(ValueTest, DecimalStaysExactAndOrdersNumerically) {
+  EXPECT_EQ(Insert(1, u"D", Value::Decimal(u"12345678901234567890123.12345678")), 0);
+  EXPECT_EQ(Insert(2, u"D", Value::Text(u"-0.5")), 0);
+  EXPECT_EQ(Insert(3, u"D", Value::Double(9.75)), 0);
+  EXPECT_EQ(Insert(4, u"D", Value::Integer(10)), 0);
+  EXPECT_EQ(Insert(5, u"D", Value::Decimal(u"123456789012345678901234.1")), -413);  // 24 integer digits > 23
+  EXPECT_EQ(Insert(6, u"D", Value::Text(u"abc")), -420);
+  EXPECT_EQ(Rows(u"SELECT \"D\" FROM \"S\".\"V\" ORDER BY \"D\""),
+            "-0.50000000\n9.75000000\n10.00000000\n12345678901234567890123.12345678");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"D\" > 9.8 ORDER BY 1"), "1\n4");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"D\" = 10"), "4");
+}
+
+TEST_F(ValueTest, LengthsAndRangesAreChecked) {
+  EXPECT_EQ(Insert(1, u"VC", Value::Text(u"abcd")), 0);
+  EXPECT_EQ(Insert(2, u"VC", Value::Text(u"abcde")), -302);
+  EXPECT_EQ(Insert(3, u"VC", Value::Text(u"abc  ")), 0);          // trailing blanks that do not fit are dropped
+  EXPECT_EQ(Insert(4, u"VC", Value::Text(u"\u00e4\u00e4\u00e4")), -302);  // six bytes in UTF-8
+  EXPECT_EQ(Insert(5, u"G", Value::Text(u"\u00e4\u00e4")), 0);    // graphic lengths count UTF-16 units
+  EXPECT_EQ(Insert(6, u"CH", Value::Text(u"x")), 0);
+  EXPECT_EQ(Insert(7, u"SI", Value::Integer(32768)), -413);
+  EXPECT_EQ(Insert(8, u"B", Value::Blob(Bytes(301, 1))), -302);
+  auto nullKey = session_->Prepare(u"INSERT INTO \"S\".\"V\" (\"K\") VALUES (?)");
+  nullKey->Bind(0, Value::Null());
+  EXPECT_THROW(nullKey->Execute(), Db2Error);
+  EXPECT_EQ(Insert(10, u"SI", Value::Blob(Bytes{1})), -408);
+  EXPECT_EQ(Rows(u"SELECT \"VC\",\"CH\" || '|' FROM \"S\".\"V\" WHERE \"K\" IN (3, 6) ORDER BY \"K\""), "abc |<null>\n<null>|x  |");
+}
+
+TEST_F(ValueTest, ValuesWrittenAsSqlTextAreCheckedToo) {
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"VC\") VALUES (1,'abcde')"), -302);
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"D\") VALUES (1,123456789012345678901234)"), -413);
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"TS\") VALUES (1,'yesterday')"), -180);
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"V\" (\"K\",\"SI\") VALUES (1,70000)"), -413);
+  Run(u"INSERT INTO \"S\".\"V\" (\"K\",\"D\",\"VC\") VALUES (1,12.5,'ab')");
+  EXPECT_EQ(ErrorOf(u"UPDATE \"S\".\"V\" SET \"VC\" = \"VC\" || 'xyz'"), -302);
+  EXPECT_EQ(Rows(u"SELECT \"D\",\"VC\" FROM \"S\".\"V\""), "12.50000000|ab");
+}
+
+TEST_F(ValueTest, DatetimesTakeDb2Forms) {
+  EXPECT_EQ(Insert(1, u"TS", Value::Text(u"2024-02-29 23:59:59.1234567")), 0);
+  EXPECT_EQ(Insert(2, u"TS", Value::Text(u"2024-03-01-08.30.00.5")), 0);
+  EXPECT_EQ(Insert(3, u"TS", Value::Text(u"2024-03-02")), 0);
+  EXPECT_EQ(Insert(4, u"TS", Value::Text(u"2023-02-29 00:00:00")), -180);
+  EXPECT_EQ(Insert(5, u"DT", Value::Text(u"2024-01-31 10:00:00")), 0);
+  EXPECT_EQ(Insert(6, u"TM", Value::Text(u"12:30:45.250000")), 0);
+  EXPECT_EQ(Insert(7, u"TM", Value::Integer(5)), -408);
+  EXPECT_EQ(Rows(u"SELECT VARCHAR_FORMAT(\"TS\", 'YYYY-MM-DD HH24:MI:SS.FF') FROM \"S\".\"V\" WHERE \"TS\" IS NOT NULL ORDER BY \"TS\""),
+            "2024-02-29 23:59:59.123456\n2024-03-01 08:30:00.500000\n2024-03-02 00:00:00.000000");
+  EXPECT_EQ(Rows(u"SELECT \"DT\", CAST(\"TM\" AS VARCHAR(20)) FROM \"S\".\"V\" WHERE \"K\" IN (5, 6) ORDER BY \"K\""), "2024-01-31|<null>\n<null>|12:30:45");
+  EXPECT_EQ(VarcharFormat(u"2024-01-02 03:04:05.123456", u"DD.MM.YYYY HH:MI FF3"), u"02.01.2024 03:04 123");
+}
+
+TEST_F(ValueTest, BlobBytesAreExact) {
+  Bytes all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
+  EXPECT_EQ(Insert(1, u"B", Value::Blob(all)), 0);
+  EXPECT_EQ(Insert(2, u"B", Value::Text(u"")), 0);  // an empty value, as the engine sends a null BLOB
+  Result r = Run(u"SELECT \"B\" FROM \"S\".\"V\" ORDER BY \"K\"");
+  ASSERT_EQ(r.rows.RowCount(), 2u);
+  EXPECT_EQ(r.rows.At(0, 0).AsBlob(), all);
+  EXPECT_TRUE(r.rows.At(1, 0).AsBlob().empty());
+}
+
+TEST_F(ValueTest, SqlForms) {
+  Run(u"INSERT INTO \"S\".\"V\" (\"K\") VALUES (1),(2),(3)");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" ORDER BY K DESC FETCH FIRST 2 ROWS ONLY"), "3\n2");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" LIMIT 1 OFFSET 1 "), "2");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\"  WHERE \"K\">1 ORDER BY K ASC LIMIT 100 OFFSET 0"), "2\n3");
+  std::string now = Rows(u"SELECT VARCHAR_FORMAT(CURRENT TIMESTAMP, 'YYYY-MM-DD HH24:MI:SS.FF') FROM SYSIBM.SYSDUMMY1");
+  EXPECT_EQ(now.size(), 26u) << now;
+  EXPECT_EQ(ErrorOf(u"SELECT * FROM \"S\".\"NOPE\""), -204);
+  EXPECT_EQ(ErrorOf(u"SELECT \"NOPE\" FROM \"S\".\"V\""), -206);
+  EXPECT_EQ(ErrorOf(u"SELEC 1"), -104);
+}
+
+TEST(Decimal, ParseRescaleCompare) {
+  EXPECT_EQ(ToText(*ParseDecimal(u" -001.2300 ")), u"-1.2300");
+  EXPECT_EQ(ToText(*ParseDecimal(u"1.5e3")), u"1500");
+  EXPECT_EQ(ToText(*ParseDecimal(u"25E-3")), u"0.025");
+  EXPECT_EQ(ToText(Rescale(*ParseDecimal(u"-0.009"), 2)), u"0.00");
+  EXPECT_EQ(ToText(Rescale(*ParseDecimal(u"12.5"), 3)), u"12.500");
+  EXPECT_FALSE(ParseDecimal(u"1.2.3"));
+  EXPECT_FALSE(ParseDecimal(u"-"));
+  EXPECT_LT(Compare(*ParseDecimal(u"-10"), *ParseDecimal(u"-9.99")), 0);
+  EXPECT_EQ(Compare(*ParseDecimal(u"1.10"), *ParseDecimal(u"1.1")), 0);
+  EXPECT_GT(Compare(*ParseDecimal(u"100"), *ParseDecimal(u"99.999")), 0);
+}
+
+TEST_F(TestDatabase, MissingDatabaseFailsAsDb2Does) {
+  try {
+    Connect(root_, u"NODB", u"S");
+    FAIL();
+  } catch (const Db2Error& e) {
+    EXPECT_EQ(e.SqlCode(), -1013);
+  }
+  EXPECT_THROW(CreateDatabase(root_, u"TESTDB"), Db2Error);
+  EXPECT_THROW(CreateDatabase(root_, u"TOOLONGNAME"), Db2Error);
+  EXPECT_EQ(ListDatabases(root_), std::vector<std::u16string>{u"TESTDB"});
+}
+
+TEST_F(TestDatabase, SchemasAttachOnDemandWithinTheLimit) {
+  for (int i = 0; i < 12; ++i) {
+    std::u16string s = nr::Format(u"S%d", i);
+    Run(u"CREATE TABLE \"" + s + u"\".\"T\" (\"A\" INTEGER NULL)");
+    Run(u"INSERT INTO \"" + s + u"\".\"T\" (\"A\") VALUES (" + nr::ToText(std::int64_t{i}) + u")");
+  }
+  std::string all;
+  for (int i = 0; i < 12; ++i) all += Rows(u"SELECT \"A\" FROM \"" + nr::Format(u"S%d", i) + u"\".\"T\"");
+  EXPECT_EQ(all, "01234567891011");
+  std::u16string eight = u"SELECT count(*) FROM \"S0\".\"T\"";
+  for (int i = 1; i < 8; ++i) eight += nr::Format(u", \"S%d\".\"T\" AS T%d", i, i);
+  EXPECT_EQ(Rows(eight), "1");
+  EXPECT_EQ(ErrorOf(eight + u", \"S8\".\"T\" AS T8"), -101);
+}
+
+TEST_F(TestDatabase, ConnectionsOnSeveralThreads) {
+  Run(u"CREATE TABLE \"S\".\"T\" (\"ID\" INTEGER NOT NULL GENERATED BY DEFAULT AS IDENTITY,\"W\" INTEGER NULL)");
+  Run(u"ALTER TABLE \"S\".\"T\" ADD CONSTRAINT \"PK\" PRIMARY KEY (\"ID\")");
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < 4; ++w) {
+    threads.emplace_back([&, w] {
+      try {
+        auto session = Connect(root_, u"TESTDB", u"S");
+        auto insert = session->Prepare(u"INSERT INTO \"S\".\"T\" (\"W\") VALUES (?)");
+        for (int i = 0; i < 200; ++i) {
+          insert->Bind(0, Value::Integer(w));
+          insert->Execute();
+          if (i % 50 == 0) session->Execute(u"SELECT count(*) FROM \"S\".\"T\"");
+        }
+      } catch (const std::exception&) {
+        ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Rows(u"SELECT count(*), count(DISTINCT \"ID\") FROM \"S\".\"T\""), "800|800");
+}
+
+}  // namespace
+}  // namespace db2::testing
