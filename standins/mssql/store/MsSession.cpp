@@ -10,6 +10,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsIdentity.h"
 #include "standins/mssql/store/MsTranslate.h"
 #include "standins/mssql/store/MsTypes.h"
@@ -72,6 +73,7 @@ void RegisterFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "newid", 0, flags, nullptr, guid, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "len", 1, flags | SQLITE_DETERMINISTIC, nullptr, len, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "isnull", 2, flags | SQLITE_DETERMINISTIC, nullptr, isnull, nullptr, nullptr, nullptr);
+  RegisterDecimalFunctions(db);
   sqlite3_create_function_v2(db, "datalength", 1, flags | SQLITE_DETERMINISTIC, nullptr, datalength, nullptr, nullptr,
                              nullptr);
 }
