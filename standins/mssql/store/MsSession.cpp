@@ -10,6 +10,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsAlter.h"
 #include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsIdentity.h"
 #include "standins/mssql/store/MsTranslate.h"
@@ -297,6 +298,7 @@ void MsSession::RefreshSystemViews() {
 MsResult MsSession::Run(std::u16string_view tsql) {
   MsResult last;
   for (const auto& tokens : SplitStatements(tsql)) {
+    if (RunTableRebuild(*this, tokens)) continue;
     MsStatement st = TranslateStatement(tokens, kDefaultSchema);
     switch (st.kind) {
       case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); continue;

@@ -231,6 +231,11 @@ Tokens RewriteTop(const Tokens& t) {
 }
 }  // namespace
 
+std::vector<MsToken> RewriteTokens(const std::vector<MsToken>& tokens) { return RewriteCommon(tokens); }
+std::vector<MsToken> RewriteColumnDefinition(const std::vector<MsToken>& tokens) {
+  return RewriteColumnDef(RewriteCommon(tokens));
+}
+
 std::vector<std::u16string> SplitQualifiedName(std::u16string_view name) {
   auto tokens = Tokenize(name);
   std::size_t i = 0;
