@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "standins/mssql/engine/NRMSSQLCatalog.h"
+#include "standins/mssql/engine/NRMSSQLRecordset.h"
 #include "standins/mssql/store/MsHistory.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTokens.h"
@@ -57,9 +58,7 @@ void CNRMSSQLDatabaseConnection::Create(CNRDatabaseConnectionInfo* info) {
   auto* ms = dynamic_cast<CNRMSSQLDatabaseConnectionInfo*>(info);
   if (!ms) throw CNRMSSQLException(u"The connection parameters are not those of MS SQL Server.", 50002);
   m_pInfo.reset(static_cast<CNRMSSQLDatabaseConnectionInfo*>(ms->Clone()));
-  std::u16string database = m_pInfo->GetDatabaseName();
-  if (auto* azure = dynamic_cast<CNRMSSQLAzureDatabaseConnectionInfo*>(ms); azure && !azure->GetDBName().empty())
-    database = azure->GetDBName();
+  std::u16string database = m_pInfo->GetOpenDatabaseName();
   Guard([&] { m_pSession = std::make_unique<MsSession>(m_pInfo->GetHostName(), database); });
 }
 
@@ -78,11 +77,8 @@ std::int32_t CNRMSSQLDatabaseConnection::GetRecordsCountTable(CNRTableInfo* tabl
   std::u16string schema = Schema();
   if (auto* ms = dynamic_cast<CNRMSSQLTableInfo*>(table); ms && !ms->GetTableSchema().empty()) schema = ms->GetTableSchema();
   std::u16string name = role == drSource ? table->GetSrcName() : table->GetName();
-  std::u16string sql = u"SELECT COUNT(*) FROM " + nr::mssql::BracketName(schema) + u"." + nr::mssql::BracketName(name);
-  if (filter) {
-    std::u16string where = filter->BuildQuery();
-    if (!where.empty()) sql += u" WHERE " + where;
-  }
+  auto source = nr::mssql::RowSourceOf(nr::mssql::BracketName(schema) + u"." + nr::mssql::BracketName(name), filter);
+  std::u16string sql = u"SELECT COUNT(*) FROM " + source.from + (source.where.empty() ? u"" : u" WHERE " + source.where);
   return Guard([&] { return static_cast<std::int32_t>(Session().Run(sql).rows.at(0).at(0).integer); });
 }
 

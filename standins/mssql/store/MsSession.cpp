@@ -117,6 +117,10 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
   if (ec) throw MsStoreError(nr::Format(u"Cannot open server '%s'.", host_), 4060);
   db_ = OpenSqlite(":memory:");
   RegisterFunctions(db_.get());
+  sqlite3_create_function_v2(
+      db_.get(), "nr_history_on", 0, SQLITE_UTF8, &historyOn_,
+      [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, *static_cast<int*>(sqlite3_user_data(ctx))); },
+      nullptr, nullptr, nullptr);
   Script(u"PRAGMA foreign_keys = ON");
   if (!database.empty()) UseDatabase(database);
 }
