@@ -19,7 +19,7 @@ namespace {
 template <typename List, typename NameOf>
 int Find(const List& list, const std::u16string& name, NameOf nameOf) {
   for (std::size_t k = 0; k < list.size(); ++k)
-    if (nr::EqualsNoCase(nameOf(*list[k]), name)) return static_cast<int>(k);
+    if (list[k] && nr::EqualsNoCase(nameOf(*list[k]), name)) return static_cast<int>(k);
   return -1;
 }
 

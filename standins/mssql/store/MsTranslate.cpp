@@ -3,6 +3,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsDecimal.h"
+#include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTypes.h"
 
 namespace nr::mssql {
@@ -84,7 +85,32 @@ Tokens MarkExact(const Tokens& def) {
 // keeps it as part of the declared type, and drops NOT NULL: the store fills the
 // column after the insert.
 Tokens RewriteIdentity(const Tokens& def);
-Tokens RewriteColumnDef(const Tokens& def) { return MarkExact(RewriteIdentity(def)); }
+
+// Refuses a column type beyond the server's limits (lengths, precision, identity types).
+void CheckColumnType(const Tokens& def) {
+  std::size_t name = NextSig(def, 0);
+  std::size_t type = NextSig(def, name + 1);
+  if (type >= def.size() || def[type].kind != MsToken::Kind::Word || !IsKnownMsType(def[type].text)) return;
+  std::u16string declared = def[type].text;
+  std::size_t after = NextSig(def, type + 1);
+  if (IsAt(def, after, u"(")) {
+    for (std::size_t k = after; k < SkipGroup(def, after); ++k) declared += def[k].text;
+    after = SkipGroup(def, after);
+  }
+  std::size_t next = NextSig(def, after);
+  if (next < def.size() && def[next].kind == MsToken::Kind::Word && nr::ToLower(def[next].text).rfind(u"identity", 0) == 0)
+    declared += u" " + def[next].text;
+  auto parsed = ParseMsType(declared);
+  if (!parsed) return;
+  std::u16string error = CheckMsType(*parsed);
+  if (!error.empty()) throw MsStoreError(error, 2716);
+}
+
+Tokens RewriteColumnDef(const Tokens& def) {
+  Tokens out = RewriteIdentity(def);
+  CheckColumnType(out);
+  return MarkExact(out);
+}
 
 Tokens RewriteIdentity(const Tokens& def) {
   std::size_t idPos = def.size();
