@@ -303,11 +303,12 @@ TEST(LiveEngineCatalog, DemoKeysForeignKeysAndViewsAreRead) {
   EXPECT_EQ(fk->GetActionUpdate(), faCascade);
   EXPECT_EQ(fk->GetRefTableID(), db->GetTableByName(u"Orders")->GetID());
   EXPECT_NE(db->GetTableByName(u"Customers")->GetIndexByName(u"IX_Customers_Email"), nullptr);
+  CNRMSSQLQueryInfo* view = dynamic_cast<CNRMSSQLQueryInfo*>(db->m_Queries.GetAt(0));
+  ASSERT_NE(view, nullptr);
+  std::unique_ptr<CNRMSSQLQueryInfo> copy(static_cast<CNRMSSQLQueryInfo*>(view->Clone(0)));
   EXPECT_EQ(f.conn->GetDatabaseInfo(0, 1)->m_Queries.GetSize(), 0);
 
-  // Money sums stay exact and the view can be written again elsewhere.
-  CNRMSSQLQueryInfo* view = dynamic_cast<CNRMSSQLQueryInfo*>(db->m_Queries.GetAt(0));
-  std::unique_ptr<CNRMSSQLQueryInfo> copy(static_cast<CNRMSSQLQueryInfo*>(view->Clone(0)));
+  // The view is written again under another name from its description.
   copy->SetName(u"BigOrders2");
   CNRMSSQLQuery writer(copy.get());
   writer.SetDBConnection(f.conn.get());
