@@ -3,6 +3,34 @@
 // of one kind handled as the other stays safe.
 
 #include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "standins/mssql/engine/NRMSSQLLiveObjects.h"
+#include "standins/mssql/engine/NRMSSQLQuery.h"
+#include "standins/mssql/engine/NRMSSQLRecordset.h"
+#include "standins/mssql/engine/NRMSSQLTable.h"
+#include "standins/mssql/engine/NRMSSQLTableSet.h"
+
+class NRMSSQL_EXPORT CNRMSSQLAzureDatabaseConnectionInfo : public CNRMSSQLDatabaseConnectionInfo {
+ public:
+  CNRMSSQLAzureDatabaseConnectionInfo() = default;
+  CNRMSSQLAzureDatabaseConnectionInfo(const CNRMSSQLAzureDatabaseConnectionInfo& other) = default;
+  ~CNRMSSQLAzureDatabaseConnectionInfo() override;
+
+  DBTypes GetDBType() override { return dbMSSQLAzure; }
+  CNRDatabaseConnectionInfo* Clone() override { return new CNRMSSQLAzureDatabaseConnectionInfo(*this); }
+  void Serialize(CNRSerializer* serializer) override;
+  void UnSerialize(CNRSerializer* serializer) override;
+
+  std::int32_t GetEncryptType() const { return m_nEncryptType; }
+  void SetEncryptType(std::int32_t v) { m_nEncryptType = v; }
+  // The database the connection opens, set just before opening.
+  void SetDBName(std::u16string name) { m_strDBName = std::move(name); }
+  std::u16string GetDBName() const { return m_strDBName; }
+  std::u16string GetOpenDatabaseName() override { return m_strDBName.empty() ? GetDatabaseName() : m_strDBName; }
+
+ private:
+  std::int32_t m_nEncryptType = 1;
+  std::u16string m_strDBName;
+};
 
 extern "C" NRMSSQL_EXPORT int NRMSSQLAzureInit(const std::u16string& resourceFolder);
 
@@ -46,12 +74,56 @@ class NRMSSQL_EXPORT CNRMSSQLAzureFilterInfo : public CNRMSSQLFilterInfo {
   CNRFilterInfo* Clone() const override { return new CNRMSSQLAzureFilterInfo(*this); }
 };
 
+class NRMSSQL_EXPORT CNRMSSQLAzureQueryInfo : public CNRMSSQLQueryInfo {
+ public:
+  DBTypes GetDBType() override { return dbMSSQLAzure; }
+  CNRObjectInfo* Clone(int onlySelected) override { return new CNRMSSQLAzureQueryInfo(*this); }
+};
+
+class NRMSSQL_EXPORT CNRMSSQLAzureIndexFieldInfo : public CNRMSSQLIndexFieldInfo {
+ public:
+  CNRIndexFieldInfo* Clone() override { return new CNRMSSQLAzureIndexFieldInfo(*this); }
+  DBTypes GetDBType() override { return dbMSSQLAzure; }
+};
+
+class NRMSSQL_EXPORT CNRMSSQLAzureForeignKeyFieldInfo : public CNRMSSQLForeignKeyFieldInfo {
+ public:
+  CNRForeignKeyFieldInfo* Clone() override { return new CNRMSSQLAzureForeignKeyFieldInfo(*this); }
+  DBTypes GetDBType() override { return dbMSSQLAzure; }
+};
+
+class NRMSSQL_EXPORT CNRMSSQLAzureForeignKeyInfo : public CNRMSSQLForeignKeyInfo {
+ public:
+  DBTypes GetDBType() override { return dbMSSQLAzure; }
+  CNRObjectInfo* Clone(int onlySelected) override { return new CNRMSSQLAzureForeignKeyInfo(*this); }
+};
+
+class NRMSSQL_EXPORT CNRMSSQLAzureFilterItemInfo : public CNRMSSQLFilterItemInfo {
+ public:
+  using CNRMSSQLFilterItemInfo::CNRMSSQLFilterItemInfo;
+  CNRFilterItemInfo* Clone() const override { return new CNRMSSQLAzureFilterItemInfo(*this); }
+};
+
 class NRMSSQL_EXPORT CNRMSSQLAzureDatabaseConnection : public CNRMSSQLDatabaseConnection {
- protected:
+ public:
   CNRMSSQLDatabaseInfo* NewDatabaseInfo() override { return new CNRMSSQLAzureDatabaseInfo(); }
   CNRMSSQLTableInfo* NewTableInfo() override { return new CNRMSSQLAzureTableInfo(); }
   CNRMSSQLFieldInfo* NewFieldInfo() override { return new CNRMSSQLAzureFieldInfo(); }
   CNRMSSQLIndexInfo* NewIndexInfo() override { return new CNRMSSQLAzureIndexInfo(); }
+  CNRMSSQLIndexFieldInfo* NewIndexFieldInfo() override { return new CNRMSSQLAzureIndexFieldInfo(); }
+  CNRMSSQLForeignKeyInfo* NewForeignKeyInfo() override { return new CNRMSSQLAzureForeignKeyInfo(); }
+  CNRMSSQLQueryInfo* NewQueryInfo() override { return new CNRMSSQLAzureQueryInfo(); }
+  CNRMSSQLFilterInfo* NewFilterInfo() override { return new CNRMSSQLAzureFilterInfo(); }
 };
 
 class NRMSSQL_EXPORT CNRMSSQLAzureRecordsetQuery : public CNRMSSQLRecordsetQuery {};
+class NRMSSQL_EXPORT CNRMSSQLAzureTableSet : public CNRMSSQLTableSet {};
+class NRMSSQL_EXPORT CNRMSSQLAzureTable : public CNRMSSQLTable {};
+class NRMSSQL_EXPORT CNRMSSQLAzureRecordset : public CNRMSSQLRecordset {};
+
+class NRMSSQL_EXPORT CNRMSSQLAzureQuery : public CNRMSSQLQuery {
+ public:
+  explicit CNRMSSQLAzureQuery(CNRMSSQLAzureQueryInfo* query) : CNRMSSQLQuery(query) {}
+};
+
+class NRMSSQL_EXPORT CNRMSSQLAzureFunction : public CNRMSSQLFunction {};

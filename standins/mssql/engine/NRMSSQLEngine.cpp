@@ -3,6 +3,8 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
+#include "standins/mssql/engine/NRMSSQLCatalog.h"
+#include "standins/mssql/engine/NRMSSQLRecordset.h"
 #include "standins/mssql/store/MsHistory.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTokens.h"
@@ -56,9 +58,7 @@ void CNRMSSQLDatabaseConnection::Create(CNRDatabaseConnectionInfo* info) {
   auto* ms = dynamic_cast<CNRMSSQLDatabaseConnectionInfo*>(info);
   if (!ms) throw CNRMSSQLException(u"The connection parameters are not those of MS SQL Server.", 50002);
   m_pInfo.reset(static_cast<CNRMSSQLDatabaseConnectionInfo*>(ms->Clone()));
-  std::u16string database = m_pInfo->GetDatabaseName();
-  if (auto* azure = dynamic_cast<CNRMSSQLAzureDatabaseConnectionInfo*>(ms); azure && !azure->GetDBName().empty())
-    database = azure->GetDBName();
+  std::u16string database = m_pInfo->GetOpenDatabaseName();
   Guard([&] { m_pSession = std::make_unique<MsSession>(m_pInfo->GetHostName(), database); });
 }
 
@@ -77,11 +77,8 @@ std::int32_t CNRMSSQLDatabaseConnection::GetRecordsCountTable(CNRTableInfo* tabl
   std::u16string schema = Schema();
   if (auto* ms = dynamic_cast<CNRMSSQLTableInfo*>(table); ms && !ms->GetTableSchema().empty()) schema = ms->GetTableSchema();
   std::u16string name = role == drSource ? table->GetSrcName() : table->GetName();
-  std::u16string sql = u"SELECT COUNT(*) FROM " + nr::mssql::BracketName(schema) + u"." + nr::mssql::BracketName(name);
-  if (filter) {
-    std::u16string where = filter->BuildQuery();
-    if (!where.empty()) sql += u" WHERE " + where;
-  }
+  auto source = nr::mssql::RowSourceOf(nr::mssql::BracketName(schema) + u"." + nr::mssql::BracketName(name), filter);
+  std::u16string sql = u"SELECT COUNT(*) FROM " + source.from + (source.where.empty() ? u"" : u" WHERE " + source.where);
   return Guard([&] { return static_cast<std::int32_t>(Session().Run(sql).rows.at(0).at(0).integer); });
 }
 
@@ -155,54 +152,26 @@ CNRDatabaseInfo* CNRMSSQLDatabaseConnection::GetDatabaseInfo(int, int onlyTables
     db->SetSchemaName(schema);
     for (const auto& tableName : s.TableNames(schema)) {
       if (nr::EqualsNoCase(tableName, nr::mssql::kHistoryStore)) continue;
-      std::unique_ptr<CNRMSSQLTableInfo> table(NewTableInfo());
-      table->SetName(tableName);
-      table->SetSrcName(tableName);
-      table->SetTableSchema(schema);
-      auto cols = s.Sql(u"SELECT name, type, \"notnull\", dflt_value FROM pragma_table_xinfo(?, ?) WHERE hidden = 0 ORDER BY cid",
-                        {MsValue::Text(tableName), MsValue::Text(schema)});
-      for (const auto& row : cols.rows) {
-        auto type = nr::mssql::ParseMsType(row[1].text).value_or(nr::mssql::MsType{u"sql_variant"});
-        CNRMSSQLFieldInfo* f = NewFieldInfo();
-        f->SetName(row[0].text);
-        f->SetSrcName(row[0].text);
-        f->SetSQLType(type.name);
-        f->SetSQLLength(type.length);
-        f->SetSQLScale(type.scale);
-        f->SetSrcTypeString(type.Declared());
-        f->SetNULLable(type.identity ? 0 : row[2].integer == 0);
-        f->SetAutoIncrement(type.identity);
-        f->SetAutoIncrementStartValue(type.seed);
-        f->SetAutoIncrementStepValue(type.step);
-        if (!row[3].IsNull()) f->SetDefault(CNRVariant(row[3].text, dtText).GetWideString(), u"(" + row[3].text + u")");
-        f->SetTable(table.get());
-        table->m_Fields.Add(f);
-      }
-      auto key = nr::mssql::KeyColumnsOf(s, schema, tableName);
-      auto hasPk = s.Sql(u"SELECT 1 FROM pragma_table_xinfo(?, ?) WHERE pk > 0", {MsValue::Text(tableName), MsValue::Text(schema)});
-      if (!hasPk.rows.empty()) {
-        CNRMSSQLIndexInfo* pk = NewIndexInfo();
-        pk->SetName(u"PK_" + tableName);
-        pk->SetSrcName(u"PK_" + tableName);
-        pk->SetPrimaryKey(1);
-        pk->SetUnique(1);
-        pk->SetClustered(1);
-        for (const auto& column : key) {
-          CNRMSSQLIndexFieldInfo* c = NewIndexFieldInfo();
-          c->SetFieldName(column.name);
-          if (auto* field = table->GetFieldByName(column.name)) c->SetFieldID(field->GetID());
-          pk->m_IndexFields.Add(c);
-        }
-        pk->SetTable(table.get());
-        table->m_Indexes.Add(pk);
-      }
+      CNRMSSQLTableInfo* table = nr::mssql::ReadTableInfo(*this, schema, tableName);
       table->SetDatabase(db.get());
-      db->m_Tables.Add(table.release());
+      db->m_Tables.Add(table);
     }
-    (void)onlyTables;
+    // Foreign keys name their tables by ID once every table is read.
+    for (CNRTableInfo* table : db->m_Tables)
+      for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
+        if (auto* ms = dynamic_cast<CNRMSSQLForeignKeyInfo*>(key))
+          if (CNRTableInfo* ref = db->GetTableByName(ms->GetRefTableName())) {
+            ms->SetRefTableID(ref->GetID());
+            ms->RetrieveFieldIDs();
+          }
+    if (!onlyTables) nr::mssql::ReadViews(*this, schema, db.get());
     m_pDatabaseInfo = std::move(db);
     return m_pDatabaseInfo.get();
   });
+}
+
+nr::mssql::MsResult CNRMSSQLDatabaseConnection::Execute(std::u16string_view tsql) {
+  return Guard([&] { return Session().Run(tsql); });
 }
 
 CNRMSSQLRecordsetQuery::~CNRMSSQLRecordsetQuery() = default;

@@ -11,6 +11,7 @@
 #include "engines/NROutsideEngine.h"
 #include "model/NRVariant.h"
 #include "standins/mssql/model/NRMSSQLModel.h"
+#include "standins/mssql/store/MsValue.h"
 
 namespace nr::mssql {
 class MsSession;
@@ -68,12 +69,19 @@ class NRMSSQL_EXPORT CNRMSSQLDatabaseConnection : public CNRDatabaseConnection {
   nr::mssql::MsSession& Session();
   std::u16string Schema() const;
 
- protected:
+  // New descriptions of the connection's kind (the caller owns them).
   virtual CNRMSSQLDatabaseInfo* NewDatabaseInfo() { return new CNRMSSQLDatabaseInfo(); }
   virtual CNRMSSQLTableInfo* NewTableInfo() { return new CNRMSSQLTableInfo(); }
   virtual CNRMSSQLFieldInfo* NewFieldInfo() { return new CNRMSSQLFieldInfo(); }
   virtual CNRMSSQLIndexInfo* NewIndexInfo() { return new CNRMSSQLIndexInfo(); }
   virtual CNRMSSQLIndexFieldInfo* NewIndexFieldInfo() { return new CNRMSSQLIndexFieldInfo(); }
+  virtual CNRMSSQLForeignKeyInfo* NewForeignKeyInfo() { return new CNRMSSQLForeignKeyInfo(); }
+  virtual CNRMSSQLQueryInfo* NewQueryInfo() { return new CNRMSSQLQueryInfo(); }
+  virtual CNRMSSQLFilterInfo* NewFilterInfo() { return new CNRMSSQLFilterInfo(); }
+  // Runs a statement, turning store failures into engine errors.
+  nr::mssql::MsResult Execute(std::u16string_view tsql);
+
+ protected:
   CNRFieldInfo* HistoryField(const char16_t* name, const char16_t* type, int nullable);
 
   std::unique_ptr<CNRMSSQLDatabaseConnectionInfo> m_pInfo;

@@ -3,7 +3,6 @@
 #include "platform/text/Format.h"
 
 CNRMSSQLDatabaseConnectionInfo::~CNRMSSQLDatabaseConnectionInfo() = default;
-CNRMSSQLAzureDatabaseConnectionInfo::~CNRMSSQLAzureDatabaseConnectionInfo() = default;
 
 std::u16string CNRMSSQLDatabaseConnectionInfo::GetDatabaseNameShort() { return m_strDatabaseName; }
 
@@ -37,16 +36,3 @@ void CNRMSSQLDatabaseConnectionInfo::UnSerialize(CNRSerializer* serializer) {
   serializer->CloseSection();
 }
 
-void CNRMSSQLAzureDatabaseConnectionInfo::Serialize(CNRSerializer* serializer) {
-  CNRMSSQLDatabaseConnectionInfo::Serialize(serializer);
-  serializer->OpenSection(u"Azure", 1);
-  serializer->WriteInt(u"EncryptType", m_nEncryptType);
-  serializer->CloseSection();
-}
-
-void CNRMSSQLAzureDatabaseConnectionInfo::UnSerialize(CNRSerializer* serializer) {
-  CNRMSSQLDatabaseConnectionInfo::UnSerialize(serializer);
-  serializer->OpenSection(u"Azure", 0);
-  m_nEncryptType = serializer->ReadInt(u"EncryptType", 1);
-  serializer->CloseSection();
-}

@@ -40,6 +40,8 @@ class NRMSSQL_EXPORT CNRMSSQLDatabaseConnectionInfo : public CNRDatabaseConnecti
   void SetTLS_1_2_Protocol(std::int32_t v) { m_nTLS12 = v; }
   std::u16string GetSchema() const { return m_strSchema; }
   void SetSchema(std::u16string v) { m_strSchema = std::move(v); }
+  // The database a connection opens.
+  virtual std::u16string GetOpenDatabaseName() { return GetDatabaseName(); }
   std::int32_t ConnRole() const { return m_nConnRole; }
   void ConnRole(std::int32_t role) { m_nConnRole = role; }
 
@@ -54,24 +56,3 @@ class NRMSSQL_EXPORT CNRMSSQLDatabaseConnectionInfo : public CNRDatabaseConnecti
   std::int32_t m_nConnRole = 0;
 };
 
-class NRMSSQL_EXPORT CNRMSSQLAzureDatabaseConnectionInfo : public CNRMSSQLDatabaseConnectionInfo {
- public:
-  CNRMSSQLAzureDatabaseConnectionInfo() = default;
-  CNRMSSQLAzureDatabaseConnectionInfo(const CNRMSSQLAzureDatabaseConnectionInfo& other) = default;
-  ~CNRMSSQLAzureDatabaseConnectionInfo() override;
-
-  DBTypes GetDBType() override { return dbMSSQLAzure; }
-  CNRDatabaseConnectionInfo* Clone() override { return new CNRMSSQLAzureDatabaseConnectionInfo(*this); }
-  void Serialize(CNRSerializer* serializer) override;
-  void UnSerialize(CNRSerializer* serializer) override;
-
-  std::int32_t GetEncryptType() const { return m_nEncryptType; }
-  void SetEncryptType(std::int32_t v) { m_nEncryptType = v; }
-  // The database the connection opens, set just before opening.
-  void SetDBName(std::u16string name) { m_strDBName = std::move(name); }
-  std::u16string GetDBName() const { return m_strDBName; }
-
- private:
-  std::int32_t m_nEncryptType = 1;
-  std::u16string m_strDBName;
-};

@@ -51,6 +51,8 @@ void CNRMSSQLFieldInfo::SetSQLType(std::u16string type) {
     return;
   }
   m_strSQLType = nr::ToLower(nr::Trim(type));
+  // A bare time type has the server's default fractional digits.
+  if (m_strSQLType == u"datetime2" || m_strSQLType == u"time" || m_strSQLType == u"datetimeoffset") m_nSQLScale = 7;
 }
 
 void CNRMSSQLFieldInfo::SetDefault(std::u16string value, std::u16string text) {

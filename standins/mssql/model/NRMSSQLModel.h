@@ -51,6 +51,8 @@ class NRMSSQL_EXPORT CNRMSSQLQueryInfo : public CNRQueryInfo {
   ~CNRMSSQLQueryInfo() override;
   DBTypes GetDBType() override { return dbMSSQL; }
   CNRObjectInfo* Clone(int onlySelected) override { return new CNRMSSQLQueryInfo(*this); }
+  // The view's SELECT statement as the server keeps it.
+  std::u16string BuildQuerySQL() override { return GetSQL(); }
 };
 
 class NRMSSQL_EXPORT CNRMSSQLFieldInfo : public CNRFieldInfo {

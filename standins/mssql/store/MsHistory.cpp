@@ -93,11 +93,11 @@ void CreateHistoryTrigger(MsSession& s, std::u16string_view schema, std::u16stri
   // A row whose identity the store has not filled yet is recorded when it is filled,
   // which the store does with an update.
   std::u16string identity = IdentityColumn(s, schema, table);
-  std::u16string body, when;
+  std::u16string body, when = u" WHEN nr_history_on()";
   switch (kind) {
     case MsTriggerKind::Insert:
       body = RecordChange(table, now, now, 1, {});
-      if (!identity.empty()) when = u" WHEN NEW." + QuoteName(identity) + u" IS NOT NULL";
+      if (!identity.empty()) when += u" AND NEW." + QuoteName(identity) + u" IS NOT NULL";
       break;
     case MsTriggerKind::Update:
       if (identity.empty()) {

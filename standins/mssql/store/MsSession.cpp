@@ -10,6 +10,8 @@
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsAlter.h"
+#include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsIdentity.h"
 #include "standins/mssql/store/MsTranslate.h"
 #include "standins/mssql/store/MsTypes.h"
@@ -72,6 +74,7 @@ void RegisterFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "newid", 0, flags, nullptr, guid, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "len", 1, flags | SQLITE_DETERMINISTIC, nullptr, len, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "isnull", 2, flags | SQLITE_DETERMINISTIC, nullptr, isnull, nullptr, nullptr, nullptr);
+  RegisterDecimalFunctions(db);
   sqlite3_create_function_v2(db, "datalength", 1, flags | SQLITE_DETERMINISTIC, nullptr, datalength, nullptr, nullptr,
                              nullptr);
 }
@@ -114,6 +117,10 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
   if (ec) throw MsStoreError(nr::Format(u"Cannot open server '%s'.", host_), 4060);
   db_ = OpenSqlite(":memory:");
   RegisterFunctions(db_.get());
+  sqlite3_create_function_v2(
+      db_.get(), "nr_history_on", 0, SQLITE_UTF8, &historyOn_,
+      [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, *static_cast<int*>(sqlite3_user_data(ctx))); },
+      nullptr, nullptr, nullptr);
   Script(u"PRAGMA foreign_keys = ON");
   if (!database.empty()) UseDatabase(database);
 }
@@ -295,6 +302,7 @@ void MsSession::RefreshSystemViews() {
 MsResult MsSession::Run(std::u16string_view tsql) {
   MsResult last;
   for (const auto& tokens : SplitStatements(tsql)) {
+    if (RunTableRebuild(*this, tokens)) continue;
     MsStatement st = TranslateStatement(tokens, kDefaultSchema);
     switch (st.kind) {
       case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); continue;

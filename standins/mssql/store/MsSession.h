@@ -48,6 +48,9 @@ class MsSession {
 
   std::vector<std::u16string> TableNames(std::u16string_view schema, bool views = false) const;
 
+  // While off, the history triggers of this session's changes record nothing.
+  void SetHistoryRecording(bool on) { historyOn_ = on ? 1 : 0; }
+
  private:
   std::filesystem::path DatabaseFile(std::u16string_view name) const;
   std::filesystem::path SchemaFolder(std::u16string_view name) const;
@@ -63,6 +66,7 @@ class MsSession {
   std::filesystem::path folder_;
   SqliteHandle db_;
   std::vector<std::u16string> attached_;
+  int historyOn_ = 1;
 };
 
 void CheckObjectName(std::u16string_view name);  // throws on empty or over-long names

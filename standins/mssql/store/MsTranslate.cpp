@@ -1,6 +1,10 @@
 #include "standins/mssql/store/MsTranslate.h"
 
+#include "platform/text/Format.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsDecimal.h"
+#include "standins/mssql/store/MsSqlite.h"
+#include "standins/mssql/store/MsTypes.h"
 
 namespace nr::mssql {
 
@@ -52,10 +56,63 @@ Tokens NameTokens(const std::vector<std::u16string>& parts) {
   return out;
 }
 
+// Exact numbers get the store's text marker behind their type, a precision check and the
+// collation that compares them by value.
+Tokens MarkExact(const Tokens& def) {
+  std::size_t name = NextSig(def, 0);
+  std::size_t type = NextSig(def, name + 1);
+  if (name >= def.size() || type >= def.size() || !def[name].IsName() || def[type].kind != MsToken::Kind::Word)
+    return def;
+  std::size_t after = type + 1;
+  std::size_t group = NextSig(def, after);
+  if (IsAt(def, group, u"(")) after = SkipGroup(def, group);
+  std::u16string declared;
+  for (std::size_t k = type; k < after; ++k) declared += def[k].text;
+  auto parsed = ParseMsType(declared);
+  if (!parsed || !IsExactNumber(*parsed)) return def;
+  // SQLite takes arguments only at the end of a type name, so the marker goes first.
+  Tokens out(def.begin(), def.begin() + static_cast<std::ptrdiff_t>(type));
+  out.push_back(Word(std::u16string(kExactTextMarker)));
+  out.push_back(Space());
+  out.insert(out.end(), def.begin() + static_cast<std::ptrdiff_t>(type), def.end());
+  out.push_back(Space());
+  out.push_back(Word(nr::Format(u"CHECK (nr_dec_check(%s, %d, %d)) COLLATE nr_decimal", QuoteName(def[name].text),
+                                ExactPrecision(*parsed), ExactScale(*parsed))));
+  return out;
+}
+
 // Moves IDENTITY(seed, step) of one column definition behind its type, where SQLite
 // keeps it as part of the declared type, and drops NOT NULL: the store fills the
 // column after the insert.
+Tokens RewriteIdentity(const Tokens& def);
+
+// Refuses a column type beyond the server's limits (lengths, precision, identity types).
+void CheckColumnType(const Tokens& def) {
+  std::size_t name = NextSig(def, 0);
+  std::size_t type = NextSig(def, name + 1);
+  if (type >= def.size() || def[type].kind != MsToken::Kind::Word || !IsKnownMsType(def[type].text)) return;
+  std::u16string declared = def[type].text;
+  std::size_t after = NextSig(def, type + 1);
+  if (IsAt(def, after, u"(")) {
+    for (std::size_t k = after; k < SkipGroup(def, after); ++k) declared += def[k].text;
+    after = SkipGroup(def, after);
+  }
+  std::size_t next = NextSig(def, after);
+  if (next < def.size() && def[next].kind == MsToken::Kind::Word && nr::ToLower(def[next].text).rfind(u"identity", 0) == 0)
+    declared += u" " + def[next].text;
+  auto parsed = ParseMsType(declared);
+  if (!parsed) return;
+  std::u16string error = CheckMsType(*parsed);
+  if (!error.empty()) throw MsStoreError(error, 2716);
+}
+
 Tokens RewriteColumnDef(const Tokens& def) {
+  Tokens out = RewriteIdentity(def);
+  CheckColumnType(out);
+  return MarkExact(out);
+}
+
+Tokens RewriteIdentity(const Tokens& def) {
   std::size_t idPos = def.size();
   for (std::size_t k = 0; k < def.size(); ++k)
     if (def[k].Is(u"IDENTITY")) idPos = k;
@@ -132,6 +189,15 @@ Tokens RewriteCommon(const Tokens& in) {
         continue;
       }
     }
+    if (tok.kind == MsToken::Kind::Number) {  // SQLite reads long literals as 15-digit reals
+      std::size_t digits = 0;
+      for (char16_t c : tok.text) digits += c >= u'0' && c <= u'9';
+      bool exponent = tok.text.find_first_of(u"eExX") != std::u16string::npos;
+      if (digits > 15 && !exponent) {
+        t.push_back({MsToken::Kind::String, tok.text});
+        continue;
+      }
+    }
     if (tok.Is(u"CLUSTERED") || tok.Is(u"NONCLUSTERED")) {
       t.push_back({MsToken::Kind::Comment, tok.Is(u"CLUSTERED") ? u"/*nr:clustered*/" : u"/*nr:nonclustered*/"});
       continue;
@@ -190,6 +256,11 @@ Tokens RewriteTop(const Tokens& t) {
   return out;
 }
 }  // namespace
+
+std::vector<MsToken> RewriteTokens(const std::vector<MsToken>& tokens) { return RewriteCommon(tokens); }
+std::vector<MsToken> RewriteColumnDefinition(const std::vector<MsToken>& tokens) {
+  return RewriteColumnDef(RewriteCommon(tokens));
+}
 
 std::vector<std::u16string> SplitQualifiedName(std::u16string_view name) {
   auto tokens = Tokenize(name);

@@ -19,6 +19,11 @@ struct MsStatement {
 
 MsStatement TranslateStatement(const std::vector<MsToken>& tokens, std::u16string_view defaultSchema);
 
+// The rewrites every statement gets ([brackets], (max), CLUSTERED, WITH (...), long numbers).
+std::vector<MsToken> RewriteTokens(const std::vector<MsToken>& tokens);
+// One column definition as the store keeps it (identity, exact numbers).
+std::vector<MsToken> RewriteColumnDefinition(const std::vector<MsToken>& tokens);
+
 // Splits a possibly qualified name "a.b" or "[a].[b]" into its parts.
 std::vector<std::u16string> SplitQualifiedName(std::u16string_view name);
 

@@ -4,6 +4,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsDecimal.h"
 
 namespace nr::mssql {
 
@@ -76,6 +77,10 @@ std::optional<MsType> ParseMsType(std::u16string_view declared) {
   std::size_t i = 0;
   SkipBlanks(declared, i);
   t.name = ReadWord(declared, i);
+  if (t.name == kExactTextMarker) {
+    SkipBlanks(declared, i);
+    t.name = ReadWord(declared, i);
+  }
   if (t.name.empty()) return std::nullopt;
   std::optional<std::int64_t> a, b;
   bool max = false;
@@ -85,7 +90,6 @@ std::optional<MsType> ParseMsType(std::u16string_view declared) {
     t.length = static_cast<std::int32_t>(*a);
     if (b) t.scale = static_cast<std::int32_t>(*b);
   }
-  SkipBlanks(declared, i);
   if (i < declared.size()) {
     std::u16string word = ReadWord(declared, i);
     if (word != u"identity") return std::nullopt;
@@ -128,6 +132,7 @@ std::u16string MsType::Declared() const {
 std::u16string MsType::StoredDeclaration() const {
   std::u16string out = Declared();
   nr::ReplaceAll(out, u"(max)", u"(-1)");
+  if (IsExactNumber(*this)) out = std::u16string(kExactTextMarker) + u" " + out;
   if (identity) out += nr::Format(u" identity(%s,%s)", nr::ToText(seed), nr::ToText(step));
   return out;
 }
@@ -180,17 +185,19 @@ bool IsLargeObject(const MsType& t) {
   return OneOf(t.name, {u"text", u"ntext", u"image", u"xml", u"geometry", u"geography"}) || t.length == -1;
 }
 
+bool IsExactNumber(const MsType& t) { return OneOf(t.name, {u"decimal", u"numeric", u"money", u"smallmoney"}); }
+
+int ExactScale(const MsType& t) { return TakesPrecision(t.name) ? t.scale : 4; }
+
+int ExactPrecision(const MsType& t) {
+  if (TakesPrecision(t.name)) return t.length;
+  return t.name == u"money" ? 19 : 10;
+}
+
 std::u16string ValueTextSql(const MsType& t, std::u16string_view column) {
   std::u16string c(column);
   if (ValueClassOf(t) == MsValueClass::Binary) return u"hex(" + c + u")";
-  int scale = -1;
-  if (TakesPrecision(t.name)) scale = t.scale;
-  if (t.name == u"money" || t.name == u"smallmoney") scale = 4;
-  if (scale > 0)
-    return nr::Format(u"CASE typeof(%s) WHEN 'integer' THEN printf('%%.%df', %s) WHEN 'real' THEN printf('%%.%df', %s) ELSE CAST(%s AS TEXT) END",
-                      c, scale, c, scale, c, c);
-  if (scale == 0)
-    return nr::Format(u"CASE typeof(%s) WHEN 'real' THEN printf('%%.0f', %s) ELSE CAST(%s AS TEXT) END", c, c, c);
+  if (IsExactNumber(t)) return nr::Format(u"nr_dec_text(%s, %d)", c, ExactScale(t));
   if (t.name == u"uniqueidentifier") return u"upper(" + c + u")";
   return u"CAST(" + c + u" AS TEXT)";
 }

@@ -36,6 +36,10 @@ bool IsKnownMsType(std::u16string_view name);
 bool IsLargeObject(const MsType& type);  // types that cannot be index keys
 bool TakesLength(std::u16string_view name);     // char/binary families
 bool TakesPrecision(std::u16string_view name);  // decimal, numeric
+// decimal, numeric, money, smallmoney: kept as exact decimal text.
+bool IsExactNumber(const MsType& type);
+int ExactScale(const MsType& type);
+int ExactPrecision(const MsType& type);
 
 // SQL expression that reads column `column` (already quoted, may be qualified) of this
 // type as the text the engine hands out. The history triggers use the same expression,

@@ -1,0 +1,111 @@
+#pragma once
+// Reading and writing the rows of one table: pages in key order (or a range of rows in a
+// given order), the current row, edits, inserts (one row or a buffered bulk in one send),
+// deletes, and the T-SQL text of the change just written. Writes through a recordset
+// whose flag is 1 are not recorded by the history triggers: they apply changes the other
+// database already recorded.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/NRRecordset.h"
+#include "model/NRVariant.h"
+#include "standins/mssql/model/NRMSSQLModel.h"
+
+class CNRMSSQLTable;
+class CNRMSSQLFieldInfo;
+
+namespace nr::mssql {
+struct MsValue;
+// FROM and WHERE parts (T-SQL) of the rows a filter selects from a table: the filter's
+// free SQL as the source when its use flag is set, its conditions as the WHERE text.
+struct RowSource {
+  std::u16string from;
+  std::u16string where;
+};
+RowSource RowSourceOf(std::u16string_view tableRef, CNRFilterInfo* filter);
+}  // namespace nr::mssql
+
+class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
+ public:
+  CNRMSSQLRecordset();
+  CNRMSSQLRecordset(const CNRMSSQLRecordset&) = delete;
+  CNRMSSQLRecordset& operator=(const CNRMSSQLRecordset&) = delete;
+  ~CNRMSSQLRecordset() override;
+
+  // With a count other than 0, opens rows offset .. offset + count - 1 in the order of
+  // the ORDER BY list `query`; otherwise as the basic Create.
+  void Create(CNRTable* table, CNRFilterInfo* filter, std::int32_t offset, int count, std::u16string query) override;
+  std::int32_t GetRecordCount() override { return m_nRecordCount; }
+  int GetNextRecordset(CNRTable* table, CNRFilterInfo* filter, int page) override;
+  int SetSort(std::u16string fieldName, int ascending) override;
+  int SetSort(int fieldPosition, int ascending) override;
+  int GetFieldCount() override;
+  int MoveOffset(std::int32_t offset) override;
+  int MoveNext() override { return MoveOffset(1); }
+  int MovePrev() override { return MoveOffset(-1); }
+  int MoveFirst() override;
+  int GetEOF() override { return m_nPosition >= m_Rows.size() ? 1 : 0; }
+  int Edit() override;
+  int IsEditMode() override { return m_nMode == kEdit ? 1 : 0; }
+  int DeleteRecord() override;
+  int AddNew() override;
+  int AddBulk(CNRVariant* row) override;
+  int Update(int flag) override;
+  CNRVariant* GetFieldValue(std::u16string fieldName) override;
+  CNRVariant* GetFieldValue(int position) override;
+  int SetFieldValue(std::u16string fieldName, CNRVariant* value) override;
+  int SetFieldValue(int position, CNRVariant* value) override;
+  CNRDatabaseConnection* GetDatabaseConnection() override;
+  CNRTableSet* GetTableSet() override;
+  CNRTable* GetTable() override;
+  std::u16string getDiffQuery(QUERY_TYPE type) override;
+  void RefreshRecordset() override;
+  void SetQuantizationParameters(unsigned int pageSize) override { m_nPageSize = pageSize ? pageSize : 100; }
+  virtual int GetHaveGeometry() { return 0; }
+
+  // Counts the rows of the table that the filter selects; pages are fetched later.
+  virtual void Create(CNRTable* table, CNRFilterInfo* filter, int reserved);
+
+ private:
+  enum Mode { kNone, kEdit, kAddNew, kBulk };
+  using Row = std::vector<CNRVariant>;
+  struct Change {  // the change just written, for its diff texts
+    enum Kind { kNothing, kInsert, kUpdate, kDelete } kind = kNothing;
+    Row before, after;
+    std::vector<bool> changed;
+  };
+
+  CNRMSSQLTable& Table();
+  void Bind(CNRTable* table);
+  void Count(CNRFilterInfo* filter);
+  void Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
+             std::int64_t offset, std::int64_t count);
+  std::u16string SelectList();
+  std::u16string DefaultOrder();
+  std::vector<int> KeyPositions();
+  std::u16string KeyCondition(const Row& row, bool sqlite, std::vector<nr::mssql::MsValue>* params);
+  CNRMSSQLFieldInfo* FieldInfo(int position);
+  int Position(const std::u16string& name);
+  Row ReadBack(std::int64_t rowid);
+  void InsertRows(const std::vector<const CNRVariant*>& rows);
+  std::u16string InsertText(const Row& row, const std::vector<bool>& columns);
+  std::u16string UpdateText(const Row& values, const Row& keyRow, const std::vector<bool>& columns);
+  std::u16string DeleteText(const Row& row);
+  template <typename F>
+  auto Write(F&& f) -> decltype(f());
+
+  CNRMSSQLTable* m_pTable = nullptr;
+  std::int32_t m_nRecordCount = 0;
+  std::vector<Row> m_Rows;
+  std::size_t m_nPosition = 0;
+  std::u16string m_strOrderBy;        // set by SetSort or the range Create
+  std::u16string m_strLastSource;     // the rows the paging continues over
+  int m_nMode = kNone;
+  Row m_Pending;                      // values of the row being added or edited
+  std::vector<bool> m_Touched;        // columns given a value since AddNew, AddBulk or Edit
+  std::vector<bool> m_BulkColumns;    // columns the pending bulk sends
+  CNRVariant* m_pBulkRow = nullptr;   // the caller's buffer of the last AddBulk
+  Change m_LastChange;
+};

@@ -1,0 +1,291 @@
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "standins/mssql/engine/NRMSSQLRecordset.h"
+#include "standins/mssql/engine/NRMSSQLTable.h"
+#include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/store/MsTypes.h"
+
+using nr::mssql::BracketName;
+using nr::mssql::MsValue;
+using nr::mssql::QuoteName;
+
+namespace {
+// SQLite allows this many bound values in one statement.
+constexpr std::size_t kMaxParams = 30000;
+
+MsValue StoreValue(const CNRVariant* value, CNRMSSQLFieldInfo* field);
+}  // namespace
+
+// Writes run with the history triggers silenced when the recordset flag is 1.
+template <typename F>
+auto CNRMSSQLRecordset::Write(F&& f) -> decltype(f()) {
+  nr::mssql::MsSession& s = Table().Connection().Session();
+  struct Recording {
+    nr::mssql::MsSession& s;
+    ~Recording() { s.SetHistoryRecording(true); }
+  } restore{s};
+  s.SetHistoryRecording(GetRecordsetFlag() != 1);
+  try {
+    return f();
+  } catch (const nr::mssql::MsStoreError& e) {
+    throw CNRMSSQLException(e);
+  }
+}
+
+int CNRMSSQLRecordset::AddNew() {
+  Table();
+  m_nMode = kAddNew;
+  m_Pending.assign(static_cast<std::size_t>(GetFieldCount()), CNRVariant());
+  m_Touched.assign(m_Pending.size(), false);
+  return 1;
+}
+
+int CNRMSSQLRecordset::AddBulk(CNRVariant* row) {
+  Table();
+  if (m_nMode != kBulk) m_BulkColumns.assign(static_cast<std::size_t>(GetFieldCount()), false);
+  m_nMode = kBulk;
+  m_Pending.assign(static_cast<std::size_t>(GetFieldCount()), CNRVariant());
+  m_Touched.assign(m_Pending.size(), false);
+  m_pBulkRow = row;
+  if (row)  // columns not given a value take the server's default
+    for (std::size_t k = 0; k < m_Pending.size(); ++k) row[k] = CNRVariant();
+  m_LastChange = {};
+  return 1;
+}
+
+int CNRMSSQLRecordset::Edit() {
+  if (m_nPosition >= m_Rows.size()) throw CNRMSSQLException(u"No current row.", 50031);
+  m_nMode = kEdit;
+  m_Pending = m_Rows[m_nPosition];
+  m_Touched.assign(m_Pending.size(), false);
+  return 1;
+}
+
+std::u16string CNRMSSQLRecordset::KeyCondition(const Row& row, bool sqlite, std::vector<MsValue>* params) {
+  std::u16string where;
+  for (int k : KeyPositions()) {
+    auto p = static_cast<std::size_t>(k);
+    CNRMSSQLFieldInfo* f = FieldInfo(k);
+    if (!where.empty()) where += u" AND ";
+    const CNRVariant& v = row[p];
+    std::u16string column = sqlite ? QuoteName(f->GetName()) : BracketName(f->GetName());
+    if (v.IsNULL()) {
+      where += column + u" IS NULL";
+    } else if (sqlite) {
+      where += column + u" = ?";
+      params->push_back(StoreValue(&v, f));
+    } else {
+      where += column + u" = " + MsSqlLiteral(&v);
+    }
+  }
+  return where;
+}
+
+CNRMSSQLRecordset::Row CNRMSSQLRecordset::ReadBack(std::int64_t rowid) {
+  auto& t = Table();
+  std::u16string sql = u"SELECT " + SelectList() + u" FROM " + t.GetQualifiedName() + u" WHERE rowid = " + nr::ToText(rowid);
+  auto r = t.Connection().Session().Run(sql);
+  Row row;
+  if (r.rows.empty()) return row;
+  for (std::size_t k = 0; k < r.rows[0].size(); ++k) {
+    const MsValue& v = r.rows[0][k];
+    DataTypes type = FieldInfo(static_cast<int>(k))->GetDataType();
+    if (v.IsNull()) row.emplace_back();
+    else if (v.kind == MsValue::Kind::Blob) row.emplace_back(v.blob.data(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
+    else row.emplace_back(v.AsText(), type == dtBinary ? dtText : type);
+  }
+  return row;
+}
+
+void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
+  auto& t = Table();
+  const std::vector<bool>& columns = m_nMode == kBulk ? m_BulkColumns : m_Touched;
+  std::u16string names;
+  std::vector<int> positions;
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    if (columns[k]) {
+      names += (names.empty() ? u"" : u", ") + QuoteName(FieldInfo(static_cast<int>(k))->GetName());
+      positions.push_back(static_cast<int>(k));
+    }
+  const std::u16string target = QuoteName(t.GetSchema()) + u"." + QuoteName(t.GetTableName());
+  nr::mssql::MsSession& s = t.Connection().Session();
+  if (positions.empty()) {
+    for (std::size_t r = 0; r < rows.size(); ++r) s.Sql(u"INSERT INTO " + target + u" DEFAULT VALUES");
+    return;
+  }
+  std::u16string one = u"(";
+  for (std::size_t k = 0; k < positions.size(); ++k) one += k ? u", ?" : u"?";
+  one += u")";
+  const std::size_t perStatement = std::max<std::size_t>(1, kMaxParams / positions.size());
+  for (std::size_t first = 0; first < rows.size(); first += perStatement) {
+    std::size_t last = std::min(rows.size(), first + perStatement);
+    std::u16string sql = u"INSERT INTO " + target + u" (" + names + u") VALUES ";
+    std::vector<MsValue> params;
+    for (std::size_t r = first; r < last; ++r) {
+      sql += (r == first ? u"" : u", ") + one;
+      for (int p : positions) params.push_back(StoreValue(&rows[r][p], FieldInfo(p)));
+    }
+    s.Sql(sql, params);
+  }
+}
+
+int CNRMSSQLRecordset::Update(int) {
+  auto& t = Table();
+  nr::mssql::MsSession& s = t.Connection().Session();
+  switch (m_nMode) {
+    case kAddNew:
+      Write([&] {
+        InsertRows({m_Pending.data()});
+        std::int64_t rowid = s.Sql(u"SELECT last_insert_rowid()").rows.at(0).at(0).integer;
+        m_LastChange = {Change::kInsert, {}, ReadBack(rowid), m_Touched};
+        if (m_LastChange.after.empty()) m_LastChange.after = m_Pending;
+        return 0;
+      });
+      break;
+    case kBulk: {
+      std::vector<const CNRVariant*> rows(m_BulkRows.begin(), m_BulkRows.end());
+      if (rows.empty() && m_pBulkRow) rows.push_back(m_pBulkRow);
+      Write([&] {
+        s.Script(u"SAVEPOINT nr_bulk");
+        try {
+          InsertRows(rows);
+          s.Script(u"RELEASE nr_bulk");
+        } catch (...) {
+          s.Script(u"ROLLBACK TO nr_bulk; RELEASE nr_bulk");
+          throw;
+        }
+        return 0;
+      });
+      m_BulkRows.clear();
+      m_BulkColumns.assign(m_BulkColumns.size(), false);
+      break;
+    }
+    case kEdit: {
+      Row before = m_Rows.at(m_nPosition);
+      std::u16string set;
+      std::vector<MsValue> params;
+      for (std::size_t k = 0; k < m_Touched.size(); ++k) {
+        if (!m_Touched[k]) continue;
+        set += (set.empty() ? u"" : u", ") + QuoteName(FieldInfo(static_cast<int>(k))->GetName()) + u" = ?";
+        params.push_back(StoreValue(&m_Pending[k], FieldInfo(static_cast<int>(k))));
+      }
+      if (!set.empty()) {
+        std::u16string where = KeyCondition(before, true, &params);
+        Write([&] {
+          s.Sql(u"UPDATE " + QuoteName(t.GetSchema()) + u"." + QuoteName(t.GetTableName()) + u" SET " + set + u" WHERE " + where,
+                params);
+          return 0;
+        });
+      }
+      m_LastChange = {Change::kUpdate, before, m_Pending, m_Touched};
+      m_Rows[m_nPosition] = m_Pending;
+      break;
+    }
+    default: return 0;
+  }
+  m_nMode = kNone;
+  return 1;
+}
+
+int CNRMSSQLRecordset::DeleteRecord() {
+  if (m_nPosition >= m_Rows.size()) throw CNRMSSQLException(u"No current row.", 50031);
+  auto& t = Table();
+  Row row = m_Rows[m_nPosition];
+  std::vector<MsValue> params;
+  std::u16string where = KeyCondition(row, true, &params);
+  Write([&] {
+    t.Connection().Session().Sql(
+        u"DELETE FROM " + QuoteName(t.GetSchema()) + u"." + QuoteName(t.GetTableName()) + u" WHERE " + where, params);
+    return 0;
+  });
+  m_LastChange = {Change::kDelete, row, {}, std::vector<bool>(row.size(), true)};
+  m_Rows.erase(m_Rows.begin() + static_cast<std::ptrdiff_t>(m_nPosition));
+  m_nMode = kNone;
+  return 1;
+}
+
+std::u16string CNRMSSQLRecordset::InsertText(const Row& row, const std::vector<bool>& columns) {
+  std::u16string names, values;
+  for (std::size_t k = 0; k < row.size(); ++k) {
+    if (k < columns.size() && !columns[k]) continue;
+    names += (names.empty() ? u"" : u", ") + BracketName(FieldInfo(static_cast<int>(k))->GetName());
+    values += (values.empty() ? u"" : u", ") + MsSqlLiteral(&row[k]);
+  }
+  return u"INSERT INTO " + Table().GetQualifiedName() + u" (" + names + u") VALUES (" + values + u")";
+}
+
+std::u16string CNRMSSQLRecordset::UpdateText(const Row& values, const Row& keyRow, const std::vector<bool>& columns) {
+  std::u16string set;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k < columns.size() && !columns[k]) continue;
+    set += (set.empty() ? u"" : u", ") + BracketName(FieldInfo(static_cast<int>(k))->GetName()) + u" = " +
+           MsSqlLiteral(&values[k]);
+  }
+  return u"UPDATE " + Table().GetQualifiedName() + u" SET " + set + u" WHERE " + KeyCondition(keyRow, false, nullptr);
+}
+
+std::u16string CNRMSSQLRecordset::DeleteText(const Row& row) {
+  return u"DELETE FROM " + Table().GetQualifiedName() + u" WHERE " + KeyCondition(row, false, nullptr);
+}
+
+std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
+  Change c = m_LastChange;
+  if (m_nMode == kBulk) {  // a buffered row: the texts of its insert
+    c = {Change::kInsert, {}, m_Pending, m_Touched};
+  }
+  switch (c.kind) {
+    case Change::kInsert: {
+      std::vector<bool> all(c.after.size(), true);
+      if (type == qtInsert) return InsertText(c.after, m_nMode == kBulk ? c.changed : all);
+      if (type == qtDelete) return DeleteText(c.after);
+      break;
+    }
+    case Change::kDelete:
+      if (type == qtDelete) return DeleteText(c.before);
+      if (type == qtInsert) return InsertText(c.before, c.changed);
+      break;
+    case Change::kUpdate:
+      if (type == qtUpdate) return UpdateText(c.after, c.before, c.changed);
+      if (type == qtUndoUpdate) return UpdateText(c.before, c.after, c.changed);
+      if (type == qtInsert) return InsertText(c.after, std::vector<bool>(c.after.size(), true));
+      if (type == qtDelete) return DeleteText(c.after);
+      break;
+    default: break;
+  }
+  throw CNRMSSQLException(u"No change has been written.", 50032);
+}
+
+namespace {
+MsValue StoreValue(const CNRVariant* value, CNRMSSQLFieldInfo* field) {
+  if (!value || value->IsNULL() || value->GetType() == dtNone) return MsValue::Null();
+  auto type = nr::mssql::ParseMsType(field->GetSQLTypeString()).value_or(nr::mssql::MsType{u"nvarchar"});
+  auto cls = nr::mssql::ValueClassOf(type);
+  if (cls == nr::mssql::MsValueClass::Binary || value->GetType() == dtBinary) {
+    std::uint32_t length = 0;
+    const std::uint8_t* bytes = value->GetBinary(length);
+    if (cls == nr::mssql::MsValueClass::Binary)
+      return MsValue::Blob(bytes ? std::vector<std::uint8_t>(bytes, bytes + length) : std::vector<std::uint8_t>());
+  }
+  const char16_t* raw = value->GetWideString();
+  std::u16string text = raw ? raw : u"";
+  if (cls == nr::mssql::MsValueClass::Boolean) {
+    std::u16string t = nr::ToLower(nr::Trim(text));
+    if (t == u"true") return MsValue::Int(1);
+    if (t == u"false") return MsValue::Int(0);
+  }
+  if (cls == nr::mssql::MsValueClass::Number || cls == nr::mssql::MsValueClass::Boolean) {
+    nr::ReplaceAll(text, u",", u".");
+    text = nr::Trim(text);
+    if (nr::mssql::IsExactNumber(type)) return MsValue::Text(text);
+    if (auto i = nr::ParseInt(text)) return MsValue::Int(*i);
+    if (auto d = nr::ParseDouble(text)) return MsValue::Real(*d);
+  }
+  if (type.name == u"uniqueidentifier") {
+    text = nr::ToUpper(nr::Trim(text));
+    if (text.size() == 38 && text.front() == u'{') text = text.substr(1, 36);
+  }
+  return MsValue::Text(text);
+}
+}  // namespace

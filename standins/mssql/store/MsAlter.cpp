@@ -1,0 +1,175 @@
+#include "standins/mssql/store/MsAlter.h"
+
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+#include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/store/MsTableDef.h"
+#include "standins/mssql/store/MsTranslate.h"
+
+namespace nr::mssql {
+
+namespace {
+using Tokens = std::vector<MsToken>;
+
+// Splits tokens at top-level commas.
+std::vector<Tokens> SplitTop(const Tokens& t) {
+  std::vector<Tokens> parts(1);
+  int depth = 0;
+  for (const auto& tok : t) {
+    if (tok.Is(u"(")) ++depth;
+    if (tok.Is(u")")) --depth;
+    if (depth == 0 && tok.Is(u",")) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back().push_back(tok);
+  }
+  return parts;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> SameColumns(const MsTableDef& def) {
+  std::vector<std::pair<std::u16string, std::u16string>> copy;
+  for (const auto& item : def.items)
+    if (item.kind == MsTableItem::Kind::Column) copy.emplace_back(item.name, QuoteName(item.name));
+  return copy;
+}
+
+bool Mentions(const MsTableItem& constraint, std::u16string_view column) {
+  for (const auto& c : constraint.columns)
+    if (nr::EqualsNoCase(c, column)) return true;
+  return false;
+}
+}  // namespace
+
+void ReplaceColumn(MsSession& s, std::u16string_view schema, std::u16string_view table, std::u16string_view column,
+                   std::u16string_view definition) {
+  MsTableDef def = ReadTableDef(s, schema, table);
+  if (!def.Column(column))
+    throw MsStoreError(nr::Format(u"The object '%s' does not have a column named '%s'.", def.name, column), 4924);
+  MsTableItem item = ParseTableItem(RewriteColumnDefinition(Tokenize(definition)));
+  CheckObjectName(item.name);
+  std::vector<std::pair<std::u16string, std::u16string>> copy;
+  for (auto& existing : def.items) {
+    if (existing.kind != MsTableItem::Kind::Column) continue;
+    bool replaced = nr::EqualsNoCase(existing.name, column);
+    copy.emplace_back(replaced ? item.name : existing.name, QuoteName(existing.name));
+    if (replaced) existing = item;
+  }
+  // Constraints follow the column's new name.
+  for (auto& existing : def.items) {
+    if (existing.kind == MsTableItem::Kind::Column || nr::EqualsNoCase(item.name, column)) continue;
+    auto tokens = Tokenize(existing.sql);
+    for (auto& tok : tokens) {
+      if (tok.Is(u"REFERENCES")) break;  // the other table's columns keep their names
+      if (tok.kind == MsToken::Kind::Ident && nr::EqualsNoCase(tok.text, column)) tok.text = item.name;
+    }
+    existing.sql = WriteTokens(tokens);
+  }
+  RebuildTable(s, def, copy);
+}
+
+bool RunTableRebuild(MsSession& s, const Tokens& statement) {
+  Tokens t = Significant(statement);
+  if (t.size() < 5 || !t[0].Is(u"ALTER") || !t[1].Is(u"TABLE")) return false;
+  std::size_t k = 2;
+  std::vector<std::u16string> name;
+  while (k < t.size() && t[k].IsName()) {
+    name.push_back(t[k].text);
+    if (k + 1 < t.size() && t[k + 1].Is(u".")) k += 2; else { ++k; break; }
+  }
+  if (name.empty() || k + 1 >= t.size()) return false;
+  const MsToken& verb = t[k];
+  const MsToken& what = t[k + 1];
+  bool addConstraint = verb.Is(u"ADD") && (what.Is(u"CONSTRAINT") || what.Is(u"PRIMARY") || what.Is(u"FOREIGN") ||
+                                           what.Is(u"UNIQUE") || what.Is(u"CHECK"));
+  bool alterColumn = verb.Is(u"ALTER") && what.Is(u"COLUMN");
+  bool dropConstraint = verb.Is(u"DROP") && what.Is(u"CONSTRAINT");
+  bool dropColumn = verb.Is(u"DROP") && what.Is(u"COLUMN");
+  if (!addConstraint && !alterColumn && !dropConstraint && !dropColumn) return false;
+
+  std::u16string schema = s.ResolveSchema(name.size() > 1 ? name[name.size() - 2] : std::u16string());
+  MsTableDef def = ReadTableDef(s, schema, name.back());
+  Tokens rest(t.begin() + static_cast<std::ptrdiff_t>(addConstraint ? k + 1 : k + 2), t.end());
+  auto spaced = [](const Tokens& in) {
+    Tokens out;
+    for (const auto& tok : in) {
+      if (!out.empty()) out.push_back({MsToken::Kind::Space, u" "});
+      out.push_back(tok);
+    }
+    return out;
+  };
+
+  if (addConstraint) {
+    for (const Tokens& part : SplitTop(rest)) {
+      Tokens rewritten = RewriteTokens(spaced(part));
+      MsTableItem item = ParseTableItem(rewritten);
+      if (!item.name.empty()) {
+        for (const auto& existing : def.Constraints())
+          if (nr::EqualsNoCase(existing.name, item.name))
+            throw MsStoreError(nr::Format(u"There is already an object named '%s' in the database.", item.name), 2714);
+      }
+      if (item.kind == MsTableItem::Kind::PrimaryKey)
+        for (const auto& existing : def.Constraints())
+          if (existing.kind == MsTableItem::Kind::PrimaryKey)
+            throw MsStoreError(nr::Format(u"Table '%s' already has a primary key defined on it.", def.name), 1779);
+      def.items.push_back(std::move(item));
+    }
+    RebuildTable(s, def, SameColumns(def));
+    return true;
+  }
+  if (alterColumn) {
+    if (rest.empty()) throw MsStoreError(u"Incorrect syntax near 'COLUMN'.", 102);
+    auto* old = def.Column(rest[0].text);
+    if (!old)
+      throw MsStoreError(nr::Format(u"The object '%s' does not have a column named '%s'.", def.name, rest[0].text), 4924);
+    Tokens column = RewriteColumnDefinition(spaced(rest));
+    MsTableItem item = ParseTableItem(column);
+    item.name = old->name;
+    if (old->defaultText) {
+      item.defaultText = old->defaultText;
+      item.sql += u" DEFAULT " + *old->defaultText;
+    }
+    for (auto& existing : def.items)
+      if (&existing == old) existing = item;
+    RebuildTable(s, def, SameColumns(def));
+    return true;
+  }
+  if (dropConstraint) {
+    std::size_t first = 0;
+    if (rest.size() > 2 && rest[0].Is(u"IF") && rest[1].Is(u"EXISTS")) first = 2;
+    if (first >= rest.size()) throw MsStoreError(u"Incorrect syntax near 'CONSTRAINT'.", 102);
+    const std::u16string target = rest[first].text;
+    bool found = false;
+    for (auto it = def.items.begin(); it != def.items.end(); ++it)
+      if (it->kind != MsTableItem::Kind::Column && nr::EqualsNoCase(it->name, target)) {
+        def.items.erase(it);
+        found = true;
+        break;
+      }
+    if (!found) {
+      if (first == 2) return true;
+      throw MsStoreError(nr::Format(u"'%s' is not a constraint.", target), 3728);
+    }
+    RebuildTable(s, def, SameColumns(def));
+    return true;
+  }
+  // DROP COLUMN a, b
+  for (const Tokens& part : SplitTop(rest)) {
+    if (part.empty()) continue;
+    const std::u16string column = part.back().text;
+    if (!def.Column(column))
+      throw MsStoreError(nr::Format(u"ALTER TABLE DROP COLUMN failed because column '%s' does not exist in table '%s'.",
+                                    column, def.name),
+                         4924);
+    for (const auto& c : def.Constraints())
+      if (Mentions(c, column))
+        throw MsStoreError(nr::Format(u"The object '%s' is dependent on column '%s'.", c.name, column), 5074);
+    std::erase_if(def.items, [&](const MsTableItem& i) {
+      return i.kind == MsTableItem::Kind::Column && nr::EqualsNoCase(i.name, column);
+    });
+  }
+  RebuildTable(s, def, SameColumns(def));
+  return true;
+}
+
+}  // namespace nr::mssql

@@ -1,0 +1,55 @@
+#pragma once
+// The definition of a stored table as its CREATE TABLE text holds it: columns and named
+// constraints (primary key, unique, foreign keys, checks). The catalog reads names and
+// actions from it, and changes SQLite cannot make in place (ALTER COLUMN, ADD and DROP
+// CONSTRAINT, dropping a constrained column) rebuild the table from an edited definition.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standins/mssql/store/MsTokens.h"
+
+namespace nr::mssql {
+
+class MsSession;
+
+struct MsTableItem {
+  enum class Kind { Column, PrimaryKey, Unique, ForeignKey, Check };
+  Kind kind = Kind::Column;
+  std::u16string name;                  // column name, or constraint name (may be empty)
+  std::u16string sql;                   // the item as SQLite reads it
+  // Column
+  std::u16string type;                  // declared type as stored
+  bool notNull = false;
+  std::optional<std::u16string> defaultText;  // the default expression as written
+  // Constraints (a column's own PRIMARY KEY, UNIQUE or REFERENCES also give one)
+  std::vector<std::u16string> columns;
+  std::vector<bool> descending;
+  std::u16string refTable;
+  std::vector<std::u16string> refColumns;
+  std::u16string onDelete, onUpdate;    // upper case action; empty for NO ACTION
+  bool clustered = false;     // marked CLUSTERED
+  bool nonclustered = false;  // marked NONCLUSTERED
+};
+
+struct MsTableDef {
+  std::u16string schema, name;
+  std::vector<MsTableItem> items;  // columns and constraints in written order
+
+  const MsTableItem* Column(std::u16string_view name) const;
+  // Constraints, with those a column declares on itself made explicit.
+  std::vector<MsTableItem> Constraints() const;
+};
+
+// Parses one column definition or table constraint written in SQLite form.
+MsTableItem ParseTableItem(const std::vector<MsToken>& tokens);
+// Reads a stored table; throws when it does not exist.
+MsTableDef ReadTableDef(MsSession& session, std::u16string_view schema, std::u16string_view table);
+// Writes the table anew from `def`, copying the column pairs (new name, old expression),
+// with its indexes and triggers; everything or nothing.
+void RebuildTable(MsSession& session, const MsTableDef& def,
+                  const std::vector<std::pair<std::u16string, std::u16string>>& copyColumns);
+
+}  // namespace nr::mssql

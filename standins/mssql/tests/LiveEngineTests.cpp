@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/text/Text.h"
+#include "standins/mssql/KeyFragment.h"
+#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "standins/mssql/store/MsDemo.h"
+#include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/tests/TestServer.h"
+
+namespace {
+
+std::u16string Text(CNRVariant* v) { return v && v->GetWideString() ? std::u16string(v->GetWideString()) : u"<null>"; }
+
+template <typename Kind>
+struct Fixture {
+  nr::mssql::test::TempDataRoot root;
+  typename Kind::Info info;
+  std::unique_ptr<typename Kind::Connection> conn;
+  std::unique_ptr<typename Kind::TableSet> tables;
+
+  Fixture() {
+    info.SetHostName(u"live");
+    typename Kind::Connection server;
+    server.Create(&info);
+    server.NewDB(u"Shop");
+    info.SetDatabaseName(u"Shop");
+    conn = std::make_unique<typename Kind::Connection>();
+    conn->Create(&info);
+    tables = std::make_unique<typename Kind::TableSet>();
+    tables->Create(conn.get());
+  }
+
+  CNRMSSQLFieldInfo* Field(CNRTableInfo* t, const char16_t* name, const char16_t* type, int nullable) {
+    CNRMSSQLFieldInfo* f = conn->NewFieldInfo();
+    f->SetName(name);
+    f->SetSQLType(type);
+    f->SetNULLable(nullable);
+    f->SetTable(t);
+    t->m_Fields.Add(f);
+    return f;
+  }
+
+  // A table with every family of types, a key, an identity and an index.
+  void MakeItems() {
+    std::unique_ptr<CNRMSSQLTableInfo> t(conn->NewTableInfo());
+    t->SetName(u"Items");
+    auto* id = Field(t.get(), u"ID", u"int", 0);
+    id->SetAutoIncrement(1);
+    id->SetAutoIncrementStartValue(10);
+    id->SetAutoIncrementStepValue(5);
+    Field(t.get(), u"Name", u"nvarchar(max)", 1);
+    Field(t.get(), u"Code", u"varchar(20)", 0);
+    Field(t.get(), u"Amount", u"decimal(38,10)", 1);
+    Field(t.get(), u"Price", u"money", 1);
+    Field(t.get(), u"Ratio", u"float", 1);
+    Field(t.get(), u"Flag", u"bit", 1);
+    Field(t.get(), u"Made", u"datetime2", 1);
+    Field(t.get(), u"Day", u"date", 1);
+    Field(t.get(), u"Uid", u"uniqueidentifier", 1);
+    Field(t.get(), u"Data", u"varbinary(max)", 1);
+    CNRMSSQLIndexInfo* pk = conn->NewIndexInfo();
+    pk->SetName(u"PK_Items");
+    pk->SetPrimaryKey(1);
+    pk->SetClustered(1);
+    pk->SetTable(t.get());
+    auto* c = conn->NewIndexFieldInfo();
+    c->SetFieldID(id->GetID());
+    pk->m_IndexFields.Add(c);
+    t->m_Indexes.Add(pk);
+    CNRMSSQLIndexInfo* ix = conn->NewIndexInfo();
+    ix->SetName(u"IX_Items_Code");
+    ix->SetUnique(1);
+    ix->SetTable(t.get());
+    auto* c2 = conn->NewIndexFieldInfo();
+    c2->SetFieldName(u"Code");
+    ix->m_IndexFields.Add(c2);
+    t->m_Indexes.Add(ix);
+    ASSERT_EQ(tables->AddTableEx(t.get(), 1), 1);
+  }
+
+  std::unique_ptr<typename Kind::Table> Open(const char16_t* name) {
+    auto t = std::make_unique<typename Kind::Table>();
+    t->Create(tables.get(), name, tables->GetTableSchema(), 0);
+    return t;
+  }
+};
+
+struct SqlServerKind {
+  using Info = CNRMSSQLDatabaseConnectionInfo;
+  using Connection = CNRMSSQLDatabaseConnection;
+  using TableSet = CNRMSSQLTableSet;
+  using Table = CNRMSSQLTable;
+  using Recordset = CNRMSSQLRecordset;
+};
+struct AzureKind {
+  using Info = CNRMSSQLAzureDatabaseConnectionInfo;
+  using Connection = CNRMSSQLAzureDatabaseConnection;
+  using TableSet = CNRMSSQLAzureTableSet;
+  using Table = CNRMSSQLAzureTable;
+  using Recordset = CNRMSSQLAzureRecordset;
+};
+
+template <typename Kind>
+class LiveEngine : public ::testing::Test {};
+using Kinds = ::testing::Types<SqlServerKind, AzureKind>;
+TYPED_TEST_SUITE(LiveEngine, Kinds);
+
+TYPED_TEST(LiveEngine, StructureIsReadBackAsDeclared) {
+  Fixture<TypeParam> f;
+  f.MakeItems();
+  ASSERT_EQ(f.tables->MoveTo(u"items"), 1);
+  auto table = f.Open(u"Items");
+  CNRTableInfo* info = table->GetTableInfo();
+  EXPECT_EQ(info->GetDBType(), f.info.GetDBType());
+  struct Case { const char16_t* name; const char16_t* type; };
+  for (Case c : {Case{u"Name", u"nvarchar(max)"}, Case{u"Amount", u"decimal(38,10)"}, Case{u"Price", u"money"},
+                 Case{u"Made", u"datetime2(7)"}, Case{u"Uid", u"uniqueidentifier"}, Case{u"Data", u"varbinary(max)"}}) {
+    auto* field = dynamic_cast<CNRMSSQLFieldInfo*>(info->GetFieldByName(c.name));
+    ASSERT_NE(field, nullptr) << nr::ToUtf8(c.name);
+    EXPECT_EQ(field->GetSQLTypeString(), c.type);
+  }
+  auto* id = dynamic_cast<CNRMSSQLFieldInfo*>(info->GetFieldByName(u"ID"));
+  EXPECT_EQ(id->GetAutoIncrementStartValue(), 10);
+  EXPECT_EQ(id->GetAutoIncrementStepValue(), 5);
+  auto* pk = dynamic_cast<CNRMSSQLIndexInfo*>(info->GetIndexByName(u"PK_Items"));
+  ASSERT_NE(pk, nullptr);
+  EXPECT_EQ(pk->GetClustered(), 1);
+  auto* ix = dynamic_cast<CNRMSSQLIndexInfo*>(info->GetIndexByName(u"IX_Items_Code"));
+  ASSERT_NE(ix, nullptr);
+  EXPECT_EQ(ix->GetUnique(), 1);
+  EXPECT_EQ(ix->GetClustered(), 0);
+
+  // Altering a field keeps its rows and its index.
+  CNRMSSQLFieldInfo wider(*dynamic_cast<CNRMSSQLFieldInfo*>(info->GetFieldByName(u"Code")));
+  wider.SetSQLLength(50);
+  table->GetField(table->GetFieldIndexByName(u"Code"))->SetFieldInfo(&wider, 1);
+  EXPECT_EQ(table->GetTableInfo()->GetFieldByName(u"Code") != nullptr, true);
+  EXPECT_EQ(dynamic_cast<CNRMSSQLFieldInfo*>(table->GetTableInfo()->GetFieldByName(u"Code"))->GetSQLTypeString(), u"varchar(50)");
+  EXPECT_NE(table->GetTableInfo()->GetIndexByName(u"IX_Items_Code"), nullptr);
+  // Limits are the server's.
+  CNRMSSQLFieldInfo tooLong(wider);
+  tooLong.SetSQLLength(9000);
+  EXPECT_THROW(table->GetField(table->GetFieldIndexByName(u"Code"))->SetFieldInfo(&tooLong, 1), CNRException);
+}
+
+TYPED_TEST(LiveEngine, RowsPageBulkUpdateDeleteAndDiffTexts) {
+  Fixture<TypeParam> f;
+  f.MakeItems();
+  auto table = f.Open(u"Items");
+  typename TypeParam::Recordset rs;
+  rs.Create(table.get(), nullptr, 1);
+  EXPECT_EQ(rs.GetRecordCount(), 0);
+
+  // One row, then a bulk of 250 rows in one send.
+  rs.AddNew();
+  CNRVariant name(std::u16string(u"Grüße & <Tee>"), dtText), code(std::u16string(u"A-1"), dtText),
+      amount(std::u16string(u"1234567890123456789012345678.0123456789"), dtNumber);
+  rs.SetFieldValue(u"Name", &name);
+  rs.SetFieldValue(u"Code", &code);
+  rs.SetFieldValue(u"Amount", &amount);
+  rs.Update(1);
+  EXPECT_EQ(rs.getDiffQuery(qtInsert).find(u"INSERT INTO [dbo].[Items] ([ID], [Name]"), 0u);
+  EXPECT_EQ(rs.getDiffQuery(qtDelete), u"DELETE FROM [dbo].[Items] WHERE [ID] = 10");
+
+  std::vector<std::vector<CNRVariant>> buffers(250, std::vector<CNRVariant>(11));
+  CNRRecordset::BulkRows rows;
+  for (int i = 0; i < 250; ++i) {
+    rs.AddBulk(buffers[i].data());
+    CNRVariant c(nr::FromUtf8("B-" + std::to_string(i)), dtText), p(std::u16string(u"2.5"), dtNumber);
+    rs.SetFieldValue(2, &c);
+    buffers[i][2] = c;
+    rs.SetFieldValue(4, &p);
+    buffers[i][4] = p;
+    rows.push_back(buffers[i].data());
+  }
+  EXPECT_NE(rs.getDiffQuery(qtInsert).find(u"N'B-249'"), std::u16string::npos);
+  rs.SetBulkRows(rows);
+  rs.Update(1);
+
+  typename TypeParam::Recordset page;
+  page.Create(table.get(), nullptr, 1);
+  EXPECT_EQ(page.GetRecordCount(), 251);
+  page.SetQuantizationParameters(100);
+  int seen = 0;
+  while (page.GetNextRecordset(table.get(), nullptr, 0))
+    for (page.MoveFirst(); !page.GetEOF(); page.MoveNext()) ++seen;
+  EXPECT_EQ(seen, 251);
+
+  // A range in the given order; the exact decimal comes back whole.
+  typename TypeParam::Recordset range;
+  range.Create(table.get(), nullptr, 0, 2, u"[ID] ASC");
+  ASSERT_EQ(range.GetRecordCount(), 2);
+  EXPECT_EQ(Text(range.GetFieldValue(u"ID")), u"10");
+  EXPECT_EQ(Text(range.GetFieldValue(u"Amount")), u"1234567890123456789012345678.0123456789");
+  EXPECT_EQ(Text(range.GetFieldValue(u"Name")), u"Grüße & <Tee>");
+  range.MoveNext();
+  EXPECT_EQ(Text(range.GetFieldValue(u"ID")), u"15");
+  EXPECT_EQ(Text(range.GetFieldValue(4)), u"2.5000");
+
+  // Update and delete with their diff texts; the filter applies.
+  CNRMSSQLFilterInfo filter;
+  CNRVariant key(std::u16string(u"A-1"), dtText);
+  filter.m_Items.Add(new CNRMSSQLFilterItemInfo(u"Code", fcEqual, &key, fjAnd));
+  typename TypeParam::Recordset one;
+  one.Create(table.get(), &filter, 1);
+  EXPECT_EQ(one.GetRecordCount(), 1);
+  one.GetNextRecordset(table.get(), &filter, 0);
+  one.Edit();
+  CNRVariant renamed(std::u16string(u"O'Neil"), dtText);
+  one.SetFieldValue(u"Name", &renamed);
+  one.Update(1);
+  EXPECT_EQ(one.getDiffQuery(qtUpdate), u"UPDATE [dbo].[Items] SET [Name] = N'O''Neil' WHERE [ID] = 10");
+  EXPECT_EQ(one.getDiffQuery(qtUndoUpdate), u"UPDATE [dbo].[Items] SET [Name] = N'Grüße & <Tee>' WHERE [ID] = 10");
+  one.DeleteRecord();
+  EXPECT_EQ(one.getDiffQuery(qtDelete), u"DELETE FROM [dbo].[Items] WHERE [ID] = 10");
+  EXPECT_NE(one.getDiffQuery(qtInsert).find(u"N'O''Neil'"), std::u16string::npos);
+  EXPECT_EQ(f.conn->GetRecordsCountTable(table->GetTableInfo(), drDestination, nullptr), 250);
+
+  // Free SQL with the use flag.
+  CNRMSSQLFilterInfo free;
+  free.SetSQLQuery(u"SELECT * FROM [dbo].[Items] WHERE [Code] LIKE 'B-1%'");
+  free.SetUseSQLQuery(1);
+  EXPECT_EQ(f.conn->GetRecordsCountTable(table->GetTableInfo(), drDestination, &free), 111);
+}
+
+TEST(LiveEngineHistory, TriggerKeysEqualTheCopyEnginesAndTheFlagSilencesThem) {
+  Fixture<SqlServerKind> f;
+  nr::mssql::CreateDemoSchema(f.conn->Session());
+  std::unique_ptr<CNRTableInfo> store(f.conn->CreateHistoryStoreTableInfo());
+  for (auto make : {&CNRDatabaseConnection::CreateTimeMarkFieldInfo, &CNRDatabaseConnection::CreateTableNameFieldInfo,
+                    &CNRDatabaseConnection::CreatePrimaryKeySrcDataFieldInfo,
+                    &CNRDatabaseConnection::CreatePrimaryKeyDestDataFieldInfo,
+                    &CNRDatabaseConnection::CreateRecordStateFieldInfo}) {
+    CNRFieldInfo* field = (f.conn.get()->*make)();
+    field->SetTable(store.get());
+    store->m_Fields.Add(field);
+  }
+  CNRIndexInfo* pk = f.conn->CreatePrimaryKeyIndexInfo();
+  for (const char16_t* column : {u"table_name", u"pk_date_dest"}) {
+    CNRIndexFieldInfo* c = f.conn->CreateIndexFieldInfo();
+    c->SetFieldID(store->GetFieldByName(column)->GetID());
+    pk->m_IndexFields.Add(c);
+  }
+  pk->SetTable(store.get());
+  store->m_Indexes.Add(pk);
+  f.tables->AddTableEx(store.get(), 1);
+
+  f.tables->Refresh();
+  auto lines = f.Open(u"OrderLines");
+  std::u16string ins = u"a_i_OrderLines", upd = u"a_u_OrderLines", del = u"a_d_OrderLines";
+  lines->CreateInsertTrigger(ins, 0);
+  lines->CreateUpdateTrigger(upd, 0);
+  lines->CreateDeleteTrigger(del, 0);
+  EXPECT_EQ(lines->IsExistTrigger(ins), 1);
+  lines->CreateInsertTrigger(ins, 1);  // modified in place
+
+  f.conn->RunSQL(u"INSERT INTO [dbo].[OrderLines] ([OrderID], [LineNo], [ProductID], [UnitPrice]) VALUES (1, 2, 110, 12.99)");
+  f.conn->RunSQL(u"UPDATE [dbo].[OrderLines] SET [Quantity] = 5 WHERE [OrderID] = 1 AND [LineNo] = 2");
+  CNRMSSQLRecordset rs;
+  rs.Create(lines.get(), nullptr, 0, 10, u"[OrderID], [LineNo]");
+  rs.MoveOffset(1);
+  std::u16string built = nr::mssql::BuildKeyFragment(
+      {{u"OrderID", Text(rs.GetFieldValue(u"OrderID"))}, {u"LineNo", Text(rs.GetFieldValue(u"LineNo"))}});
+  EXPECT_EQ(built, u"<OrderID>1</OrderID><LineNo>2</LineNo>");
+  CNRMSSQLRecordsetQuery q;
+  q.Create(f.conn.get(), u"SELECT [pk_date_src], [record_state], [timemark] FROM [dbo].[history_store]", 0);
+  ASSERT_EQ(q.GetRecordCount(), 1);
+  EXPECT_EQ(Text(q.GetFieldValue(0)), built);
+  EXPECT_EQ(Text(q.GetFieldValue(1)), u"1");
+  EXPECT_EQ(Text(q.GetFieldValue(2)).size(), 23u);  // YYYY-MM-DD HH:MM:SS.fff
+
+  // Writes through a recordset with the flag set are not recorded.
+  f.conn->RunSQL(u"DELETE FROM [dbo].[history_store]");
+  rs.SetRecordsetFlag(1);
+  rs.Edit();
+  CNRVariant six(std::u16string(u"6"), dtNumber);
+  rs.SetFieldValue(u"Quantity", &six);
+  rs.Update(1);
+  q.Create(f.conn.get(), u"SELECT COUNT(*) FROM [dbo].[history_store]", 0);
+  EXPECT_EQ(Text(q.GetFieldValue(0)), u"0");
+  rs.SetRecordsetFlag(0);
+  rs.DeleteRecord();
+  q.Create(f.conn.get(), u"SELECT [record_state] FROM [dbo].[history_store]", 0);
+  ASSERT_EQ(q.GetRecordCount(), 1);
+  EXPECT_EQ(Text(q.GetFieldValue(0)), u"3");
+  lines->DropTrigger(ins);
+  EXPECT_EQ(lines->IsExistTrigger(ins), 0);
+}
+
+TEST(LiveEngineCatalog, DemoKeysForeignKeysAndViewsAreRead) {
+  Fixture<SqlServerKind> f;
+  nr::mssql::CreateDemoSchema(f.conn->Session());
+  f.conn->RunSQL(u"CREATE VIEW [dbo].[BigOrders] AS SELECT [OrderID], [Total] FROM [dbo].[Orders] WHERE [Total] > 100");
+  CNRDatabaseInfo* db = f.conn->GetDatabaseInfo(0, 0);
+  EXPECT_EQ(db->m_Queries.GetSize(), 1);
+  CNRTableInfo* lines = db->GetTableByName(u"OrderLines");
+  ASSERT_NE(lines, nullptr);
+  auto* fk = dynamic_cast<CNRMSSQLForeignKeyInfo*>(lines->GetForeignKeyByName(u"FK_OrderLines_Orders"));
+  ASSERT_NE(fk, nullptr);
+  EXPECT_EQ(fk->GetActionDelete(), faCascade);
+  EXPECT_EQ(fk->GetActionUpdate(), faCascade);
+  EXPECT_EQ(fk->GetRefTableID(), db->GetTableByName(u"Orders")->GetID());
+  EXPECT_NE(db->GetTableByName(u"Customers")->GetIndexByName(u"IX_Customers_Email"), nullptr);
+  CNRMSSQLQueryInfo* view = dynamic_cast<CNRMSSQLQueryInfo*>(db->m_Queries.GetAt(0));
+  ASSERT_NE(view, nullptr);
+  std::unique_ptr<CNRMSSQLQueryInfo> copy(static_cast<CNRMSSQLQueryInfo*>(view->Clone(0)));
+  EXPECT_EQ(f.conn->GetDatabaseInfo(0, 1)->m_Queries.GetSize(), 0);
+
+  // The view is written again under another name from its description.
+  copy->SetName(u"BigOrders2");
+  CNRMSSQLQuery writer(copy.get());
+  writer.SetDBConnection(f.conn.get());
+  writer.Write();
+  CNRMSSQLRecordsetQuery q;
+  q.Create(f.conn.get(), u"SELECT COUNT(*) FROM [dbo].[BigOrders2]", 0);
+  EXPECT_EQ(Text(q.GetFieldValue(0)), u"1");
+}
+
+}  // namespace
