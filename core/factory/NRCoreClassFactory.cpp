@@ -16,6 +16,7 @@
 #include "engines/db2/live/NRDB2Table.h"
 #include "engines/db2/live/NRDB2TableSet.h"
 #include "engines/db2/NRDB2Exception.h"
+#include "standins/mssql/azure/NRMSSQLAzure.h"
 
 CNRCoreClassFactory g_ClassFactory;
 
@@ -60,45 +61,55 @@ Object* OpenDB2(Open open) {
   }
 }
 
+// Opens a new MS SQL Server or Azure SQL object; it is deleted when opening fails and the
+// engine's exception passes on.
+template <class Object, class Open>
+Object* OpenMS(Open open) {
+  auto object = std::make_unique<Object>();
+  open(*object);
+  return object.release();
+}
+
 }  // namespace
 
 CNRCoreClassFactory::~CNRCoreClassFactory() = default;
 
 CNRDatabaseConnectionInfo* CNRCoreClassFactory::CreateDatabaseConnectionInfo(DBTypes kind) {
   if (kind == dbDB2) return new CNRDB2DatabaseConnectionInfo(kDB2ProviderSuffix);
-  return Describe<CNRDatabaseConnectionInfo, None, None, None>(kind);
+  return Describe<CNRDatabaseConnectionInfo, CNRMSSQLDatabaseConnectionInfo, None,
+                  CNRMSSQLAzureDatabaseConnectionInfo>(kind);
 }
 
 CNRDatabaseInfo* CNRCoreClassFactory::CreateDatabaseInfo(DBTypes kind) {
-  return Describe<CNRDatabaseInfo, None, CNRDB2DatabaseInfo, None>(kind);
+  return Describe<CNRDatabaseInfo, CNRMSSQLDatabaseInfo, CNRDB2DatabaseInfo, CNRMSSQLAzureDatabaseInfo>(kind);
 }
 
 CNRTableInfo* CNRCoreClassFactory::CreateTableInfo(DBTypes kind) {
-  return Describe<CNRTableInfo, None, CNRDB2TableInfo, None>(kind);
+  return Describe<CNRTableInfo, CNRMSSQLTableInfo, CNRDB2TableInfo, CNRMSSQLAzureTableInfo>(kind);
 }
 
 CNRQueryInfo* CNRCoreClassFactory::CreateQueryInfo(DBTypes kind) {
-  return Describe<CNRQueryInfo, None, None, None>(kind);
+  return Describe<CNRQueryInfo, CNRMSSQLQueryInfo, None, CNRMSSQLAzureQueryInfo>(kind);
 }
 
 CNRFieldInfo* CNRCoreClassFactory::CreateFieldInfo(DBTypes kind) {
-  return Describe<CNRFieldInfo, None, CNRDB2FieldInfo, None>(kind);
+  return Describe<CNRFieldInfo, CNRMSSQLFieldInfo, CNRDB2FieldInfo, CNRMSSQLAzureFieldInfo>(kind);
 }
 
 CNRIndexInfo* CNRCoreClassFactory::CreateIndexInfo(DBTypes kind) {
-  return Describe<CNRIndexInfo, None, CNRDB2IndexInfo, None>(kind);
+  return Describe<CNRIndexInfo, CNRMSSQLIndexInfo, CNRDB2IndexInfo, CNRMSSQLAzureIndexInfo>(kind);
 }
 
 CNRForeignKeyInfo* CNRCoreClassFactory::CreateForeignKeyInfo(DBTypes kind) {
-  return Describe<CNRForeignKeyInfo, None, CNRDB2ForeignKeyInfo, None>(kind);
+  return Describe<CNRForeignKeyInfo, CNRMSSQLForeignKeyInfo, CNRDB2ForeignKeyInfo, CNRMSSQLAzureForeignKeyInfo>(kind);
 }
 
 CNRFilterInfo* CNRCoreClassFactory::CreateFilterInfo(DBTypes kind) {
-  return Describe<CNRFilterInfo, None, CNRDB2FilterInfo, None>(kind);
+  return Describe<CNRFilterInfo, CNRMSSQLFilterInfo, CNRDB2FilterInfo, CNRMSSQLAzureFilterInfo>(kind);
 }
 
 CNRFilterItemInfo* CNRCoreClassFactory::CreateFilterItemInfo(DBTypes kind) {
-  return Describe<CNRFilterItemInfo, None, CNRDB2FilterItemInfo, None>(kind);
+  return Describe<CNRFilterItemInfo, CNRMSSQLFilterItemInfo, CNRDB2FilterItemInfo, CNRMSSQLAzureFilterItemInfo>(kind);
 }
 
 CNRDatabaseConnection* CNRCoreClassFactory::CreateDatabaseConnection(CNRDatabaseConnectionInfo* params) {
@@ -109,6 +120,14 @@ CNRDatabaseConnection* CNRCoreClassFactory::CreateDatabaseConnection(CNRDatabase
       auto* settings = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(params);
       if (!settings) return nullptr;
       return OpenDB2<CNRDB2DatabaseConnection>([&](CNRDB2DatabaseConnection& c) { c.Create(*settings); });
+    }
+    case dbMSSQL:
+      return OpenMS<CNRMSSQLDatabaseConnection>([&](CNRMSSQLDatabaseConnection& c) { c.Create(params); });
+    case dbMSSQLAzure: {
+      auto* settings = dynamic_cast<CNRMSSQLAzureDatabaseConnectionInfo*>(params);
+      if (!settings) return nullptr;
+      settings->SetDBName(settings->GetDatabaseName());
+      return OpenMS<CNRMSSQLAzureDatabaseConnection>([&](CNRMSSQLAzureDatabaseConnection& c) { c.Create(params); });
     }
     default:
       return nullptr;
@@ -123,6 +142,9 @@ CNRTableSet* CNRCoreClassFactory::CreateTableSet(CNRDatabaseConnection* connecti
       if (!db2) return nullptr;
       return OpenDB2<CNRDB2TableSet>([&](CNRDB2TableSet& set) { set.Create(*db2); });
     }
+    case dbMSSQL: return OpenMS<CNRMSSQLTableSet>([&](CNRMSSQLTableSet& set) { set.Create(connection); });
+    case dbMSSQLAzure:
+      return OpenMS<CNRMSSQLAzureTableSet>([&](CNRMSSQLAzureTableSet& set) { set.Create(connection); });
     default:
       return nullptr;
   }
@@ -135,6 +157,14 @@ CNRTable* CNRCoreClassFactory::CreateTable(std::u16string name, CNRTableSet* tab
       auto* db2 = dynamic_cast<CNRDB2TableSet*>(tableSet);
       if (!db2) return nullptr;
       return OpenDB2<CNRDB2Table>([&](CNRDB2Table& table) { table.Create(*db2, name); });
+    }
+    case dbMSSQL:
+    case dbMSSQLAzure: {
+      auto* ms = dynamic_cast<CNRMSSQLTableSet*>(tableSet);
+      if (!ms) return nullptr;
+      const std::u16string schema = ms->GetTableSchema();
+      auto open = [&](CNRMSSQLTable& table) { table.Create(tableSet, name, schema, 0); };
+      return kind == dbMSSQL ? OpenMS<CNRMSSQLTable>(open) : OpenMS<CNRMSSQLAzureTable>(open);
     }
     default:
       return nullptr;
@@ -149,6 +179,7 @@ CNRField* CNRCoreClassFactory::CreateField(std::u16string name, CNRTable* table,
       if (!db2) return nullptr;
       return OpenDB2<CNRDB2Field>([&](CNRDB2Field& field) { field.Create(db2, name); });
     }
+    case dbMSSQL: return OpenMS<CNRMSSQLField>([&](CNRMSSQLField& field) { field.Create(table, name); });
     default:
       return nullptr;
   }
@@ -157,11 +188,41 @@ CNRField* CNRCoreClassFactory::CreateField(std::u16string name, CNRTable* table,
 CNRRecordset* CNRCoreClassFactory::CreateRecordset(CNRTable* table, DBTypes kind, CNRFilterInfo* filter, int quant,
                                                    std::int32_t offset, int count, std::u16string orderBy) {
   if (!table) return nullptr;
-  return nullptr;
+  switch (kind) {
+    case dbMSSQL:
+    case dbMSSQLAzure: {
+      // A range (offset, count, order-by) only when a count is given.
+      auto open = [&](CNRMSSQLRecordset& recordset) {
+        if (count != 0) recordset.Create(table, filter, offset, count, orderBy);
+        else recordset.Create(table, filter, 1);
+      };
+      return kind == dbMSSQL ? OpenMS<CNRMSSQLRecordset>(open) : OpenMS<CNRMSSQLAzureRecordset>(open);
+    }
+    default:
+      return nullptr;
+  }
 }
 
 CNRTableSet* CNRCoreClassFactory::CreateQuerySet(CNRDatabaseConnection*, DBTypes) { return nullptr; }
 
-CNRFunction* CNRCoreClassFactory::CreateFunction(std::u16string name, DBTypes kind) { return nullptr; }
+CNRFunction* CNRCoreClassFactory::CreateFunction(std::u16string name, DBTypes kind) {
+  std::unique_ptr<CNRMSSQLFunction> function;
+  if (kind == dbMSSQL) function = std::make_unique<CNRMSSQLFunction>();
+  else if (kind == dbMSSQLAzure) function = std::make_unique<CNRMSSQLAzureFunction>();
+  else return nullptr;
+  function->m_strName = std::move(name);
+  return function.release();
+}
 
-CNRQuery* CNRCoreClassFactory::CreateQuery(CNRQueryInfo* query, DBTypes kind) { return nullptr; }
+CNRQuery* CNRCoreClassFactory::CreateQuery(CNRQueryInfo* query, DBTypes kind) {
+  // Each writer takes its own kind's view description; a description of another class gives none.
+  if (kind == dbMSSQLAzure) {
+    auto* azure = dynamic_cast<CNRMSSQLAzureQueryInfo*>(query);
+    return azure ? new CNRMSSQLAzureQuery(azure) : nullptr;
+  }
+  if (kind == dbMSSQL) {
+    auto* ms = dynamic_cast<CNRMSSQLQueryInfo*>(query);
+    return ms ? new CNRMSSQLQuery(ms) : nullptr;
+  }
+  return nullptr;
+}

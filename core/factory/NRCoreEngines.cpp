@@ -8,6 +8,7 @@
 #include "core/factory/NRCoreException.h"
 #include "core/factory/NRCoreTexts.h"
 #include "engines/db2/NRDB2Module.h"
+#include "standins/mssql/azure/NRMSSQLAzure.h"
 #include "platform/text/Format.h"
 
 namespace nrcore {
@@ -42,6 +43,10 @@ std::vector<CoreEngine> DefaultEngines() {
   std::vector<CoreEngine> engines;
   engines.push_back({dbDB2, u"DB2", [](std::u16string folder) { return NRDB2Init(std::move(folder)); },
                      [] { NRDB2Destroy(); }});
+  engines.push_back({dbMSSQL, u"MS SQL Server", [](std::u16string folder) { return NRMSSQLInit(folder); },
+                     [] { NRMSSQLDestroy(); }});
+  // The Azure SQL engine gets no shut-down call.
+  engines.push_back({dbMSSQLAzure, u"Azure SQL", [](std::u16string folder) { return NRMSSQLAzureInit(folder); }, {}});
   return engines;
 }
 

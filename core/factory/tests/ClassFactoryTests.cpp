@@ -23,6 +23,7 @@
 #include "model/NRIndexInfo.h"
 #include "model/NRQueryInfo.h"
 #include "model/NRTableInfo.h"
+#include "standins/mssql/azure/NRMSSQLAzure.h"
 
 namespace {
 
@@ -61,11 +62,31 @@ TEST(ClassFactory, DescriptionsByKind) {
                    &typeid(CNRDB2ForeignKeyInfo),
                    &typeid(CNRDB2FilterInfo),
                    &typeid(CNRDB2FilterItemInfo)};
+  const Row mssql = {dbMSSQL,
+                     &typeid(CNRMSSQLDatabaseConnectionInfo),
+                     &typeid(CNRMSSQLDatabaseInfo),
+                     &typeid(CNRMSSQLTableInfo),
+                     &typeid(CNRMSSQLQueryInfo),
+                     &typeid(CNRMSSQLFieldInfo),
+                     &typeid(CNRMSSQLIndexInfo),
+                     &typeid(CNRMSSQLForeignKeyInfo),
+                     &typeid(CNRMSSQLFilterInfo),
+                     &typeid(CNRMSSQLFilterItemInfo)};
+  const Row azure = {dbMSSQLAzure,
+                     &typeid(CNRMSSQLAzureDatabaseConnectionInfo),
+                     &typeid(CNRMSSQLAzureDatabaseInfo),
+                     &typeid(CNRMSSQLAzureTableInfo),
+                     &typeid(CNRMSSQLAzureQueryInfo),
+                     &typeid(CNRMSSQLAzureFieldInfo),
+                     &typeid(CNRMSSQLAzureIndexInfo),
+                     &typeid(CNRMSSQLAzureForeignKeyInfo),
+                     &typeid(CNRMSSQLAzureFilterInfo),
+                     &typeid(CNRMSSQLAzureFilterItemInfo)};
   for (int number = -1; number <= 30; ++number) {
     const auto kind = static_cast<DBTypes>(number);
     SCOPED_TRACE(number);
     const Row none = {kind, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    const Row& want = kind == dbDB2 ? db2 : none;
+    const Row& want = kind == dbDB2 ? db2 : kind == dbMSSQL ? mssql : kind == dbMSSQLAzure ? azure : none;
     auto& f = g_ClassFactory;
     EXPECT_EQ(Made(f.CreateDatabaseConnectionInfo(kind)), Name(want.connectionInfo));
     EXPECT_EQ(Made(f.CreateDatabaseInfo(kind)), Name(want.database));
@@ -100,6 +121,7 @@ TEST(ClassFactory, LiveObjectsNeedAnOwnerAndAKindWithThem) {
   }
   EXPECT_EQ(CNRCoreClassFactory::CreateFunction(u"f", dbDB2), nullptr);
   EXPECT_EQ(CNRCoreClassFactory::CreateQuery(nullptr, dbDB2), nullptr);
+  EXPECT_EQ(CNRCoreClassFactory::CreateQuery(nullptr, dbMSSQL), nullptr);
   // A missing connection description is no connection, not a crash.
   EXPECT_EQ(f.CreateDatabaseConnection(nullptr), nullptr);
 }
@@ -121,4 +143,24 @@ TEST(ClassFactory, ConnectionsOnlyForStartedEngines) {
                                [&] { EXPECT_EQ(service.CheckConnection(info.get(), 0, nullptr), 0); });
   EXPECT_EQ(service.GetLastErrorNumber(), nrceEngineNotStarted);
   EXPECT_EQ(service.GetLastErrorString(), u"The DB2 engine is not started.");
+}
+
+TEST(ClassFactory, ViewAndFunctionWritersOfTheMSKinds) {
+  std::unique_ptr<CNRFunction> function(CNRCoreClassFactory::CreateFunction(u"getdate", dbMSSQLAzure));
+  auto* azureFunction = dynamic_cast<CNRMSSQLAzureFunction*>(function.get());
+  ASSERT_NE(azureFunction, nullptr);
+  EXPECT_EQ(azureFunction->m_strName, u"getdate");
+  function.reset(CNRCoreClassFactory::CreateFunction(u"f", dbMSSQL));
+  EXPECT_NE(dynamic_cast<CNRMSSQLFunction*>(function.get()), nullptr);
+  EXPECT_EQ(CNRCoreClassFactory::CreateFunction(u"f", dbOracle), nullptr);
+
+  CNRMSSQLQueryInfo msView;
+  CNRMSSQLAzureQueryInfo azureView;
+  std::unique_ptr<CNRQuery> writer(CNRCoreClassFactory::CreateQuery(&msView, dbMSSQL));
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->GetQueryInfo(), &msView);
+  writer.reset(CNRCoreClassFactory::CreateQuery(&azureView, dbMSSQLAzure));
+  EXPECT_NE(dynamic_cast<CNRMSSQLAzureQuery*>(writer.get()), nullptr);
+  // A writer takes only its own kind's view description.
+  EXPECT_EQ(CNRCoreClassFactory::CreateQuery(&msView, dbMSSQLAzure), nullptr);
 }
