@@ -172,6 +172,7 @@ void CNRDB2TableInfo::CreateIndexes() {
       const std::u16string rule = ValueText(row.Value(u"UNIQUERULE"));
       index->SetPrimaryKey(StartsWith(rule, u'P') ? 1 : 0);
       index->SetUnique(StartsWith(rule, u'U') ? 1 : 0);
+      index->SetSystemRequired(nrdb2::ValueInteger(row.Value(u"SYSTEM_REQUIRED")) != 0 ? 1 : 0);
       const std::u16string columns = ValueText(row.Value(u"COLNAMES"));
       for (std::size_t start = columns.find_first_of(u"+-"); start != std::u16string::npos;) {
         const auto next = columns.find_first_of(u"+-", start + 1);

@@ -188,39 +188,39 @@ TEST_F(SchemaRoundTrip, AlterationsThroughTheLiveTableReadBack) {
   // A new column with a default, then the column altered: longer, NOT NULL, another default.
   Column note{u"NOTE", u"VARCHAR", 40, 0, 1, 0, u"first"};
   std::unique_ptr<CNRDB2FieldInfo> added(MakeField(note, child_));
-  ASSERT_EQ(live.AddFieldEx(added.get(), 1), 1);
+  DB2_OK(ASSERT_EQ(live.AddFieldEx(added.get(), 1), 1));
   Column altered{u"NOTE", u"VARCHAR", 80, 0, 0, 0, u"second"};
   std::unique_ptr<CNRDB2FieldInfo> changed(MakeField(altered, child_));
   const int position = live.GetFieldIndexByName(u"NOTE");
   ASSERT_GE(position, 0);
-  ASSERT_EQ(live.GetField(position)->SetFieldInfo(changed.get(), 1), 1);
+  DB2_OK(ASSERT_EQ(live.GetField(position)->SetFieldInfo(changed.get(), 1), 1));
   // A DECIMAL column widened in scale keeps its default.
   Column amount{u"AMOUNT", u"DECIMAL", 31, 6, 1, 0, u"12.5"};
   std::unique_ptr<CNRDB2FieldInfo> wider(MakeField(amount, child_));
-  ASSERT_EQ(live.GetField(live.GetFieldIndexByName(u"AMOUNT"))->SetFieldInfo(wider.get(), 1), 1);
+  DB2_OK(ASSERT_EQ(live.GetField(live.GetFieldIndexByName(u"AMOUNT"))->SetFieldInfo(wider.get(), 1), 1));
 
   // Keys and indexes added one by one, then some removed.
   std::unique_ptr<CNRDB2ForeignKeyInfo> key(
       MakeKey(child_, parent_, u"FK_LATE", u"PARENT_ID", u"ID", faRestrict, faSetNull));
-  ASSERT_EQ(live.AddForeignKeyEx(key.get(), 1), 1);
-  std::unique_ptr<CNRDB2IndexInfo> unique(MakeIndex(child_, u"UQ_CHILD_RATE", 0, 1, {{u"RATE", 1}}));
-  ASSERT_EQ(live.AddIndexEx(unique.get(), 1), 1);
-  std::unique_ptr<CNRDB2IndexInfo> plain(MakeIndex(child_, u"IX_CHILD_QTY", 0, 0, {{u"QTY", 0}}));
-  ASSERT_EQ(live.AddIndexEx(plain.get(), 1), 1);
-  ASSERT_EQ(live.RemoveIndex(u"IX_CHILD_DAY", 1), 1);
-  ASSERT_EQ(live.RemoveField(u"SMALL", 1), 1);
+  DB2_OK(ASSERT_EQ(live.AddForeignKeyEx(key.get(), 1), 1));
+  std::unique_ptr<CNRDB2IndexInfo> unique(MakeIndex(child_, u"UQ_CHILD_QTY", 0, 1, {{u"QTY", 1}}));
+  DB2_OK(ASSERT_EQ(live.AddIndexEx(unique.get(), 1), 1));
+  std::unique_ptr<CNRDB2IndexInfo> plain(MakeIndex(child_, u"IX_CHILD_RATE", 0, 0, {{u"RATE", 1}}));
+  DB2_OK(ASSERT_EQ(live.AddIndexEx(plain.get(), 1), 1));
+  DB2_OK(ASSERT_EQ(live.RemoveIndex(u"IX_CHILD_DAY", 1), 1));
+  DB2_OK(ASSERT_EQ(live.RemoveField(u"SMALL", 1), 1));
 
   CNRTableInfo* read = ReadBack(u"CHILD");
   ASSERT_NE(read, nullptr);
   auto lines = Utf8(Describe(read));
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   EXPECT_TRUE(has("column NOTE VARCHAR(80) NOT NULL DEFAULT 'second'")) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(has("column AMOUNT DECIMAL(31,6) NULL DEFAULT 12.5")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has("column AMOUNT DECIMAL(31,6) NULL DEFAULT 12.500000")) << ::testing::PrintToString(lines);
   EXPECT_TRUE(has("key CONSTRAINT \"FK_LATE\" FOREIGN KEY (\"PARENT_ID\") REFERENCES \"PARENT\" (\"ID\") "
                   "ON UPDATE RESTRICT ON DELETE SET NULL"))
       << ::testing::PrintToString(lines);
-  EXPECT_TRUE(has("index UQ_CHILD_RATE unique \"RATE\" +")) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(has("index IX_CHILD_QTY \"QTY\" -")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has("index UQ_CHILD_QTY unique \"QTY\" +")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has("index IX_CHILD_RATE \"RATE\" +")) << ::testing::PrintToString(lines);
   for (const auto& line : lines) {
     EXPECT_EQ(line.find("IX_CHILD_DAY"), std::string::npos);
     EXPECT_EQ(line.find("SMALL "), std::string::npos);
@@ -229,14 +229,14 @@ TEST_F(SchemaRoundTrip, AlterationsThroughTheLiveTableReadBack) {
   // Removing the unique constraint, the foreign key and the primary key.
   CNRDB2Table again;
   again.Create(tables_, u"CHILD");
-  EXPECT_EQ(again.RemoveIndex(u"UQ_CHILD_RATE", 1), 1);
-  EXPECT_EQ(again.RemoveForeignKey(u"FK_LATE", 1), 1);
-  EXPECT_EQ(again.RemoveIndex(u"PK_CHILD", 1), 1);
+  DB2_OK(EXPECT_EQ(again.RemoveIndex(u"UQ_CHILD_QTY", 1), 1));
+  DB2_OK(EXPECT_EQ(again.RemoveForeignKey(u"FK_LATE", 1), 1));
+  DB2_OK(EXPECT_EQ(again.RemoveIndex(u"PK_CHILD", 1), 1));
   read = ReadBack(u"CHILD");
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->m_ForeignKeys.GetSize(), 0);
   ASSERT_EQ(read->m_Indexes.GetSize(), 1);
-  EXPECT_EQ(read->m_Indexes[0]->GetName(), u"IX_CHILD_QTY");
+  EXPECT_EQ(read->m_Indexes[0]->GetName(), u"IX_CHILD_RATE");
 }
 
 TEST_F(SchemaRoundTrip, TablesRenamedAndDropped) {

@@ -15,6 +15,7 @@
 #include "engines/db2/live/NRDB2DatabaseConnection.h"
 #include "engines/db2/live/NRDB2TableSet.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
+#include "platform/text/Text.h"
 #include "standins/db2/Server.h"
 
 namespace db2test {
@@ -61,5 +62,19 @@ inline std::u16string ErrorOf(const std::function<void()>& call) {
   }
   return u"(no error)";
 }
+
+}  // namespace db2test
+
+namespace db2test {
+
+// Runs a call that must succeed; an engine error fails the test with its text.
+#define DB2_OK(call)                                                                     \
+  do {                                                                                  \
+    try {                                                                               \
+      call;                                                                             \
+    } catch (CNRException & e) {                                                        \
+      FAIL() << #call << ": " << nr::ToUtf8(e.GetErrString());                           \
+    }                                                                                   \
+  } while (0)
 
 }  // namespace db2test
