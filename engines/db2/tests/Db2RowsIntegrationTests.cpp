@@ -2,6 +2,8 @@
 // embedded server: one by one, in bulk, paged, filtered, edited and deleted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,102 @@ TEST_F(Rows, EveryTypeWrittenOneByOneReadsBackExactly) {
   ExpectRow(*rows);
   rows->MoveNext();
   EXPECT_EQ(rows->GetEOF(), 1);
+}
+
+TEST_F(Rows, BulkRowsPagedFilteredEditedAndDeleted) {
+  CreateTable();
+  auto rows = Open();
+  // 250 rows in bulks of 100, 100 and 50; each row numbers itself in C_INT.
+  std::vector<std::vector<CNRVariant>> buffers(250, std::vector<CNRVariant>(cases_.size() + 1));
+  for (std::size_t start = 0; start < buffers.size(); start += 100) {
+    CNRRecordset::BulkRows bulk;
+    for (std::size_t k = start; k < std::min<std::size_t>(start + 100, buffers.size()); ++k) {
+      auto& row = buffers[k];
+      rows->AddBulk(row.data());
+      for (std::size_t i = 0; i < cases_.size(); ++i) row[i + 1] = cases_[i].written;
+      row[2] = CNRVariant(nr::ToText(static_cast<std::int64_t>(k)), dtNumber);
+      rows->SetFieldValue(2, &row[2]);
+      bulk.push_back(row.data());
+    }
+    rows->SetBulkRows(bulk);
+    DB2_OK(rows->Update(1));
+  }
+  CNRDB2TableInfo* info = static_cast<CNRDB2TableInfo*>(live_.GetTableInfo());
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, nullptr), 250);
+
+  // Every value of a bulk row reads back exactly; C_INT is the row's own number.
+  cases_[1].read = u"7";
+  CNRDB2FilterInfo seventh;
+  CNRVariant seven(u"7", dtNumber);
+  seventh.m_Items.Add(new CNRDB2FilterItemInfo(u"C_INT", fcEqual, &seven, fjAnd));
+  rows = Open(&seventh);
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  ExpectRow(*rows);
+
+  // Pages of 40 over the filtered rows C_INT >= 100: 150 rows in four pages.
+  CNRDB2FilterInfo upper;
+  CNRVariant hundred(u"100", dtNumber);
+  upper.m_Items.Add(new CNRDB2FilterItemInfo(u"C_INT", fcGreaterOrEqual, &hundred, fjAnd));
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, &upper), 150);
+  rows = Open(&upper);
+  EXPECT_EQ(rows->GetRecordCount(), 150);
+  rows->SetQuantizationParameters(40);
+  std::vector<int> pageSizes;
+  std::int64_t seen = 0;
+  for (int page = 0; page < 5; ++page) {
+    DB2_OK(rows->GetNextRecordset(&live_, &upper, 1));
+    int n = 0;
+    for (; !rows->GetEOF(); rows->MoveNext(), ++n) seen += nr::ParseInt(rows->GetFieldValue(2)->GetWideString()).value_or(-1000000);
+    pageSizes.push_back(n);
+  }
+  EXPECT_EQ(pageSizes, (std::vector<int>{40, 40, 40, 30, 0}));
+  EXPECT_EQ(seen, (100 + 249) * 150 / 2);
+
+  // Edit: new values of several types; delete: one row.
+  rows = Open(&seventh);
+  ASSERT_EQ(rows->Edit(), 1);
+  CNRVariant text(u"édité ✓", dtText), number(u"-0.00000001", dtNumber), empty(u"", dtText), none;
+  rows->SetFieldValue(10, &text);   // C_VARCHAR
+  rows->SetFieldValue(4, &number);  // C_DEC
+  rows->SetFieldValue(13, &empty);  // C_VARGRAPHIC: an empty text is written as one blank
+  rows->SetFieldValue(8, &none);    // C_DECFLOAT
+  DB2_OK(rows->Update(1));
+  rows = Open(&seventh);
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(10)->GetWideString()), u"édité ✓");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(4)->GetWideString()), u"-0.00000001");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u" ");
+  EXPECT_TRUE(rows->GetFieldValue(8)->IsNULL());
+  std::uint32_t length = 0;  // C_BLOB, written back unchanged by the edit
+  const std::uint8_t* blob = rows->GetFieldValue(15)->GetRawData(length);
+  EXPECT_EQ(std::vector<std::uint8_t>(blob, blob + length), EveryByte());
+  DB2_OK(rows->DeleteRecord());
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, &seventh), 0);
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, nullptr), 249);
+
+  // A filter whose only content is its own SELECT counts through that text.
+  CNRDB2FilterInfo free;
+  free.SetUseSQLQuery(1);
+  free.SetSQLQuery(u"select * from \"APP\".\"ALLTYPES\" where \"C_INT\" < 10");
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, &free), 9);
+
+  EXPECT_EQ(tables_.TruncateTable(u"ALLTYPES"), 1);
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, nullptr), 0);
+}
+
+TEST_F(Rows, NullsAndNotNullColumns) {
+  CreateTable();
+  auto rows = Open();
+  DB2_OK(rows->AddNew());
+  DB2_OK(rows->Update(1));  // every column left null
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  for (std::size_t i = 0; i < cases_.size(); ++i) {
+    SCOPED_TRACE(nr::ToUtf8(cases_[i].column));
+    CNRVariant* value = rows->GetFieldValue(static_cast<int>(i) + 1);
+    if (cases_[i].type == u"BLOB") continue;  // a null BLOB is written as an empty value
+    EXPECT_TRUE(value->IsNULL());
+  }
 }
 
 }  // namespace
