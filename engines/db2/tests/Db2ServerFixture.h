@@ -6,16 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 
-#include "engines/NRException.h"
+#include "EngineErrorText.h"
 #include "engines/db2/live/NRDB2DatabaseConnection.h"
 #include "engines/db2/live/NRDB2TableSet.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
-#include "platform/text/Text.h"
 #include "standins/db2/Server.h"
 
 namespace db2test {
@@ -51,30 +49,5 @@ class Db2Server : public ::testing::Test {
   CNRDB2DatabaseConnection connection_;
   CNRDB2TableSet tables_;
 };
-
-// The engine error a call raises: its text, checked to carry a number other than 0.
-inline std::u16string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (CNRException& e) {
-    EXPECT_NE(e.GetErrNumber(), 0);
-    return e.GetErrString();
-  }
-  return u"(no error)";
-}
-
-}  // namespace db2test
-
-namespace db2test {
-
-// Runs a call that must succeed; an engine error fails the test with its text.
-#define DB2_OK(call)                                                                     \
-  do {                                                                                  \
-    try {                                                                               \
-      call;                                                                             \
-    } catch (CNRException & e) {                                                        \
-      FAIL() << #call << ": " << nr::ToUtf8(e.GetErrString());                           \
-    }                                                                                   \
-  } while (0)
 
 }  // namespace db2test
