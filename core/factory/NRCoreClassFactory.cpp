@@ -13,6 +13,7 @@
 #include "engines/db2/live/NRDB2DatabaseConnection.h"
 #include "engines/db2/live/NRDB2DatabaseInfo.h"
 #include "engines/db2/live/NRDB2LiveObjects.h"
+#include "engines/db2/live/NRDB2Recordset.h"
 #include "engines/db2/live/NRDB2Table.h"
 #include "engines/db2/live/NRDB2TableSet.h"
 #include "engines/db2/NRDB2Exception.h"
@@ -50,10 +51,10 @@ constexpr char16_t kDB2ProviderSuffix[] = u"tarnwick";
 
 // Opens a new DB2 object; it is deleted when opening fails, and running out of memory
 // reaches the caller as a DB2 engine error.
-template <class Object, class Open>
-Object* OpenDB2(Open open) {
+template <class Object, class Open, class... Arguments>
+Object* OpenDB2(Open open, Arguments... arguments) {
   try {
-    auto object = std::make_unique<Object>();
+    auto object = std::make_unique<Object>(arguments...);
     open(*object);
     return object.release();
   } catch (const std::bad_alloc&) {
@@ -189,6 +190,13 @@ CNRRecordset* CNRCoreClassFactory::CreateRecordset(CNRTable* table, DBTypes kind
                                                    std::int32_t offset, int count, std::u16string orderBy) {
   if (!table) return nullptr;
   switch (kind) {
+    case dbDB2: {
+      auto* db2 = dynamic_cast<CNRDB2Table*>(table);
+      auto* db2Filter = dynamic_cast<CNRDB2FilterInfo*>(filter);
+      // A filter of another kind cannot be written as DB2 conditions: no rows rather than all of them.
+      if (!db2 || (filter && !db2Filter)) return nullptr;
+      return OpenDB2<CNRDB2Recordset>([&](CNRDB2Recordset& rows) { rows.Create(*db2, db2Filter, 1); }, quant);
+    }
     case dbMSSQL:
     case dbMSSQLAzure: {
       // A range (offset, count, order-by) only when a count is given.

@@ -124,6 +124,14 @@ std::u16string Variant::ToText() const {
     case VT_DATE: return FormatOleDate(d_);
     case VT_BOOL: return i_ ? u"True" : u"False";
     case VT_BSTR: return text_;
+    case VT_BYTES: {
+      // As OLE converts a byte array to a string: the bytes become the string's own
+      // UTF-16 units (little-endian), not a text form of them.
+      std::u16string text((bytes_.size() + 1) / 2, u'\0');
+      for (std::size_t i = 0; i < bytes_.size(); ++i)
+        text[i / 2] = static_cast<char16_t>(text[i / 2] | (bytes_[i] << (i % 2 ? 8 : 0)));
+      return text;
+    }
     default: Mismatch();
   }
 }
@@ -246,6 +254,12 @@ std::u16string Variant::ToDecimalText() const {
 std::vector<std::uint8_t> Variant::ToBytes() const {
   if (vt_ == VT_BYTES) return bytes_;
   if (vt_ == VT_EMPTY) return {};
+  if (vt_ == VT_BSTR) {  // the string's UTF-16 units as bytes, as OLE converts it
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text_.size() * 2);
+    for (char16_t unit : text_) bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF)), bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    return bytes;
+  }
   Mismatch();
 }
 

@@ -99,6 +99,12 @@ std::optional<std::u16string> CatalogDefault(const ColumnDef& c, const DefaultSp
   } catch (const Db2Error&) {
     throw InvalidDefault(c.name, t);
   }
+  // The padding of a fixed-length column is not part of the constant the catalog shows.
+  if (v.kind() == Value::Kind::Text && (c.type.kind == TypeKind::Char || c.type.kind == TypeKind::Graphic)) {
+    std::u16string text = v.AsText();
+    text.erase(text.find_last_not_of(u' ') + 1);
+    return QuoteString(text);
+  }
   if (v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Blob) return SqlLiteral(v);
   if (v.kind() == Value::Kind::Decimal) return v.AsDecimal();
   return SqlLiteral(v);

@@ -138,7 +138,10 @@ void CNRDB2TableInfo::CreateFields() {
       field->SetSrcName(name);
       field->SetSQLType(ValueText(row.Value(u"TYPENAME")));
       field->SetNULLable(StartsWith(ValueText(row.Value(u"NULLS")), u'Y') ? 1 : 0);
-      field->SetSQLLength(static_cast<std::int32_t>(nrdb2::ValueInteger(row.Value(u"LENGTH"))));
+      auto length = static_cast<std::int32_t>(nrdb2::ValueInteger(row.Value(u"LENGTH")));
+      // The catalog gives a DECFLOAT's storage bytes (8 or 16), not its digits (16 or 34).
+      if (nr::EqualsNoCase(field->GetSQLType(), u"DECFLOAT")) length = length == 8 ? 16 : length == 16 ? 34 : length;
+      field->SetSQLLength(length);
       field->SetSQLScale(static_cast<std::int32_t>(nrdb2::ValueInteger(row.Value(u"SCALE"))));
       field->SetSrcTypeString(field->GetSQLTypeString());
       field->SetAutoIncrement(StartsWith(ValueText(row.Value(u"IDENTITY")), u'Y') ? 1 : 0);
@@ -169,6 +172,7 @@ void CNRDB2TableInfo::CreateIndexes() {
       const std::u16string rule = ValueText(row.Value(u"UNIQUERULE"));
       index->SetPrimaryKey(StartsWith(rule, u'P') ? 1 : 0);
       index->SetUnique(StartsWith(rule, u'U') ? 1 : 0);
+      index->SetSystemRequired(nrdb2::ValueInteger(row.Value(u"SYSTEM_REQUIRED")) != 0 ? 1 : 0);
       const std::u16string columns = ValueText(row.Value(u"COLNAMES"));
       for (std::size_t start = columns.find_first_of(u"+-"); start != std::u16string::npos;) {
         const auto next = columns.find_first_of(u"+-", start + 1);

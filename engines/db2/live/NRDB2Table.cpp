@@ -200,7 +200,9 @@ int CNRDB2Table::RemoveIndex(std::u16string name, int refresh) {
   std::u16string sql;
   if (index->GetPrimaryKey())
     sql = nr::Format(u"ALTER TABLE %s DROP PRIMARY KEY", GetDB2TableName());
-  else if (index->GetIsConstraint())
+  // A unique index the catalog keeps for a unique constraint (the way AddIndexEx makes
+  // them) can only go with its constraint: DROP INDEX fails on it.
+  else if (index->GetIsConstraint() || (index->GetUnique() && index->GetSystemRequired()))
     sql = nr::Format(u"ALTER TABLE %s DROP CONSTRAINT %s", GetDB2TableName(), nrdb2::QuoteName(index->GetName()));
   else
     sql = nr::Format(u"DROP INDEX %s.%s", nrdb2::QuoteName(connection->GetDatabaseSchema()),

@@ -30,7 +30,8 @@ CNRDB2IndexInfo::CNRDB2IndexInfo(const CNRDB2IndexInfo& other)
     : CNRIndexInfo(other),
       m_nPrimaryKey(other.m_nPrimaryKey),
       m_nUnique(other.m_nUnique),
-      m_nConstraint(other.m_nConstraint) {}
+      m_nConstraint(other.m_nConstraint),
+      m_nSystemRequired(other.m_nSystemRequired) {}
 
 CNRDB2IndexInfo::~CNRDB2IndexInfo() = default;
 

@@ -54,6 +54,10 @@ class NRDB2_EXPORT CNRDB2IndexInfo : public CNRIndexInfo {
   // The index exists as a table constraint rather than as an index of its own.
   int GetIsConstraint() const { return m_nConstraint; }
   void SetIsConstraint(int constraint) { m_nConstraint = constraint; }
+  // The catalog keeps the index for a constraint of the table (it is dropped with that
+  // constraint). Read from the catalog only; not part of the comparison.
+  int GetSystemRequired() const { return m_nSystemRequired; }
+  void SetSystemRequired(int required) { m_nSystemRequired = required; }
   // The quoted column list: "A","B". Throws CNRDB2Exception.
   std::u16string BuildDB2FieldsEnum();
 
@@ -61,4 +65,5 @@ class NRDB2_EXPORT CNRDB2IndexInfo : public CNRIndexInfo {
   int m_nPrimaryKey = 0;
   int m_nUnique = 0;
   int m_nConstraint = 0;
+  int m_nSystemRequired = 0;
 };

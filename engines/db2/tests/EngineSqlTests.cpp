@@ -4,6 +4,7 @@
 #include <functional>
 #include <list>
 
+#include "EngineErrorText.h"
 #include "RecordingLink.h"
 #include "engines/NRException.h"
 #include "engines/db2/live/NRDB2DatabaseConnection.h"
@@ -20,6 +21,7 @@
 #include "platform/text/Text.h"
 
 using nrdb2::LinkValue;
+using db2test::ErrorOf;
 using test::Row;
 
 namespace {
@@ -68,16 +70,6 @@ class EngineSql : public ::testing::Test {
   CNRDB2DatabaseConnection connection;
   CNRDB2TableSet tables;
 };
-
-std::u16string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (CNRException& e) {
-    EXPECT_NE(e.GetErrNumber(), 0);
-    return e.GetErrString();
-  }
-  return u"(no error)";
-}
 
 }  // namespace
 

@@ -66,5 +66,13 @@ TEST(Variant, DateConversions) {
   EXPECT_EQ(Variant(1.5).ChangeType(VT_CY).RawInteger(), 15000);
 }
 
+TEST(Variant, ByteArraysAndStringsConvertUnitForUnit) {
+  const std::vector<std::uint8_t> bytes{0x41, 0x00, 0xA9, 0x03, 0x3D, 0xD8, 0x00, 0xDE};  // "AΩ" and one surrogate pair
+  EXPECT_EQ(Variant(bytes).ToText(), u"A\u03A9\U0001F600");
+  EXPECT_EQ(Variant(bytes).ChangeType(VT_BSTR), Variant(u"A\u03A9\U0001F600"));
+  EXPECT_EQ(Variant(u"A\u03A9\U0001F600").ToBytes(), bytes);
+  EXPECT_EQ(Variant(std::vector<std::uint8_t>{0x41}).ToText(), u"A");  // an odd last byte is a unit of its own
+}
+
 }  // namespace
 }  // namespace ado

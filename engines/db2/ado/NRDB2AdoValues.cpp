@@ -1,0 +1,48 @@
+#include "engines/db2/ado/NRDB2AdoValues.h"
+
+namespace nrdb2 {
+
+LinkValue FromVariant(const ado::Variant& value) {
+  switch (value.Type()) {
+    case ado::VT_EMPTY: return LinkValue();
+    case ado::VT_NULL: return LinkValue::Null();
+    case ado::VT_I1:
+    case ado::VT_I2:
+    case ado::VT_I4:
+    case ado::VT_I8:
+    case ado::VT_INT: return LinkValue::Int(value.RawInteger());
+    case ado::VT_UI1:
+    case ado::VT_UI2:
+    case ado::VT_UI4:
+    case ado::VT_UI8:
+    case ado::VT_UINT: return LinkValue::UInt(static_cast<std::uint64_t>(value.RawInteger()));
+    case ado::VT_R8: return LinkValue::Double(value.RawDouble());
+    // A single keeps its own shortest text; widened to a double it would gain false digits.
+    case ado::VT_R4: return LinkValue::Decimal(value.ToText());
+    case ado::VT_CY:
+    case ado::VT_DECIMAL: return LinkValue::Decimal(value.ToDecimalText());
+    case ado::VT_DATE: return LinkValue::Date(ado::FormatOleDate(value.RawDouble()));
+    case ado::VT_BSTR: return LinkValue::Text(value.RawText());
+    case ado::VT_BOOL: return LinkValue::Bool(value.RawInteger() != 0);
+    case ado::VT_BYTES: return LinkValue::Bytes(value.RawBytes());
+    default: return LinkValue();
+  }
+}
+
+ado::Variant ToVariant(const LinkValue& value) {
+  using Kind = LinkValue::Kind;
+  switch (value.kind) {
+    case Kind::Null: return ado::Variant::Null();
+    case Kind::Int: return ado::Variant(value.integer);
+    case Kind::UInt: return ado::Variant::Integer(ado::VT_UI8, static_cast<std::int64_t>(value.unsignedInt));
+    case Kind::Double: return ado::Variant(value.real);
+    case Kind::Decimal: return ado::Variant::Decimal(value.text);
+    case Kind::Date: return ado::Variant(value.text).ChangeType(ado::VT_DATE);
+    case Kind::Text: return ado::Variant(value.text);
+    case Kind::Bool: return ado::Variant(value.boolean);
+    case Kind::Bytes: return ado::Variant(value.bytes);
+    default: return ado::Variant();
+  }
+}
+
+}  // namespace nrdb2

@@ -1,0 +1,25 @@
+#pragma once
+// Between the engine's link values and the ADO layer's variants, and ADO errors as link errors.
+
+#include <utility>
+
+#include "engines/db2/NRDB2Link.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Variant.h"
+
+namespace nrdb2 {
+
+LinkValue FromVariant(const ado::Variant& value);
+ado::Variant ToVariant(const LinkValue& value);
+
+// Runs a call into the ADO layer; its errors leave as LinkError with description and HRESULT.
+template <typename Call>
+auto AdoCall(Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const ado::Error& error) {
+    throw LinkError{error.Description(), error.HResult()};
+  }
+}
+
+}  // namespace nrdb2

@@ -1,0 +1,252 @@
+// Rows of every DB2 type written and read through the engine's recordset against the
+// embedded server: one by one, in bulk, paged, filtered, edited and deleted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Db2ServerFixture.h"
+#include "engines/db2/live/NRDB2DatabaseInfo.h"
+#include "engines/db2/live/NRDB2Recordset.h"
+#include "engines/db2/live/NRDB2Table.h"
+#include "engines/db2/model/NRDB2FieldInfo.h"
+#include "engines/db2/model/NRDB2FilterInfo.h"
+#include "engines/db2/model/NRDB2IndexInfo.h"
+#include "model/NRVariant.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+using db2test::ErrorOf;
+
+std::vector<std::uint8_t> EveryByte() {
+  std::vector<std::uint8_t> bytes(256);
+  for (int i = 0; i < 256; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
+  return bytes;
+}
+
+const std::u16string kScripts = u"Ünïcødé — 日本語 Ωμέγα Кириллица עברית 😀";
+
+// One column: its type, the value written and what reading it gives back.
+struct Case {
+  std::u16string column, type;
+  int length, scale;
+  CNRVariant written;
+  std::u16string read;  // text read back; for binary the bytes are compared with the written ones
+  DataTypes readType;
+};
+
+std::vector<Case> Cases() {
+  const auto bytes = EveryByte();
+  return {
+      {u"C_SMALL", u"SMALLINT", 0, 0, CNRVariant(u"-32768", dtNumber), u"-32768", dtNumber},
+      {u"C_INT", u"INTEGER", 0, 0, CNRVariant(u"2147483647", dtNumber), u"2147483647", dtNumber},
+      {u"C_BIG", u"BIGINT", 0, 0, CNRVariant(u"-9223372036854775808", dtNumber), u"-9223372036854775808", dtNumber},
+      {u"C_DEC", u"DECIMAL", 31, 8, CNRVariant(u"-12345678901234567890123.12345678", dtNumber),
+       u"-12345678901234567890123.12345678", dtNumber},
+      {u"C_DEC0", u"DECIMAL", 31, 0, CNRVariant(u"9999999999999999999999999999999", dtNumber),
+       u"9999999999999999999999999999999", dtNumber},
+      {u"C_REAL", u"REAL", 0, 0, CNRVariant(u"1.5", dtNumber), u"1.5", dtNumber},
+      {u"C_DOUBLE", u"DOUBLE", 0, 0, CNRVariant(u"-2.2250738585072014e-308", dtNumber), u"-2.2250738585072014e-308",
+       dtNumber},
+      {u"C_DECFLOAT", u"DECFLOAT", 34, 0, CNRVariant(u"1234567890.0123456789", dtNumber), u"1234567890.0123456789",
+       dtNumber},
+      {u"C_CHAR", u"CHAR", 10, 0, CNRVariant(u"it's", dtText), u"it's      ", dtText},
+      {u"C_VARCHAR", u"VARCHAR", 200, 0, CNRVariant(u"a\"b'c\td\r\n" + kScripts, dtText), u"a\"b'c\td\r\n" + kScripts,
+       dtText},
+      {u"C_CLOB", u"CLOB", 100000, 0, CNRVariant(u"long text " + kScripts, dtText), u"long text " + kScripts, dtText},
+      {u"C_GRAPHIC", u"GRAPHIC", 6, 0, CNRVariant(u"日本語", dtText), u"日本語   ", dtText},
+      {u"C_VARGRAPHIC", u"VARGRAPHIC", 100, 0, CNRVariant(kScripts, dtText), kScripts, dtText},
+      {u"C_DBCLOB", u"DBCLOB", 1000, 0, CNRVariant(kScripts + kScripts, dtText), kScripts + kScripts, dtText},
+      {u"C_BLOB", u"BLOB", 1000, 0, CNRVariant(bytes.data(), 256, dtBinary), u"", dtBinary},
+      {u"C_DATE", u"DATE", 0, 0, CNRVariant(u"2024-02-29 00:00:00", dtDateTime), u"2024-02-29 00:00:00", dtDateTime},
+      {u"C_TIME", u"TIME", 0, 0, CNRVariant(u"23:59:58.250000", dtText), u"23:59:58", dtText},
+      {u"C_STAMP", u"TIMESTAMP", 0, 0, CNRVariant(u"2021-03-04 05:06:07.123456", dtText), u"2021-03-04 05:06:07.123456",
+       dtText},
+      {u"C_XML", u"XML", 0, 0, CNRVariant(u"<a b=\"1\">Ωμέγα</a>", dtText), u"<a b=\"1\">Ωμέγα</a>", dtText},
+  };
+}
+
+class Rows : public db2test::Db2Server {
+ protected:
+  // A table with an identity key and one column per case.
+  void CreateTable() {
+    CNRDB2TableInfo table;
+    table.SetName(u"ALLTYPES");
+    auto add = [&](const std::u16string& name, const std::u16string& type, int length, int scale, int nullable,
+                   int identity) {
+      auto* field = new CNRDB2FieldInfo;
+      field->SetName(name);
+      field->SetSQLType(type);
+      field->SetSQLLength(length);
+      field->SetSQLScale(scale);
+      field->SetNULLable(nullable);
+      field->SetAutoIncrement(identity);
+      field->SetTable(&table);
+      table.m_Fields.Add(field);
+    };
+    add(u"ID", u"INTEGER", 0, 0, 0, 1);
+    for (const Case& c : cases_) add(c.column, c.type, c.length, c.scale, 1, 0);
+    auto* key = new CNRDB2IndexInfo;
+    key->SetName(u"PK_ALLTYPES");
+    key->SetPrimaryKey(1);
+    key->m_IndexFields.Add(new CNRDB2IndexFieldInfo(table.m_Fields[0]->GetID(), 1, 0, 0));
+    key->SetTable(&table);
+    table.m_Indexes.Add(key);
+    DB2_OK(tables_.AddTableEx(&table, 1));
+    Reread();
+    ASSERT_NE(live_.Create(tables_, u"ALLTYPES"), nullptr);
+  }
+
+  std::unique_ptr<CNRDB2Recordset> Open(CNRDB2FilterInfo* filter = nullptr) {
+    auto rows = std::make_unique<CNRDB2Recordset>(0);
+    rows->Create(live_, filter, 1);
+    return rows;
+  }
+
+  // Checks every case column of the current row.
+  void ExpectRow(CNRDB2Recordset& rows) {
+    for (std::size_t i = 0; i < cases_.size(); ++i) {
+      const Case& c = cases_[i];
+      SCOPED_TRACE(nr::ToUtf8(c.column));
+      CNRVariant* value = rows.GetFieldValue(static_cast<int>(i) + 1);
+      ASSERT_NE(value, nullptr);
+      ASSERT_FALSE(value->IsNULL());
+      EXPECT_EQ(value->GetType(), c.readType);
+      if (c.readType == dtBinary) {
+        std::uint32_t length = 0, expected = 0;
+        const std::uint8_t* data = value->GetRawData(length);
+        const std::uint8_t* want = c.written.GetRawData(expected);
+        EXPECT_EQ(std::vector<std::uint8_t>(data, data + length), std::vector<std::uint8_t>(want, want + expected));
+      } else {
+        EXPECT_EQ(nr::ToUtf8(value->GetWideString()), nr::ToUtf8(c.read));
+      }
+    }
+  }
+
+  std::vector<Case> cases_ = Cases();
+  CNRDB2Table live_;
+};
+
+TEST_F(Rows, EveryTypeWrittenOneByOneReadsBackExactly) {
+  CreateTable();
+  auto rows = Open();
+  for (int n = 0; n < 2; ++n) {
+    DB2_OK(rows->AddNew());
+    for (std::size_t i = 0; i < cases_.size(); ++i) {
+      CNRVariant value = cases_[i].written;
+      ASSERT_EQ(rows->SetFieldValue(static_cast<int>(i) + 1, &value), 1);
+    }
+    DB2_OK(rows->Update(1));
+  }
+  rows = Open();
+  EXPECT_EQ(rows->GetRecordCount(), 2);
+  ASSERT_EQ(rows->GetEOF(), 0);
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(0)->GetWideString()), u"1");  // generated by the identity
+  ExpectRow(*rows);
+  rows->MoveNext();
+  ExpectRow(*rows);
+  rows->MoveNext();
+  EXPECT_EQ(rows->GetEOF(), 1);
+}
+
+TEST_F(Rows, BulkRowsPagedFilteredEditedAndDeleted) {
+  CreateTable();
+  auto rows = Open();
+  // 250 rows in bulks of 100, 100 and 50; each row numbers itself in C_INT.
+  std::vector<std::vector<CNRVariant>> buffers(250, std::vector<CNRVariant>(cases_.size() + 1));
+  for (std::size_t start = 0; start < buffers.size(); start += 100) {
+    CNRRecordset::BulkRows bulk;
+    for (std::size_t k = start; k < std::min<std::size_t>(start + 100, buffers.size()); ++k) {
+      auto& row = buffers[k];
+      rows->AddBulk(row.data());
+      for (std::size_t i = 0; i < cases_.size(); ++i) row[i + 1] = cases_[i].written;
+      row[2] = CNRVariant(nr::ToText(static_cast<std::int64_t>(k)), dtNumber);
+      rows->SetFieldValue(2, &row[2]);
+      bulk.push_back(row.data());
+    }
+    rows->SetBulkRows(bulk);
+    DB2_OK(rows->Update(1));
+  }
+  CNRDB2TableInfo* info = static_cast<CNRDB2TableInfo*>(live_.GetTableInfo());
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, nullptr), 250);
+
+  // Every value of a bulk row reads back exactly; C_INT is the row's own number.
+  cases_[1].read = u"7";
+  CNRDB2FilterInfo seventh;
+  CNRVariant seven(u"7", dtNumber);
+  seventh.m_Items.Add(new CNRDB2FilterItemInfo(u"C_INT", fcEqual, &seven, fjAnd));
+  rows = Open(&seventh);
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  ExpectRow(*rows);
+
+  // Pages of 40 over the filtered rows C_INT >= 100: 150 rows in four pages.
+  CNRDB2FilterInfo upper;
+  CNRVariant hundred(u"100", dtNumber);
+  upper.m_Items.Add(new CNRDB2FilterItemInfo(u"C_INT", fcGreaterOrEqual, &hundred, fjAnd));
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, &upper), 150);
+  rows = Open(&upper);
+  EXPECT_EQ(rows->GetRecordCount(), 150);
+  rows->SetQuantizationParameters(40);
+  std::vector<int> pageSizes;
+  std::int64_t seen = 0;
+  for (int page = 0; page < 5; ++page) {
+    DB2_OK(rows->GetNextRecordset(&live_, &upper, 1));
+    int n = 0;
+    for (; !rows->GetEOF(); rows->MoveNext(), ++n) seen += nr::ParseInt(rows->GetFieldValue(2)->GetWideString()).value_or(-1000000);
+    pageSizes.push_back(n);
+  }
+  EXPECT_EQ(pageSizes, (std::vector<int>{40, 40, 40, 30, 0}));
+  EXPECT_EQ(seen, (100 + 249) * 150 / 2);
+
+  // Edit: new values of several types; delete: one row.
+  rows = Open(&seventh);
+  ASSERT_EQ(rows->Edit(), 1);
+  CNRVariant text(u"édité ✓", dtText), number(u"-0.00000001", dtNumber), empty(u"", dtText), none;
+  rows->SetFieldValue(10, &text);   // C_VARCHAR
+  rows->SetFieldValue(4, &number);  // C_DEC
+  rows->SetFieldValue(13, &empty);  // C_VARGRAPHIC: an empty text is written as one blank
+  rows->SetFieldValue(8, &none);    // C_DECFLOAT
+  DB2_OK(rows->Update(1));
+  rows = Open(&seventh);
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(10)->GetWideString()), u"édité ✓");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(4)->GetWideString()), u"-0.00000001");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u" ");
+  EXPECT_TRUE(rows->GetFieldValue(8)->IsNULL());
+  std::uint32_t length = 0;  // C_BLOB, written back unchanged by the edit
+  const std::uint8_t* blob = rows->GetFieldValue(15)->GetRawData(length);
+  EXPECT_EQ(std::vector<std::uint8_t>(blob, blob + length), EveryByte());
+  DB2_OK(rows->DeleteRecord());
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, &seventh), 0);
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, nullptr), 249);
+
+  // A filter whose only content is its own SELECT counts through that text.
+  CNRDB2FilterInfo free;
+  free.SetUseSQLQuery(1);
+  free.SetSQLQuery(u"select * from \"APP\".\"ALLTYPES\" where \"C_INT\" < 10");
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, &free), 9);
+
+  EXPECT_EQ(tables_.TruncateTable(u"ALLTYPES"), 1);
+  EXPECT_EQ(connection_.GetRecordsCountTable(info, drDestination, nullptr), 0);
+}
+
+TEST_F(Rows, NullsAndNotNullColumns) {
+  CreateTable();
+  auto rows = Open();
+  DB2_OK(rows->AddNew());
+  DB2_OK(rows->Update(1));  // every column left null
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  for (std::size_t i = 0; i < cases_.size(); ++i) {
+    SCOPED_TRACE(nr::ToUtf8(cases_[i].column));
+    CNRVariant* value = rows->GetFieldValue(static_cast<int>(i) + 1);
+    if (cases_[i].type == u"BLOB") continue;  // a null BLOB is written as an empty value
+    EXPECT_TRUE(value->IsNULL());
+  }
+}
+
+}  // namespace
