@@ -171,8 +171,14 @@ void CNRDB2FieldInfo::SetDefault(std::u16string value, std::u16string) {
     m_Default.SetDouble(nr::ParseDouble(number).value_or(0.0), kind);
   } else if (kind == dtDateTime) {
     if ((nr::EqualsNoCase(m_strSQLType, u"TIMESTAMP") && nr::EqualsNoCase(value, u"getdate()")) ||
-        value == u"CURRENT_TIMESTAMP" || value == u"CURRENT TIMESTAMP") {
-      m_Default.SetWideString(u"CURRENT TIMESTAMP", dtNumber);
+        value == u"CURRENT_TIMESTAMP" || value == u"CURRENT TIMESTAMP" || value == u"CURRENT DATE" ||
+        value == u"CURRENT TIME") {
+      // DB2 refuses CURRENT TIMESTAMP as the default of a DATE or TIME column (SQL0574N),
+      // which would leave the table uncreated: those columns take the register of their own type.
+      const std::u16string reg = nr::EqualsNoCase(m_strSQLType, u"DATE")   ? u"CURRENT DATE"
+                                 : nr::EqualsNoCase(m_strSQLType, u"TIME") ? u"CURRENT TIME"
+                                                                           : u"CURRENT TIMESTAMP";
+      m_Default.SetWideString(reg, dtNumber);
     } else {
       CNRDateTime date;
       date.ParseDateTime(value);

@@ -136,6 +136,8 @@ class SchemaRoundTrip : public db2test::Db2Server {
                         {u"CREATED", u"TIMESTAMP", 0, 0, 1, 0, u"CURRENT TIMESTAMP"},
                         {u"STAMP", u"TIMESTAMP", 0, 0, 1, 0, u"2021-03-04 05:06:07"},
                         {u"DAY", u"DATE", 0, 0, 1, 0, u"2020-01-02"},
+                        {u"TODAY", u"DATE", 0, 0, 1, 0, u"CURRENT_TIMESTAMP"},
+                        {u"NOW", u"TIME", 0, 0, 1, 0, u"CURRENT TIMESTAMP"},
                         {u"AT", u"TIME", 0, 0, 1, 0, u"1899-12-30 13:14:15"},
                         {u"BODY", u"CLOB", 1048576},
                         {u"WIDE", u"DBCLOB", 2048},

@@ -66,7 +66,10 @@ TEST(DB2FieldInfo, DefaultLiterals) {
       {Field(u"VARCHAR", 20), u"it's", u"VARCHAR(20) NULL DEFAULT 'it''s'"},
       {Field(u"DECIMAL", 5, 1), u"3,5", u"DECIMAL(5,1) NULL DEFAULT 3.500000"},
       {Field(u"TIMESTAMP"), u"GETDATE()", u"TIMESTAMP NULL DEFAULT CURRENT TIMESTAMP"},
-      {Field(u"DATE"), u"CURRENT_TIMESTAMP", u"DATE NULL DEFAULT CURRENT TIMESTAMP"},
+      // DB2 accepts only the register of the column's own type as a DATE or TIME default.
+      {Field(u"DATE"), u"CURRENT_TIMESTAMP", u"DATE NULL DEFAULT CURRENT DATE"},
+      {Field(u"TIME"), u"CURRENT TIMESTAMP", u"TIME NULL DEFAULT CURRENT TIME"},
+      {Field(u"DATE"), u"CURRENT DATE", u"DATE NULL DEFAULT CURRENT DATE"},
       // Dates go in ISO form by the column type; an unreadable date is left out.
       {Field(u"DATE"), u"2021-03-04", u"DATE NULL DEFAULT '2021-03-04'"},
       {Field(u"DATE"), u"getdate()", u"DATE NULL"},
