@@ -48,9 +48,11 @@ CNRIndexInfo* CopyMSSQLIndex(CNRIndexInfo* source) {
   index->SetUnique(source->GetUnique());
   if (auto* msSource = dynamic_cast<CNRMSSQLIndexInfo*>(source)) index->SetClustered(msSource->GetClustered());
   // Every column travels, whether or not the table has its field.
-  for (CNRIndexFieldInfo* column : source->m_IndexFields)
-    index->m_IndexFields.Add(nr_convert::MakeMSSQLIndexColumn<Column>(
-        column->GetFieldID(), nr_convert::MSSQLIndexColumnOrder(column), 1, 0));
+  for (CNRIndexFieldInfo* column : source->m_IndexFields) {
+    const nr_convert::MSSQLIndexColumnTraits traits = nr_convert::MSSQLIndexColumnTraitsOf(column);
+    index->m_IndexFields.Add(nr_convert::MakeMSSQLIndexColumn<Column>(column->GetFieldID(), traits.order,
+                                                                      traits.nullable, traits.subPart));
+  }
   return index.release();
 }
 
@@ -64,10 +66,8 @@ CNRFieldInfo* CNRCoreConvertField::ConvertMSSQLAzureToMSSQL(CNRFieldInfo* field)
   return CopyMSSQLField<CNRMSSQLFieldInfo>(field);
 }
 
-// The Azure engine has no index-column or foreign-key classes of its own: its indexes hold
-// MS SQL Server columns and its tables MS SQL Server keys.
 CNRIndexInfo* CNRCoreConvertIndex::ConvertMSSQLToMSSQLAzure(CNRIndexInfo* index) {
-  return CopyMSSQLIndex<CNRMSSQLAzureIndexInfo, CNRMSSQLIndexFieldInfo>(index);
+  return CopyMSSQLIndex<CNRMSSQLAzureIndexInfo, CNRMSSQLAzureIndexFieldInfo>(index);
 }
 
 CNRIndexInfo* CNRCoreConvertIndex::ConvertMSSQLAzureToMSSQL(CNRIndexInfo* index) {
@@ -75,5 +75,5 @@ CNRIndexInfo* CNRCoreConvertIndex::ConvertMSSQLAzureToMSSQL(CNRIndexInfo* index)
 }
 
 CNRForeignKeyInfo* CNRCoreConvertForeignKey::ConvertMSSQLToMSSQLAzure(CNRForeignKeyInfo* key) {
-  return nr_convert::ConvertForeignKey<CNRMSSQLForeignKeyInfo, CNRMSSQLForeignKeyFieldInfo>(key);
+  return nr_convert::ConvertForeignKey<CNRMSSQLAzureForeignKeyInfo, CNRMSSQLAzureForeignKeyFieldInfo>(key);
 }

@@ -1,12 +1,17 @@
 #pragma once
 // Key fragments of the history store: one element "<column>value</column>" per key
 // column, in key-index order, with &, < and > in values written as character references.
-// The copy engine builds them with BuildKeyFragment from the texts the engine reads; the
-// triggers build the same text in SQL with KeyFragmentSql over the same value texts.
+// The triggers build the text in SQL with KeyFragmentSql; the copy engine must build it with
+// BuildKeyFragment from the recordset's values (not from their GetWideString texts), so that
+// the same value gives the same text on both sides. A binary value is raw bytes, which have no
+// faithful UTF-16 text (a zero byte ends it, bytes above 0x7E have none), so both sides write
+// it as upper-case hexadecimal digits without a prefix: 0x00FF is "00FF".
 
 #include <string>
 #include <utility>
 #include <vector>
+
+class CNRVariant;
 
 namespace nr::mssql {
 
@@ -16,6 +21,11 @@ std::u16string EscapeKeyValue(std::u16string_view value);
 std::u16string KeyFragmentElement(std::u16string_view column, std::u16string_view valueText);
 // Pairs of column name and value text (a null value has an empty text).
 std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, std::u16string>>& columns);
+// The text of one key value as the triggers write it: empty for null, hexadecimal for a
+// binary value, else its UTF-16 text.
+std::u16string KeyValueText(const CNRVariant* value);
+// Pairs of column name and the value as the recordset hands it out.
+std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, const CNRVariant*>>& columns);
 
 struct KeyColumnSql {
   std::u16string name;

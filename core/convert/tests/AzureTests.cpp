@@ -60,30 +60,47 @@ TEST(AzureField, ToMSSQLKeepsEveryMember) {
   ExpectSameMembers(*source, dynamic_cast<CNRMSSQLFieldInfo&>(*converted));
 }
 
-TEST(AzureIndex, KeepsClusteredAndEveryColumnWithItsOrder) {
+// A clustered index whose first column is descending, not nullable and a prefix, and whose
+// second names a field the table lacks.
+TEST(AzureIndex, KeepsClusteredAndEveryColumnWithOrderNullableAndSubPart) {
   CNRMSSQLTableInfo table;
-  AddField(table, MakeField<CNRMSSQLFieldInfo>({u"A", u"int"}));
+  AddField(table, MakeField<CNRMSSQLFieldInfo>({u"A", u"nvarchar"}));
   auto* source = AddIndex<CNRMSSQLIndexInfo>(table, u"IX", {u"A", u"Missing"}, 1, 1, [](const std::u16string& id) {
-    auto column = std::make_unique<CNRMSSQLIndexFieldInfo>(id);
-    column->SetDescending(id == u"id-A");
-    return column;
+    return id == u"id-A" ? std::make_unique<CNRMSSQLIndexFieldInfo>(id, 0, 0, 2147483647)
+                         : std::make_unique<CNRMSSQLIndexFieldInfo>(id);
   });
   source->SetClustered(1);
+  struct Column {
+    const char16_t* fieldID;
+    int order, nullable;
+    std::int32_t subPart;
+  };
+  const Column expected[] = {{u"id-A", 0, 0, 2147483647}, {u"id-Missing", 1, 1, 0}};
+  auto expectColumns = [&](CNRIndexInfo& index, const std::type_info& columnClass, DBTypes kind) {
+    ASSERT_EQ(2, index.m_IndexFields.GetSize());  // the table is not consulted
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(columnClass, typeid(*index.m_IndexFields[i])) << i;
+      auto& column = dynamic_cast<CNRMSSQLIndexFieldInfo&>(*index.m_IndexFields[i]);
+      EXPECT_EQ(kind, column.GetDBType());
+      EXPECT_EQ(expected[i].fieldID, column.GetFieldID());
+      EXPECT_EQ(expected[i].order, column.GetOrder()) << i;
+      EXPECT_EQ(expected[i].nullable, column.GetNULLable()) << i;
+      EXPECT_EQ(expected[i].subPart, column.GetSubPart()) << i;
+    }
+  };
 
   std::unique_ptr<CNRIndexInfo> converted(CNRCoreConvertIndex::Convert(source, dbMSSQLAzure));
-  auto* azure = dynamic_cast<CNRMSSQLAzureIndexInfo*>(converted.get());
-  ASSERT_NE(nullptr, azure);
-  EXPECT_EQ(1, azure->GetClustered());
-  EXPECT_EQ(1, azure->GetPrimaryKey());
-  ASSERT_EQ(2, azure->m_IndexFields.GetSize());  // the table is not consulted
-  EXPECT_EQ(1, dynamic_cast<CNRMSSQLIndexFieldInfo&>(*azure->m_IndexFields[0]).GetDescending());
-  EXPECT_EQ(0, dynamic_cast<CNRMSSQLIndexFieldInfo&>(*azure->m_IndexFields[1]).GetDescending());
-  EXPECT_EQ(u"id-Missing", azure->m_IndexFields[1]->GetFieldID());
+  ASSERT_EQ(typeid(CNRMSSQLAzureIndexInfo), typeid(*converted));
+  auto& azure = dynamic_cast<CNRMSSQLAzureIndexInfo&>(*converted);
+  EXPECT_EQ(1, azure.GetClustered());
+  EXPECT_EQ(1, azure.GetPrimaryKey());
+  expectColumns(azure, typeid(CNRMSSQLAzureIndexFieldInfo), dbMSSQLAzure);
 
-  std::unique_ptr<CNRIndexInfo> back(CNRCoreConvertIndex::Convert(azure, dbMSSQL));
+  std::unique_ptr<CNRIndexInfo> back(CNRCoreConvertIndex::Convert(&azure, dbMSSQL));
   ASSERT_EQ(typeid(CNRMSSQLIndexInfo), typeid(*back));
   EXPECT_EQ(1, dynamic_cast<CNRMSSQLIndexInfo&>(*back).GetClustered());
-  EXPECT_EQ(1, dynamic_cast<CNRMSSQLIndexFieldInfo&>(*back->m_IndexFields[0]).GetDescending());
+  expectColumns(*back, typeid(CNRMSSQLIndexFieldInfo), dbMSSQL);
+  EXPECT_TRUE(back->operator==(*source));
 }
 
 TEST(AzureTable, TableEntryConvertsEveryPart) {

@@ -63,8 +63,7 @@ std::unique_ptr<CNRMSSQLDatabaseInfo> DemoDatabase() {
   // Columns in order; the first one descending when asked.
   auto columns = [](bool descendingFirst) {
     return [descendingFirst, first = true](const std::u16string& id) mutable {
-      auto column = std::make_unique<CNRMSSQLIndexFieldInfo>(id);
-      column->SetDescending(descendingFirst && first ? 1 : 0);
+      auto column = std::make_unique<CNRMSSQLIndexFieldInfo>(id, descendingFirst && first ? 0 : 1, 1, 0);
       first = false;
       return column;
     };
@@ -231,13 +230,13 @@ TEST_F(DemoRoundTrip, IndexesKeepFlagsAndColumnsButNotDirectionOrClustering) {
         EXPECT_EQ(index->m_IndexFields[i]->GetFieldID(), twin->m_IndexFields[i]->GetFieldID());
         EXPECT_NE(nullptr, back->GetFieldByID(twin->m_IndexFields[i]->GetFieldID()));
         // DB2 receives every column ascending.
-        EXPECT_EQ(0, dynamic_cast<CNRMSSQLIndexFieldInfo&>(*twin->m_IndexFields[i]).GetDescending());
+        EXPECT_EQ(1, dynamic_cast<CNRMSSQLIndexFieldInfo&>(*twin->m_IndexFields[i]).GetOrder());
       }
     }
   }
   auto& descending = dynamic_cast<CNRMSSQLIndexFieldInfo&>(
       *source_->GetTableByName(u"Orders")->GetIndexByName(u"IX_Orders_Date")->m_IndexFields[0]);
-  EXPECT_EQ(1, descending.GetDescending());  // the source is left as it was
+  EXPECT_EQ(0, descending.GetOrder());  // the source is left as it was
 }
 
 TEST_F(DemoRoundTrip, ForeignKeysKeepActionsAndFindTheirTablesByID) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <typeinfo>
 
 #include "core/convert/NRCoreConvert.h"
 #include "core/convert/tests/ConvertTestSupport.h"
@@ -11,19 +12,9 @@ using namespace convert_test;
 
 namespace {
 
+// Descending, not nullable, a 10-character prefix: none of it may reach DB2.
 std::unique_ptr<CNRIndexFieldInfo> DescendingMSSQLColumn(const std::u16string& fieldID) {
-  auto column = std::make_unique<CNRMSSQLIndexFieldInfo>(fieldID);
-  column->SetDescending(1);
-  return column;
-}
-
-struct Orders {
-  int first, second;
-};
-
-Orders MSSQLOrders(CNRIndexInfo& index) {
-  auto order = [&](int i) { return dynamic_cast<CNRMSSQLIndexFieldInfo&>(*index.m_IndexFields[i]).GetDescending() ? 0 : 1; };
-  return {order(0), order(1)};
+  return std::make_unique<CNRMSSQLIndexFieldInfo>(fieldID, 0, 0, 10);
 }
 
 TEST(IndexToDB2, KeepsFlagsAndFoundColumnsAllAscending) {
@@ -64,12 +55,15 @@ TEST(IndexToDB2, IndexWithoutTableGivesNothing) {
   EXPECT_EQ(nullptr, CNRCoreConvertIndex::Convert(&looseDB2, dbMSSQL));
 }
 
-TEST(IndexToMSSQL, KeepsEachColumnsOrder) {
+TEST(IndexToMSSQL, KeepsEachColumnsOrderAndMakesThemNullableWhole) {
   CNRDB2TableInfo table;
   AddField(table, MakeField<CNRDB2FieldInfo>({u"A", u"INTEGER"}));
   AddField(table, MakeField<CNRDB2FieldInfo>({u"B", u"INTEGER"}));
   CNRIndexInfo* source = AddIndex<CNRDB2IndexInfo>(table, u"IX", {u"A", u"B"}, 0, 1, DB2Column);
-  dynamic_cast<CNRDB2IndexFieldInfo&>(*source->m_IndexFields[0]).SetOrder(0);
+  auto& first = dynamic_cast<CNRDB2IndexFieldInfo&>(*source->m_IndexFields[0]);
+  first.SetOrder(0);
+  first.SetNULLable(0);
+  first.SetSubPart(4);
 
   std::unique_ptr<CNRIndexInfo> converted(CNRCoreConvertIndex::Convert(source, dbMSSQL));
   ASSERT_NE(nullptr, dynamic_cast<CNRMSSQLIndexInfo*>(converted.get()));
@@ -77,9 +71,14 @@ TEST(IndexToMSSQL, KeepsEachColumnsOrder) {
   EXPECT_EQ(0, converted->GetPrimaryKey());
   EXPECT_EQ(1, converted->GetUnique());
   ASSERT_EQ(2, converted->m_IndexFields.GetSize());
-  const Orders orders = MSSQLOrders(*converted);
-  EXPECT_EQ(0, orders.first);
-  EXPECT_EQ(1, orders.second);
+  const int expectedOrders[] = {0, 1};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(typeid(CNRMSSQLIndexFieldInfo), typeid(*converted->m_IndexFields[i]));
+    auto& column = dynamic_cast<CNRMSSQLIndexFieldInfo&>(*converted->m_IndexFields[i]);
+    EXPECT_EQ(expectedOrders[i], column.GetOrder()) << i;
+    EXPECT_EQ(1, column.GetNULLable()) << i;
+    EXPECT_EQ(0, column.GetSubPart()) << i;
+  }
 }
 
 // Foreign keys of every pair keep actions, referenced table ID and all pairs, by ID only.
@@ -87,17 +86,11 @@ struct KeyCase {
   const char* pair;
   DBTypes sourceKind;
   DBTypes target;
-  DBTypes resultKind;
+  const std::type_info& keyClass;
+  const std::type_info& pairClass;
 };
 
 class ForeignKeyConversion : public testing::TestWithParam<KeyCase> {};
-
-// The Azure engine has no key class of its own: its tables hold MS SQL Server keys. This one
-// reports the Azure kind, as a key of an Azure description would be routed.
-class AzureKindKey : public CNRMSSQLForeignKeyInfo {
- public:
-  DBTypes GetDBType() override { return dbMSSQLAzure; }
-};
 
 std::unique_ptr<CNRForeignKeyInfo> SourceKey(DBTypes kind) {
   std::unique_ptr<CNRForeignKeyInfo> key;
@@ -106,12 +99,15 @@ std::unique_ptr<CNRForeignKeyInfo> SourceKey(DBTypes kind) {
     key->m_ForeignKeyFields.Add(std::make_unique<CNRDB2ForeignKeyFieldInfo>(u"id-A", u"id-PA"));
     key->m_ForeignKeyFields.Add(std::make_unique<CNRDB2ForeignKeyFieldInfo>(u"id-B", u""));
   } else {
-    if (kind == dbMSSQLAzure)
-      key = std::make_unique<AzureKindKey>();
-    else
+    if (kind == dbMSSQLAzure) {
+      key = std::make_unique<CNRMSSQLAzureForeignKeyInfo>();
+      key->m_ForeignKeyFields.Add(std::make_unique<CNRMSSQLAzureForeignKeyFieldInfo>(u"id-A", u"id-PA"));
+      key->m_ForeignKeyFields.Add(std::make_unique<CNRMSSQLAzureForeignKeyFieldInfo>(u"id-B", u""));
+    } else {
       key = std::make_unique<CNRMSSQLForeignKeyInfo>();
-    key->m_ForeignKeyFields.Add(std::make_unique<CNRMSSQLForeignKeyFieldInfo>(u"id-A", u"id-PA"));
-    key->m_ForeignKeyFields.Add(std::make_unique<CNRMSSQLForeignKeyFieldInfo>(u"id-B", u""));
+      key->m_ForeignKeyFields.Add(std::make_unique<CNRMSSQLForeignKeyFieldInfo>(u"id-A", u"id-PA"));
+      key->m_ForeignKeyFields.Add(std::make_unique<CNRMSSQLForeignKeyFieldInfo>(u"id-B", u""));
+    }
   }
   key->SetID(u"id-FK");
   key->SetName(u"FK_Child_Parent");
@@ -128,7 +124,8 @@ TEST_P(ForeignKeyConversion, KeepsActionsReferenceAndEveryPair) {
   auto source = SourceKey(c.sourceKind);
   std::unique_ptr<CNRForeignKeyInfo> converted(CNRCoreConvertForeignKey::Convert(source.get(), c.target));
   ASSERT_NE(nullptr, converted) << c.pair;
-  EXPECT_EQ(c.resultKind, converted->GetDBType()) << c.pair;
+  EXPECT_EQ(c.keyClass, typeid(*converted)) << c.pair;
+  EXPECT_EQ(c.target, converted->GetDBType()) << c.pair;
   EXPECT_EQ(u"id-FK", converted->GetID());
   EXPECT_EQ(u"FK_Child_Parent", converted->GetName());
   EXPECT_EQ(u"fk_src", converted->GetSrcName());
@@ -141,17 +138,25 @@ TEST_P(ForeignKeyConversion, KeepsActionsReferenceAndEveryPair) {
   EXPECT_EQ(u"id-B", converted->m_ForeignKeyFields[1]->GetFieldID());
   EXPECT_EQ(u"", converted->m_ForeignKeyFields[1]->GetRefFieldID());  // copied; the structure check judges it
   for (CNRForeignKeyFieldInfo* pair : converted->m_ForeignKeyFields) {
-    EXPECT_EQ(c.resultKind, pair->GetDBType());
+    EXPECT_EQ(c.pairClass, typeid(*pair)) << c.pair;
+    EXPECT_EQ(c.target, pair->GetDBType()) << c.pair;
     EXPECT_EQ(u"", pair->GetFieldName());
     EXPECT_EQ(u"", pair->GetRefFieldName());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ForeignKeyConversion,
-                         testing::Values(KeyCase{"MS SQL Server to DB2", dbMSSQL, dbDB2, dbDB2},
-                                         KeyCase{"DB2 to MS SQL Server", dbDB2, dbMSSQL, dbMSSQL},
-                                         KeyCase{"Azure SQL to MS SQL Server", dbMSSQLAzure, dbMSSQL, dbMSSQL},
-                                         KeyCase{"Azure SQL to DB2", dbMSSQLAzure, dbDB2, dbDB2}));
+                         testing::Values(KeyCase{"MS SQL Server to DB2", dbMSSQL, dbDB2, typeid(CNRDB2ForeignKeyInfo),
+                                                 typeid(CNRDB2ForeignKeyFieldInfo)},
+                                         KeyCase{"DB2 to MS SQL Server", dbDB2, dbMSSQL, typeid(CNRMSSQLForeignKeyInfo),
+                                                 typeid(CNRMSSQLForeignKeyFieldInfo)},
+                                         KeyCase{"Azure SQL to MS SQL Server", dbMSSQLAzure, dbMSSQL,
+                                                 typeid(CNRMSSQLForeignKeyInfo), typeid(CNRMSSQLForeignKeyFieldInfo)},
+                                         KeyCase{"MS SQL Server to Azure SQL", dbMSSQL, dbMSSQLAzure,
+                                                 typeid(CNRMSSQLAzureForeignKeyInfo),
+                                                 typeid(CNRMSSQLAzureForeignKeyFieldInfo)},
+                                         KeyCase{"Azure SQL to DB2", dbMSSQLAzure, dbDB2, typeid(CNRDB2ForeignKeyInfo),
+                                                 typeid(CNRDB2ForeignKeyFieldInfo)}));
 
 TEST(ForeignKeyToDB2, ReferencedTableNameStaysEmpty) {
   auto source = SourceKey(dbMSSQL);

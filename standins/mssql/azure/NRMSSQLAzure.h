@@ -82,12 +82,14 @@ class NRMSSQL_EXPORT CNRMSSQLAzureQueryInfo : public CNRMSSQLQueryInfo {
 
 class NRMSSQL_EXPORT CNRMSSQLAzureIndexFieldInfo : public CNRMSSQLIndexFieldInfo {
  public:
+  using CNRMSSQLIndexFieldInfo::CNRMSSQLIndexFieldInfo;
   CNRIndexFieldInfo* Clone() override { return new CNRMSSQLAzureIndexFieldInfo(*this); }
   DBTypes GetDBType() override { return dbMSSQLAzure; }
 };
 
 class NRMSSQL_EXPORT CNRMSSQLAzureForeignKeyFieldInfo : public CNRMSSQLForeignKeyFieldInfo {
  public:
+  using CNRMSSQLForeignKeyFieldInfo::CNRMSSQLForeignKeyFieldInfo;
   CNRForeignKeyFieldInfo* Clone() override { return new CNRMSSQLAzureForeignKeyFieldInfo(*this); }
   DBTypes GetDBType() override { return dbMSSQLAzure; }
 };

@@ -45,8 +45,9 @@ void AddIndex(CNRMSSQLDatabaseConnection& c, CNRMSSQLTableInfo* table, const std
     if (auto* field = table->GetFieldByName(columns[k])) {
       column->SetFieldName(field->GetName());
       column->SetFieldID(field->GetID());
+      if (auto* tableField = dynamic_cast<CNRFieldInfo*>(field)) column->SetNULLable(tableField->GetNULLable());
     }
-    column->SetDescending(k < desc.size() && desc[k]);
+    column->SetOrder(k < desc.size() && desc[k] ? 0 : 1);
     index->m_IndexFields.Add(column);
   }
   table->m_Indexes.Add(index);

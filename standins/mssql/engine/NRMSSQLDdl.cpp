@@ -54,7 +54,7 @@ std::u16string IndexColumns(CNRIndexInfo* index) {
     if (!column) continue;
     if (!list.empty()) list += u", ";
     list += BracketName(FieldNameOf(index->GetTable(), column->GetFieldID(), column->GetFieldName()));
-    if (auto* ms = dynamic_cast<CNRMSSQLIndexFieldInfo*>(column); ms && ms->GetDescending()) list += u" DESC";
+    if (auto* ms = dynamic_cast<CNRMSSQLIndexFieldInfo*>(column); ms && ms->IsDescending()) list += u" DESC";
   }
   if (list.empty()) throw CNRMSSQLException(u"No index fields.", 50011);
   return list;

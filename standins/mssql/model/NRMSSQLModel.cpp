@@ -73,7 +73,9 @@ bool CNRMSSQLFieldInfo::operator==(CNRObjectInfo& other) {
 }
 
 bool CNRMSSQLIndexFieldInfo::operator==(CNRIndexFieldInfo& other) {
-  return nr::EqualsNoCase(GetFieldName(), other.GetFieldName());
+  auto* o = dynamic_cast<CNRMSSQLIndexFieldInfo*>(&other);
+  int otherOrder = o ? o->m_nOrder : 1;
+  return m_nOrder == otherOrder && nr::EqualsNoCase(GetFieldName(), other.GetFieldName());
 }
 
 bool CNRMSSQLIndexInfo::operator==(CNRObjectInfo& other) {

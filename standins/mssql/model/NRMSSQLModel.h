@@ -123,17 +123,28 @@ class NRMSSQL_EXPORT CNRMSSQLIndexFieldInfo : public CNRIndexFieldInfo {
  public:
   CNRMSSQLIndexFieldInfo() = default;
   explicit CNRMSSQLIndexFieldInfo(std::u16string fieldID) : CNRIndexFieldInfo(std::move(fieldID)) {}
+  // order: 1 ascending, 0 descending; subPart: the length of a prefix column, 0 for the whole value.
+  CNRMSSQLIndexFieldInfo(std::u16string fieldID, int order, int nullable, std::int32_t subPart)
+      : CNRIndexFieldInfo(std::move(fieldID)), m_nOrder(order), m_nNullable(nullable), m_nSubPart(subPart) {}
   CNRMSSQLIndexFieldInfo(const CNRMSSQLIndexFieldInfo& other) = default;
   CNRIndexFieldInfo* Clone() override { return new CNRMSSQLIndexFieldInfo(*this); }
   DBTypes GetDBType() override { return dbMSSQL; }
+  // Same field (by name) in the same direction.
   bool operator==(CNRIndexFieldInfo& other) override;
   bool operator!=(CNRIndexFieldInfo& other) override { return !(*this == other); }
   void SetFieldName(std::u16string name) { m_strFieldName = std::move(name); }
-  int GetDescending() const { return m_nDescending; }
-  void SetDescending(int descending) { m_nDescending = descending; }
+  int GetOrder() const { return m_nOrder; }
+  void SetOrder(int order) { m_nOrder = order; }
+  int GetNULLable() const { return m_nNullable; }
+  void SetNULLable(int nullable) { m_nNullable = nullable; }
+  std::int32_t GetSubPart() const { return m_nSubPart; }
+  void SetSubPart(std::int32_t subPart) { m_nSubPart = subPart; }
+  bool IsDescending() const { return m_nOrder == 0; }
 
  private:
-  int m_nDescending = 0;
+  int m_nOrder = 1;
+  int m_nNullable = 1;
+  std::int32_t m_nSubPart = 0;
 };
 
 class NRMSSQL_EXPORT CNRMSSQLIndexInfo : public CNRIndexInfo {

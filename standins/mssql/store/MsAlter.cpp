@@ -34,6 +34,69 @@ std::vector<std::pair<std::u16string, std::u16string>> SameColumns(const MsTable
   return copy;
 }
 
+// "[CONSTRAINT name] DEFAULT expression FOR column": the default goes onto the column, under
+// its constraint name, so that DROP CONSTRAINT finds it again.
+bool AddDefaultFor(MsTableDef& def, const Tokens& part) {
+  std::size_t at = part.size() > 2 && part[0].Is(u"CONSTRAINT") ? 2 : 0;
+  if (at >= part.size() || !part[at].Is(u"DEFAULT")) return false;
+  if (part.size() < at + 4 || !part[part.size() - 2].Is(u"FOR") || !part.back().IsName())
+    throw MsStoreError(u"Incorrect syntax near 'DEFAULT'.", 102);
+  const std::u16string column = part.back().text;
+  MsTableItem* target = nullptr;
+  for (auto& item : def.items)
+    if (item.kind == MsTableItem::Kind::Column && nr::EqualsNoCase(item.name, column)) target = &item;
+  if (!target)
+    throw MsStoreError(nr::Format(u"Column '%s' in table '%s' is invalid for creating a default constraint.", column, def.name),
+                       1752);
+  if (target->defaultText)
+    throw MsStoreError(nr::Format(u"Column already has a DEFAULT bound to it. Column '%s', table '%s'.", column, def.name),
+                       1781);
+  Tokens expression;
+  auto wordLike = [](const MsToken& tok) { return tok.IsName() || tok.kind == MsToken::Kind::Number; };
+  for (std::size_t k = at + 1; k + 2 < part.size(); ++k) {
+    if (!expression.empty() && wordLike(expression.back()) && wordLike(part[k]))
+      expression.push_back({MsToken::Kind::Space, u" "});
+    expression.push_back(part[k]);
+  }
+  std::u16string text = nr::Trim(WriteTokens(RewriteTokens(expression)));
+  // SQLite takes anything but a plain literal only in parentheses.
+  const bool grouped = text.size() >= 2 && text.front() == u'(' && text.back() == u')';
+  if (!grouped) text = u"(" + text + u")";
+  std::u16string name = at == 2 ? part[1].text : u"DF__" + def.name + u"__" + column;
+  target->defaultText = text;
+  target->defaultName = name;
+  target->sql += u" CONSTRAINT " + QuoteName(name) + u" DEFAULT " + text;
+  return true;
+}
+
+// Takes a named default constraint off its column; false when no column has one of that name.
+bool DropDefault(MsTableDef& def, std::u16string_view name) {
+  for (auto& item : def.items) {
+    if (item.kind != MsTableItem::Kind::Column || !nr::EqualsNoCase(item.defaultName, name)) continue;
+    Tokens t = Tokenize(item.sql), kept;
+    Tokens significant = Significant(t);
+    for (std::size_t i = 0; i < significant.size(); ++i) {
+      if (significant[i].Is(u"CONSTRAINT") && i + 2 < significant.size() && significant[i + 2].Is(u"DEFAULT")) {
+        i += 3;  // past CONSTRAINT name DEFAULT: the expression follows
+        if (i < significant.size() && significant[i].Is(u"(")) {
+          for (int depth = 0; i < significant.size(); ++i) {
+            if (significant[i].Is(u"(")) ++depth;
+            if (significant[i].Is(u")") && --depth == 0) break;
+          }
+        } else if (i + 1 < significant.size() && (significant[i].Is(u"-") || significant[i].Is(u"+"))) {
+          ++i;
+        }
+        continue;
+      }
+      if (!kept.empty()) kept.push_back({MsToken::Kind::Space, u" "});
+      kept.push_back(significant[i]);
+    }
+    item = ParseTableItem(kept);
+    return true;
+  }
+  return false;
+}
+
 bool Mentions(const MsTableItem& constraint, std::u16string_view column) {
   for (const auto& c : constraint.columns)
     if (nr::EqualsNoCase(c, column)) return true;
@@ -81,7 +144,7 @@ bool RunTableRebuild(MsSession& s, const Tokens& statement) {
   const MsToken& verb = t[k];
   const MsToken& what = t[k + 1];
   bool addConstraint = verb.Is(u"ADD") && (what.Is(u"CONSTRAINT") || what.Is(u"PRIMARY") || what.Is(u"FOREIGN") ||
-                                           what.Is(u"UNIQUE") || what.Is(u"CHECK"));
+                                           what.Is(u"UNIQUE") || what.Is(u"CHECK") || what.Is(u"DEFAULT"));
   bool alterColumn = verb.Is(u"ALTER") && what.Is(u"COLUMN");
   bool dropConstraint = verb.Is(u"DROP") && what.Is(u"CONSTRAINT");
   bool dropColumn = verb.Is(u"DROP") && what.Is(u"COLUMN");
@@ -101,13 +164,16 @@ bool RunTableRebuild(MsSession& s, const Tokens& statement) {
 
   if (addConstraint) {
     for (const Tokens& part : SplitTop(rest)) {
+      const std::u16string named = part.size() > 1 && part[0].Is(u"CONSTRAINT") ? part[1].text : std::u16string();
+      if (!named.empty()) {
+        bool taken = false;
+        for (const auto& existing : def.Constraints()) taken = taken || nr::EqualsNoCase(existing.name, named);
+        for (const auto& existing : def.items) taken = taken || nr::EqualsNoCase(existing.defaultName, named);
+        if (taken) throw MsStoreError(nr::Format(u"There is already an object named '%s' in the database.", named), 2714);
+      }
+      if (AddDefaultFor(def, part)) continue;
       Tokens rewritten = RewriteTokens(spaced(part));
       MsTableItem item = ParseTableItem(rewritten);
-      if (!item.name.empty()) {
-        for (const auto& existing : def.Constraints())
-          if (nr::EqualsNoCase(existing.name, item.name))
-            throw MsStoreError(nr::Format(u"There is already an object named '%s' in the database.", item.name), 2714);
-      }
       if (item.kind == MsTableItem::Kind::PrimaryKey)
         for (const auto& existing : def.Constraints())
           if (existing.kind == MsTableItem::Kind::PrimaryKey)
@@ -146,6 +212,7 @@ bool RunTableRebuild(MsSession& s, const Tokens& statement) {
         found = true;
         break;
       }
+    if (!found) found = DropDefault(def, target);
     if (!found) {
       if (first == 2) return true;
       throw MsStoreError(nr::Format(u"'%s' is not a constraint.", target), 3728);

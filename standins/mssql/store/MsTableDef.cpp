@@ -139,6 +139,9 @@ MsTableItem ParseTableItem(const Tokens& raw) {
     if (t[i].Is(u"NOT") && i + 1 < t.size() && t[i + 1].Is(u"NULL")) {
       item.notNull = true;
       i += 2;
+    } else if (t[i].Is(u"CONSTRAINT") && i + 2 < t.size() && t[i + 2].Is(u"DEFAULT")) {
+      item.defaultName = t[i + 1].text;
+      i += 2;
     } else if (t[i].Is(u"DEFAULT") && i + 1 < t.size()) {
       std::size_t from = i + 1, to = from + 1;
       if (t[from].Is(u"(")) to = GroupEnd(t, from);

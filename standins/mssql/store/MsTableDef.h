@@ -24,6 +24,7 @@ struct MsTableItem {
   std::u16string type;                  // declared type as stored
   bool notNull = false;
   std::optional<std::u16string> defaultText;  // the default expression as written
+  std::u16string defaultName;                 // the name of its default constraint, if it has one
   // Constraints (a column's own PRIMARY KEY, UNIQUE or REFERENCES also give one)
   std::vector<std::u16string> columns;
   std::vector<bool> descending;

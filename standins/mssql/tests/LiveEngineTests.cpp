@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/KeyFragment.h"
 #include "standins/mssql/azure/NRMSSQLAzure.h"
@@ -225,9 +226,9 @@ TYPED_TEST(LiveEngine, RowsPageBulkUpdateDeleteAndDiffTexts) {
   EXPECT_EQ(f.conn->GetRecordsCountTable(table->GetTableInfo(), drDestination, &free), 111);
 }
 
-TEST(LiveEngineHistory, TriggerKeysEqualTheCopyEnginesAndTheFlagSilencesThem) {
-  Fixture<SqlServerKind> f;
-  nr::mssql::CreateDemoSchema(f.conn->Session());
+// The history store as the copy engine makes it, from the connection's descriptions.
+template <typename Kind>
+void MakeHistoryStore(Fixture<Kind>& f) {
   std::unique_ptr<CNRTableInfo> store(f.conn->CreateHistoryStoreTableInfo());
   for (auto make : {&CNRDatabaseConnection::CreateTimeMarkFieldInfo, &CNRDatabaseConnection::CreateTableNameFieldInfo,
                     &CNRDatabaseConnection::CreatePrimaryKeySrcDataFieldInfo,
@@ -246,8 +247,13 @@ TEST(LiveEngineHistory, TriggerKeysEqualTheCopyEnginesAndTheFlagSilencesThem) {
   pk->SetTable(store.get());
   store->m_Indexes.Add(pk);
   f.tables->AddTableEx(store.get(), 1);
-
   f.tables->Refresh();
+}
+
+TEST(LiveEngineHistory, TriggerKeysEqualTheCopyEnginesAndTheFlagSilencesThem) {
+  Fixture<SqlServerKind> f;
+  nr::mssql::CreateDemoSchema(f.conn->Session());
+  MakeHistoryStore(f);
   auto lines = f.Open(u"OrderLines");
   std::u16string ins = u"a_i_OrderLines", upd = u"a_u_OrderLines", del = u"a_d_OrderLines";
   lines->CreateInsertTrigger(ins, 0);
@@ -287,6 +293,74 @@ TEST(LiveEngineHistory, TriggerKeysEqualTheCopyEnginesAndTheFlagSilencesThem) {
   EXPECT_EQ(Text(q.GetFieldValue(0)), u"3");
   lines->DropTrigger(ins);
   EXPECT_EQ(lines->IsExistTrigger(ins), 0);
+}
+
+// Binary key values reach the recordset as raw bytes; the fragment the copy engine builds from
+// them must equal the trigger's byte for byte, zero bytes and bytes above 0x7E included.
+TEST(LiveEngineHistory, BinaryKeyFragmentsEqualTheTriggers) {
+  Fixture<SqlServerKind> f;
+  MakeHistoryStore(f);
+  f.conn->RunSQL(u"CREATE TABLE [dbo].[Blobs] ([K] varbinary(16) NOT NULL, [Tag] nvarchar(10) NOT NULL, [N] int,"
+                 u" CONSTRAINT [PK_Blobs] PRIMARY KEY ([K], [Tag]))");
+  f.tables->Refresh();
+  auto blobs = f.Open(u"Blobs");
+  std::u16string onInsert = u"a_i_Blobs", onDelete = u"a_d_Blobs";
+  blobs->CreateInsertTrigger(onInsert, 0);
+  blobs->CreateDeleteTrigger(onDelete, 0);
+
+  struct Case {
+    const char16_t* literal;
+    const char16_t* tag;
+    const char16_t* fragment;
+  };
+  const Case cases[] = {
+      {u"0x00FF7F41", u"a<b", u"<K>00FF7F41</K><Tag>a&lt;b</Tag>"},
+      {u"0x00", u"z", u"<K>00</K><Tag>z</Tag>"},  // differs from the next only after the zero byte
+      {u"0x0001", u"z", u"<K>0001</K><Tag>z</Tag>"},
+      {u"0x", u"e", u"<K></K><Tag>e</Tag>"},
+  };
+  for (const Case& c : cases)
+    f.conn->RunSQL(nr::Format(u"INSERT INTO [dbo].[Blobs] ([K], [Tag]) VALUES (%s, N'%s')", c.literal, c.tag));
+
+  CNRMSSQLRecordsetQuery history;
+  for (const Case& c : cases) {
+    CNRMSSQLRecordset rs;
+    rs.Create(blobs.get(), nullptr, 0, 10, u"[K], [Tag]");
+    bool found = false;
+    for (rs.MoveFirst(); !rs.GetEOF(); rs.MoveNext()) {
+      CNRVariant* key = rs.GetFieldValue(u"K");
+      ASSERT_EQ(key->GetType(), dtBinary);
+      std::u16string built = nr::mssql::BuildKeyFragment({{u"K", key}, {u"Tag", rs.GetFieldValue(u"Tag")}});
+      if (built != c.fragment) continue;
+      found = true;
+      history.Create(f.conn.get(),
+                     u"SELECT [pk_date_src] FROM [dbo].[history_store] WHERE [pk_date_src] = N'" + built + u"'", 0);
+      EXPECT_EQ(history.GetRecordCount(), 1) << nr::ToUtf8(built);
+    }
+    EXPECT_TRUE(found) << nr::ToUtf8(c.fragment);
+  }
+  history.Create(f.conn.get(), u"SELECT COUNT(*) FROM [dbo].[history_store]", 0);
+  EXPECT_EQ(Text(history.GetFieldValue(0)), u"4");
+
+  f.conn->RunSQL(u"DELETE FROM [dbo].[history_store]; DELETE FROM [dbo].[Blobs] WHERE [Tag] = N'z'");
+  history.Create(f.conn.get(), u"SELECT [pk_date_src] FROM [dbo].[history_store] ORDER BY [pk_date_src]", 0);
+  ASSERT_EQ(history.GetRecordCount(), 2);
+  history.MoveFirst();
+  EXPECT_EQ(Text(history.GetFieldValue(0)), u"<K>0001</K><Tag>z</Tag>");
+  history.MoveNext();
+  EXPECT_EQ(Text(history.GetFieldValue(0)), u"<K>00</K><Tag>z</Tag>");
+}
+
+TEST(KeyValueText, NullTextAndBinaryForms) {
+  const std::uint8_t bytes[] = {0x00, 0xAB, 0x10};
+  CNRVariant binary(bytes, 3, dtBinary), text(std::u16string(u"x&y"), dtText), number(std::u16string(u"12.5"), dtNumber);
+  CNRVariant null;
+  EXPECT_EQ(nr::mssql::KeyValueText(&binary), u"00AB10");
+  EXPECT_EQ(nr::mssql::KeyValueText(&text), u"x&y");
+  EXPECT_EQ(nr::mssql::KeyValueText(&number), u"12.5");
+  EXPECT_EQ(nr::mssql::KeyValueText(&null), u"");
+  EXPECT_EQ(nr::mssql::KeyValueText(nullptr), u"");
+  EXPECT_EQ(nr::mssql::BuildKeyFragment({{u"b", &binary}, {u"t", &text}}), u"<b>00AB10</b><t>x&amp;y</t>");
 }
 
 TEST(LiveEngineCatalog, DemoKeysForeignKeysAndViewsAreRead) {

@@ -106,5 +106,41 @@ TEST(MsStore, CatalogQueriesOfTheCallersAnswer) {
   ASSERT_EQ(preview.rows.size(), 1u);
 }
 
+// Defaults added as constraints after the table: named or not, with any expression, dropped
+// again by name; a second default or a missing column is refused.
+TEST(MsStore, DefaultConstraintsForColumns) {
+  test::TempDataRoot root;
+  MsSession s(u"host", u"");
+  s.CreateDatabase(u"D");
+  s.UseDatabase(u"D");
+  s.Run(u"CREATE TABLE [dbo].[t] ([id] int NOT NULL PRIMARY KEY, [qty] int NOT NULL, [made] datetime NULL,"
+        u" [flag] bit NULL, [note] nvarchar(20) NULL)");
+  s.Run(u"INSERT INTO [dbo].[t] ([id], [qty]) VALUES (1, 7)");
+  s.Run(u"ALTER TABLE [dbo].[t] ADD CONSTRAINT [DF_t_qty] DEFAULT ((5)) FOR [qty]");
+  s.Run(u"ALTER TABLE [dbo].[t] ADD CONSTRAINT [DF_t_made] DEFAULT getdate() FOR [made]");
+  s.Run(u"ALTER TABLE t ADD DEFAULT CAST(1 AS bit) FOR flag, CONSTRAINT DF_t_note DEFAULT N'it''s' FOR note");
+  s.Run(u"INSERT INTO [dbo].[t] ([id]) VALUES (2)");
+  auto row = s.Run(u"SELECT [qty], [made], [flag], [note] FROM [dbo].[t] WHERE [id] = 2");
+  ASSERT_EQ(row.rows.size(), 1u);
+  EXPECT_EQ(row.rows[0][0].integer, 5);
+  EXPECT_GE(row.rows[0][1].AsText().size(), 19u) << nr::ToUtf8(row.rows[0][1].AsText());
+  EXPECT_EQ(row.rows[0][2].integer, 1);
+  EXPECT_EQ(row.rows[0][3].AsText(), u"it's");
+  EXPECT_EQ(s.Run(u"SELECT [qty] FROM [dbo].[t] WHERE [id] = 1").rows[0][0].integer, 7);  // old rows keep their values
+
+  EXPECT_THROW(s.Run(u"ALTER TABLE [dbo].[t] ADD CONSTRAINT [DF_again] DEFAULT 1 FOR [qty]"), MsStoreError);
+  EXPECT_THROW(s.Run(u"ALTER TABLE [dbo].[t] ADD CONSTRAINT [DF_t_qty] DEFAULT 1 FOR [id]"), MsStoreError);
+  EXPECT_THROW(s.Run(u"ALTER TABLE [dbo].[t] ADD DEFAULT 1 FOR [missing]"), MsStoreError);
+
+  s.Run(u"ALTER TABLE [dbo].[t] DROP CONSTRAINT [DF_t_qty]");
+  EXPECT_THROW(s.Run(u"INSERT INTO [dbo].[t] ([id]) VALUES (3)"), MsStoreError);  // qty is NOT NULL again without a default
+  s.Run(u"ALTER TABLE [dbo].[t] ADD CONSTRAINT [DF_t_qty] DEFAULT (9) FOR [qty]");
+  s.Run(u"INSERT INTO [dbo].[t] ([id]) VALUES (3)");
+  auto three = s.Run(u"SELECT [qty], [note] FROM [dbo].[t] WHERE [id] = 3");
+  EXPECT_EQ(three.rows[0][0].integer, 9);
+  EXPECT_EQ(three.rows[0][1].AsText(), u"it's");
+  EXPECT_EQ(s.Run(u"SELECT COUNT(*) FROM [dbo].[t]").rows[0][0].integer, 3);
+}
+
 }  // namespace
 }  // namespace nr::mssql
