@@ -110,31 +110,31 @@ struct RoundTrip {
 
 // What each column becomes in DB2 and back in MS SQL Server.
 const RoundTrip kRoundTrips[] = {
-    {u"Customers.CustomerID", u"BIGINT", 0, u"bigint", 0, 0, 0},       // widened
-    {u"Customers.Name", u"VARGRAPHIC", 100, u"varchar", 100, 0, 0},    // Unicode lost
-    {u"Customers.City", u"VARGRAPHIC", 60, u"varchar", 60, 0, 1},
-    {u"Customers.Email", u"VARCHAR", 120, u"varchar", 120, 0, 1},      // survives
-    {u"Customers.Created", u"TIMESTAMP", 0, u"datetime", 0, 0, 0},     // survives
-    {u"Products.ProductID", u"BIGINT", 0, u"bigint", 0, 0, 0},
-    {u"Products.Code", u"VARCHAR", 8, u"varchar", 8, 0, 0},            // fixed length lost
-    {u"Products.Title", u"CLOB", -1, u"image", 0, 0, 0},               // text becomes binary
-    {u"Products.Price", u"DECIMAL", 10, u"decimal", 10, 2, 0},         // survives
-    {u"Products.Weight", u"DOUBLE", 53, u"float", 0, 0, 1},
-    {u"Products.InStock", u"SMALLINT", 1, u"int", 0, 0, 0},            // bit becomes a number
-    {u"Products.Picture", u"BLOB", -1, u"image", 0, 0, 1},
-    {u"Products.Guid", u"VARCHAR", 38, u"varchar", 38, 0, 1},          // text form of the GUID
-    {u"Orders.OrderID", u"BIGINT", 0, u"bigint", 0, 0, 0},
-    {u"Orders.CustomerID", u"BIGINT", 0, u"bigint", 0, 0, 0},
-    {u"Orders.OrderDate", u"DATE", 0, u"datetime", 0, 0, 0},           // gains a time of day
-    {u"Orders.Shipped", u"TIMESTAMP", 0, u"datetime", 0, 3, 1},
-    {u"Orders.Total", u"DECIMAL", 19, u"decimal", 19, 4, 1},           // money becomes decimal
-    {u"Orders.Note", u"CLOB", 2000000000, u"image", 2000000000, 0, 1},
-    {u"OrderLines.OrderID", u"BIGINT", 0, u"bigint", 0, 0, 0},
-    {u"OrderLines.LineNo", u"SMALLINT", 0, u"int", 0, 0, 0},           // NOT NULL as a key column
-    {u"OrderLines.ProductID", u"BIGINT", 0, u"bigint", 0, 0, 0},
-    {u"OrderLines.Quantity", u"BIGINT", 0, u"bigint", 0, 0, 0},
-    {u"OrderLines.UnitPrice", u"DECIMAL", 10, u"decimal", 10, 2, 0},
-    {u"OrderLines.Discount", u"NUMERIC", 5, u"decimal", 5, 4, 1},
+    {u"Customers.CustomerID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},       // widened
+    {u"Customers.Name", u"VARGRAPHIC", 100, u"VARCHAR", 100, 0, 0},    // Unicode lost
+    {u"Customers.City", u"VARGRAPHIC", 60, u"VARCHAR", 60, 0, 1},
+    {u"Customers.Email", u"VARCHAR", 120, u"VARCHAR", 120, 0, 1},      // survives
+    {u"Customers.Created", u"TIMESTAMP", 0, u"DATETIME", 0, 0, 0},     // survives
+    {u"Products.ProductID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
+    {u"Products.Code", u"VARCHAR", 8, u"VARCHAR", 8, 0, 0},            // fixed length lost
+    {u"Products.Title", u"CLOB", -1, u"IMAGE", 0, 0, 0},               // text becomes binary
+    {u"Products.Price", u"DECIMAL", 10, u"DECIMAL", 10, 2, 0},         // survives
+    {u"Products.Weight", u"DOUBLE", 53, u"FLOAT", 0, 0, 1},
+    {u"Products.InStock", u"SMALLINT", 1, u"INT", 0, 0, 0},            // bit becomes a number
+    {u"Products.Picture", u"BLOB", -1, u"IMAGE", 0, 0, 1},
+    {u"Products.Guid", u"VARCHAR", 38, u"VARCHAR", 38, 0, 1},          // text form of the GUID
+    {u"Orders.OrderID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
+    {u"Orders.CustomerID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
+    {u"Orders.OrderDate", u"DATE", 0, u"DATETIME", 0, 0, 0},           // gains a time of day
+    {u"Orders.Shipped", u"TIMESTAMP", 0, u"DATETIME", 0, 3, 1},
+    {u"Orders.Total", u"DECIMAL", 19, u"DECIMAL", 19, 4, 1},           // money becomes decimal
+    {u"Orders.Note", u"CLOB", 2000000000, u"IMAGE", 2000000000, 0, 1},
+    {u"OrderLines.OrderID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
+    {u"OrderLines.LineNo", u"SMALLINT", 0, u"INT", 0, 0, 0},           // NOT NULL as a key column
+    {u"OrderLines.ProductID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
+    {u"OrderLines.Quantity", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
+    {u"OrderLines.UnitPrice", u"DECIMAL", 10, u"DECIMAL", 10, 2, 0},
+    {u"OrderLines.Discount", u"NUMERIC", 5, u"DECIMAL", 5, 4, 1},
 };
 
 class DemoRoundTrip : public testing::Test {

@@ -46,36 +46,36 @@ TEST_P(FieldToMSSQLTypes, TypeLengthAndScale) {
 INSTANTIATE_TEST_SUITE_P(
     EveryRow, FieldToMSSQLTypes,
     testing::Values(
-        TypeCase{u"CHARACTER", 10, 0, u"char", 10, 0},
-        TypeCase{u"VARCHAR", 40, 0, u"varchar", 40, 0},
-        TypeCase{u"VARCHAR", 0, 0, u"varchar", 0, 0},
-        TypeCase{u"varchar", 40, 0, u"varchar", 40, 0},
+        TypeCase{u"CHARACTER", 10, 0, u"CHAR", 10, 0},
+        TypeCase{u"VARCHAR", 40, 0, u"VARCHAR", 40, 0},
+        TypeCase{u"VARCHAR", 0, 0, u"VARCHAR", 0, 0},
+        TypeCase{u"varchar", 40, 0, u"VARCHAR", 40, 0},
         // Kept: character large objects land on IMAGE, graphic types on non-Unicode types.
-        TypeCase{u"CLOB", 1048576, 0, u"image", 1048576, 0},
-        TypeCase{u"GRAPHIC", 12, 0, u"char", 12, 0},
-        TypeCase{u"VARGRAPHIC", 50, 0, u"varchar", 50, 0},
-        TypeCase{u"DBCLOB", 4096, 0, u"image", 4096, 0},
+        TypeCase{u"CLOB", 1048576, 0, u"IMAGE", 1048576, 0},
+        TypeCase{u"GRAPHIC", 12, 0, u"CHAR", 12, 0},
+        TypeCase{u"VARGRAPHIC", 50, 0, u"VARCHAR", 50, 0},
+        TypeCase{u"DBCLOB", 4096, 0, u"IMAGE", 4096, 0},
         // Without a declared length these would give DDL that MS SQL Server rejects.
-        TypeCase{u"LONG VARGRAPHIC", 16350, 0, u"varchar", -1, 0},
-        TypeCase{u"LONG VARCHAR", 32700, 0, u"varchar", -1, 0},
-        TypeCase{u"BINARY", 16, 0, u"binary", 16, 0},
-        TypeCase{u"VARBINARY", 200, 0, u"varbinary", 200, 0},
-        TypeCase{u"BLOB", 2048, 0, u"image", 2048, 0},
-        TypeCase{u"SMALLINT", 0, 0, u"int", 0, 0},
-        TypeCase{u"INTEGER", 0, 0, u"bigint", 0, 0},
-        TypeCase{u"INT", 0, 0, u"int", 0, 0},
-        TypeCase{u"BIGINT", 0, 0, u"bigint", 0, 0},
-        TypeCase{u"DECIMAL", 10, 2, u"decimal", 10, 2},
-        TypeCase{u"NUMERIC", 12, 2, u"decimal", 12, 2},
-        TypeCase{u"DECFLOAT", 34, 0, u"float", 34, 0},
-        TypeCase{u"REAL", 0, 0, u"real", 0, 0},
-        TypeCase{u"DOUBLE", 0, 0, u"float", 0, 0},
-        TypeCase{u"DOUBLE PRECISION", 0, 0, u"float", 0, 0},  // stored as DOUBLE
-        TypeCase{u"DATE", 0, 0, u"datetime", 0, 0},
-        TypeCase{u"TIME", 0, 0, u"time", 0, 0},
-        TypeCase{u"TIMESTAMP", 0, 6, u"datetime", 0, 6},
-        TypeCase{u"XML", 0, 0, u"xml", 0, 0},
-        TypeCase{u"BOOLEAN", 5, 1, u"boolean", 0, 1}));  // no row: passed on, length not needed
+        TypeCase{u"LONG VARGRAPHIC", 16350, 0, u"VARCHAR", -1, 0},
+        TypeCase{u"LONG VARCHAR", 32700, 0, u"VARCHAR", -1, 0},
+        TypeCase{u"BINARY", 16, 0, u"BINARY", 16, 0},
+        TypeCase{u"VARBINARY", 200, 0, u"VARBINARY", 200, 0},
+        TypeCase{u"BLOB", 2048, 0, u"IMAGE", 2048, 0},
+        TypeCase{u"SMALLINT", 0, 0, u"INT", 0, 0},
+        TypeCase{u"INTEGER", 0, 0, u"BIGINT", 0, 0},
+        TypeCase{u"INT", 0, 0, u"INT", 0, 0},
+        TypeCase{u"BIGINT", 0, 0, u"BIGINT", 0, 0},
+        TypeCase{u"DECIMAL", 10, 2, u"DECIMAL", 10, 2},
+        TypeCase{u"NUMERIC", 12, 2, u"DECIMAL", 12, 2},
+        TypeCase{u"DECFLOAT", 34, 0, u"FLOAT", 34, 0},
+        TypeCase{u"REAL", 0, 0, u"REAL", 0, 0},
+        TypeCase{u"DOUBLE", 0, 0, u"FLOAT", 0, 0},
+        TypeCase{u"DOUBLE PRECISION", 0, 0, u"FLOAT", 0, 0},  // stored as DOUBLE
+        TypeCase{u"DATE", 0, 0, u"DATETIME", 0, 0},
+        TypeCase{u"TIME", 0, 0, u"TIME", 0, 0},
+        TypeCase{u"TIMESTAMP", 0, 6, u"DATETIME", 0, 6},
+        TypeCase{u"XML", 0, 0, u"XML", 0, 0},
+        TypeCase{u"BOOLEAN", 5, 1, u"BOOLEAN", 0, 1}));  // no row: passed on, length not needed
 
 // The long forms of CLOB, BLOB and DOUBLE match only a type stored in that form.
 struct LongFormCase {
@@ -94,14 +94,14 @@ TEST_P(FieldToMSSQLLongForms, MatchTheirOwnRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FieldToMSSQLLongForms,
-                         testing::Values(LongFormCase{u"CHARACTER LARGE OBJECT", u"text"},
-                                         LongFormCase{u"BINARY LARGE OBJECT", u"image"},
-                                         LongFormCase{u"DOUBLE PRECISION", u"float"},
-                                         LongFormCase{u"Character Large Object", u"text"}));
+                         testing::Values(LongFormCase{u"CHARACTER LARGE OBJECT", u"TEXT"},
+                                         LongFormCase{u"BINARY LARGE OBJECT", u"IMAGE"},
+                                         LongFormCase{u"DOUBLE PRECISION", u"FLOAT"},
+                                         LongFormCase{u"Character Large Object", u"TEXT"}));
 
 TEST(FieldToMSSQL, CharacterLargeObjectSetTheUsualWayBecomesImage) {
   auto source = MakeField<CNRDB2FieldInfo>({u"COL", u"CHARACTER LARGE OBJECT", 100});
-  EXPECT_EQ(u"image", ConvertToMSSQL(*source)->GetSQLType());
+  EXPECT_EQ(u"IMAGE", ConvertToMSSQL(*source)->GetSQLType());
 }
 
 TEST(FieldToMSSQL, SelectedPrimaryKeyColumnBecomesNotNullAndTheRestTravels) {

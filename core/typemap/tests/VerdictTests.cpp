@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TypeMapTestSupport.h"
+#include "standins/mssql/model/NRMSSQLModel.h"
 
 using namespace typemap_test;
 
@@ -167,4 +168,34 @@ TEST(Verdict, DeleteTypeWithAnUnknownIDKeepsTheCurrentState) {
   mapping->DeleteType(field.GetID());
   mapping->UpdateLength(u"30");
   EXPECT_EQ(field.GetCorrect(), nrteTypeNarrower);
+}
+
+// The MS SQL Server map offers (MAX) forms as types of their own; a column of that engine keeps
+// the offered name, so it is judged by that type's row and not by the bounded type's.
+TEST(Verdict, MSSQLColumnsKeepTheOfferedTypeName) {
+  struct Case {
+    const char16_t* firstType;
+    DataTypes firstClass;
+    const char16_t* chosen;
+    NRTypeErrors verdict;
+  } cases[] = {
+      {u"IMAGE", dtBinary, u"VARBINARY(MAX)", nrteCorrect},
+      {u"TEXT", dtText, u"VARCHAR(MAX)", nrteCorrect},
+      {u"NTEXT", dtText, u"NVARCHAR(MAX)", nrteCorrect},
+      {u"VARCHAR(MAX)", dtText, u"TEXT", nrteCorrect},
+      {u"VARCHAR(MAX)", dtText, u"VARCHAR", nrteTypeNarrower},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nr::ToUtf8(c.firstType) + " to " + nr::ToUtf8(c.chosen));
+    auto mapping = MakeMapping("MSSQL");
+    CNRMSSQLFieldInfo field;
+    field.SetSQLType(c.firstType);
+    field.SetTypeName(c.firstType);
+    field.SetStoredDataType(c.firstClass);
+    mapping->LoadMap(&field);
+    ASSERT_EQ(mapping->CreateType(field.GetID(), c.chosen), &field);
+    EXPECT_EQ(nr::ToUtf8(field.GetSQLType()), nr::ToUtf8(c.chosen));
+    mapping->GetErrors();
+    EXPECT_EQ(field.GetCorrect(), c.verdict);
+  }
 }

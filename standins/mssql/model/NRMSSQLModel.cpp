@@ -26,33 +26,35 @@ MsType TypeOf(const std::u16string& name, std::int32_t length, std::int32_t scal
 }  // namespace
 
 int CNRMSSQLFieldInfo::HaveLength() {
-  return nr::mssql::TakesLength(m_strSQLType) || nr::mssql::TakesPrecision(m_strSQLType);
+  return nr::mssql::TakesLength(m_strBaseType) || nr::mssql::TakesPrecision(m_strBaseType);
 }
-int CNRMSSQLFieldInfo::HaveScale() { return nr::mssql::TakesPrecision(m_strSQLType); }
+int CNRMSSQLFieldInfo::HaveScale() { return nr::mssql::TakesPrecision(m_strBaseType); }
 
 std::u16string CNRMSSQLFieldInfo::GetSQLTypeString() {
-  MsType t = TypeOf(m_strSQLType, m_nSQLLength, m_nSQLScale);
-  if (!HaveLength() && m_strSQLType != u"datetime2" && m_strSQLType != u"time" && m_strSQLType != u"datetimeoffset")
+  MsType t = TypeOf(m_strBaseType, m_nSQLLength, m_nSQLScale);
+  if (!HaveLength() && m_strBaseType != u"datetime2" && m_strBaseType != u"time" && m_strBaseType != u"datetimeoffset")
     t.hasLength = false;
-  if (m_strSQLType == u"datetime2" || m_strSQLType == u"time" || m_strSQLType == u"datetimeoffset") t.length = 0;
+  if (m_strBaseType == u"datetime2" || m_strBaseType == u"time" || m_strBaseType == u"datetimeoffset") t.length = 0;
   return t.Declared();
 }
 
 DataTypes CNRMSSQLFieldInfo::GetDataType() {
-  return static_cast<DataTypes>(nr::mssql::ValueClassOf(TypeOf(m_strSQLType, m_nSQLLength, m_nSQLScale)));
+  return static_cast<DataTypes>(nr::mssql::ValueClassOf(TypeOf(m_strBaseType, m_nSQLLength, m_nSQLScale)));
 }
 
 void CNRMSSQLFieldInfo::SetSQLType(std::u16string type) {
-  // A full declaration carries its length and scale along.
+  // The name stays as given (the type maps offer "VARCHAR(MAX)" as a type of its own); the
+  // declaration is read for the base type and, when it carries them, its length and scale.
+  m_strSQLType = type;
   if (auto parsed = ParseMsType(type); parsed && type.find(u'(') != std::u16string::npos) {
-    m_strSQLType = parsed->name;
+    m_strBaseType = parsed->name;
     m_nSQLLength = parsed->length;
     m_nSQLScale = parsed->scale;
     return;
   }
-  m_strSQLType = nr::ToLower(nr::Trim(type));
+  m_strBaseType = nr::ToLower(nr::Trim(type));
   // A bare time type has the server's default fractional digits.
-  if (m_strSQLType == u"datetime2" || m_strSQLType == u"time" || m_strSQLType == u"datetimeoffset") m_nSQLScale = 7;
+  if (m_strBaseType == u"datetime2" || m_strBaseType == u"time" || m_strBaseType == u"datetimeoffset") m_nSQLScale = 7;
 }
 
 void CNRMSSQLFieldInfo::SetDefault(std::u16string value, std::u16string text) {
@@ -67,7 +69,7 @@ void CNRMSSQLFieldInfo::SetDefault(CNRVariant* value, std::u16string text) {
 
 bool CNRMSSQLFieldInfo::operator==(CNRObjectInfo& other) {
   auto* o = dynamic_cast<CNRMSSQLFieldInfo*>(&other);
-  return o && nr::EqualsNoCase(GetName(), o->GetName()) && m_strSQLType == o->m_strSQLType &&
+  return o && nr::EqualsNoCase(GetName(), o->GetName()) && m_strBaseType == o->m_strBaseType &&
          m_nSQLLength == o->m_nSQLLength && m_nSQLScale == o->m_nSQLScale && m_nNullable == o->m_nNullable &&
          m_nIdentity == o->m_nIdentity;
 }

@@ -106,7 +106,8 @@ class NRMSSQL_EXPORT CNRMSSQLFieldInfo : public CNRFieldInfo {
   std::u16string GetDefaultText() const { return m_strDefaultText; }
 
  private:
-  std::u16string m_strSQLType;
+  std::u16string m_strSQLType;   // as given
+  std::u16string m_strBaseType;  // the declaration's base type, lower case: int, varchar
   std::u16string m_strSrcType;
   std::int32_t m_nSQLLength = 0;
   std::int32_t m_nSQLScale = 0;
