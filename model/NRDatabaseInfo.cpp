@@ -5,6 +5,18 @@
 
 using nr_model::FindChild;
 
+namespace {
+
+// Every nested statement of a copied view, however deep, must reach the copy: the original
+// database may be gone by the time the copy's sub-queries look up their sources.
+void LinkToDatabase(CNRQueryInfo* query, CNRDatabaseInfo* database) {
+  query->SetDatabase(database);
+  for (CNRQueryInfo* subQuery : query->m_SubQueries)
+    if (subQuery) LinkToDatabase(subQuery, database);
+}
+
+}  // namespace
+
 CNRDatabaseInfo::CNRDatabaseInfo() = default;
 
 CNRDatabaseInfo::CNRDatabaseInfo(const CNRDatabaseInfo& other, int onlySelected)
@@ -50,9 +62,7 @@ CNRDatabaseInfo::CNRDatabaseInfo(const CNRDatabaseInfo& other, int onlySelected)
     if (!query || (onlySelected && !query->GetSelected())) continue;
     std::unique_ptr<CNRQueryInfo> copy(static_cast<CNRQueryInfo*>(query->Clone(onlySelected)));
     if (!copy) continue;
-    copy->SetDatabase(this);
-    for (CNRQueryInfo* subQuery : copy->m_SubQueries)
-      if (subQuery) subQuery->SetDatabase(this);
+    LinkToDatabase(copy.get(), this);
     m_Queries.Add(std::move(copy));
   }
   m_mapFunctions = other.m_mapFunctions;

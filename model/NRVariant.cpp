@@ -27,11 +27,13 @@ std::int64_t ReadLeadingInteger(std::string_view text) {
   std::uint64_t magnitude = 0;
   const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
   for (; i < text.size() && IsDigit(text[i]); ++i) {
-    magnitude = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
-    if (magnitude >= limit) {
+    const unsigned digit = static_cast<unsigned>(text[i] - '0');
+    // Checked before multiplying: a 20-digit text would otherwise wrap round to a small number.
+    if (magnitude > (limit - digit) / 10) {
       magnitude = limit;
       break;
     }
+    magnitude = magnitude * 10 + digit;
   }
   if (!negative) return static_cast<std::int64_t>(magnitude);
   return magnitude == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);

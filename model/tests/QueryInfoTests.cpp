@@ -400,7 +400,13 @@ TEST_F(QueryFixture, CopiesAreDeepAndKeepTheDatabase) {
 
 TEST_F(QueryFixture, DatabaseCopyLinksViewsToTheCopy) {
   totals->m_SubQueries.Add(new CNRQueryInfo());
+  auto* deeper = new CNRQueryInfo();
+  deeper->SetDatabase(&db);
+  deeper->m_mapSources[u"Orders"] = orders->GetID();
+  totals->m_SubQueries[0]->m_SubQueries.Add(deeper);
   std::unique_ptr<CNRDatabaseInfo> copy(static_cast<CNRDatabaseInfo*>(db.Clone(0)));
+  CNRQueryInfo* copiedDeeper = copy->GetQueryBySrcName(u"OrderTotals")->m_SubQueries[0]->m_SubQueries[0];
+  EXPECT_EQ(copiedDeeper->GetDatabase(), copy.get());
   CNRQueryInfo* copiedBig = copy->GetQueryBySrcName(u"BigOrders");
   ASSERT_NE(copiedBig, nullptr);
   EXPECT_EQ(copiedBig->GetDatabase(), copy.get());
