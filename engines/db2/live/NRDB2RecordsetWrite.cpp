@@ -167,7 +167,9 @@ LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field
   }
   std::u16string text = TextOf(value);
   const DataTypes kind = value.GetType();
-  if (text.empty() && (kind == dtText || kind == dtBinary)) {
+  // Binary data is empty by its length: read as text it ends at its first zero byte.
+  const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();
+  if (empty && (kind == dtText || kind == dtBinary)) {
     parameter.value = LinkValue::Text(u"");  // documented: a null BLOB is written as an empty value
     return parameter;
   }

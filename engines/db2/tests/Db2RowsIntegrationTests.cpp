@@ -249,4 +249,30 @@ TEST_F(Rows, NullsAndNotNullColumns) {
   }
 }
 
+TEST_F(Rows, BinaryValuesBeginningWithAZeroByteKeepTheirBytes) {
+  CreateTable();
+  const std::size_t blob = 15;  // C_BLOB, after ID
+  ASSERT_EQ(cases_[blob - 1].column, u"C_BLOB");
+  const std::vector<std::uint8_t> bytes{0, 1, 0, 2, 0xFF};
+  CNRVariant value(bytes.data(), static_cast<std::uint32_t>(bytes.size()), dtBinary);
+  auto rows = Open();
+  DB2_OK(rows->AddNew());
+  rows->SetFieldValue(static_cast<int>(blob), &value);
+  DB2_OK(rows->Update(1));
+  std::vector<CNRVariant> row(cases_.size() + 1);
+  rows->AddBulk(row.data());
+  row[blob] = value;
+  rows->SetFieldValue(static_cast<int>(blob), &value);
+  rows->SetBulkRows({row.data()});
+  DB2_OK(rows->Update(1));
+
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 2);
+  for (; !rows->GetEOF(); rows->MoveNext()) {
+    std::uint32_t length = 0;
+    const std::uint8_t* data = rows->GetFieldValue(static_cast<int>(blob))->GetRawData(length);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + length), bytes);
+  }
+}
+
 }  // namespace
