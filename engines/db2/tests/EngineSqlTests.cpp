@@ -322,3 +322,33 @@ TEST_F(EngineSql, RecordsetReadsAndWrites) {
   links.script->failOn = u"INSERT";
   EXPECT_EQ(ErrorOf([&] { rows.Update(1); }), u"SQL0204N  The object is not defined.");
 }
+
+TEST_F(EngineSql, IntegersOutsideTheColumnRangeAreRefusedNotWrapped) {
+  CNRDB2Table table;
+  table.Create(tables, u"ORDERS");
+  links.script->answers.push_back({u"SELECT \"A_ID\"", {{{u"A", LinkValue::Int(1)}, {u"B", LinkValue::Text(u"x")},
+                                                         {u"C", LinkValue::Null()}, {u"D", LinkValue::Null()}}}});
+  CNRDB2Recordset rows(0);
+  rows.Create(table, nullptr, 1);
+  links.script->statements.clear();
+  struct Case {
+    std::u16string value, error;
+  };
+  for (const Case& c : {Case{u"3000000000", u"Value 3000000000 is out of range."},
+                        Case{u"-2147483649", u"Value -2147483649 is out of range."},
+                        Case{u"1e30", u"Value 1e30 is out of range."}, Case{u"abc", u"Value abc is not a number."}}) {
+    SCOPED_TRACE(nr::ToUtf8(c.value));
+    rows.AddNew();
+    CNRVariant id(c.value, dtNumber);
+    rows.SetFieldValue(0, &id);
+    EXPECT_EQ(ErrorOf([&] { rows.Update(1); }), c.error);
+  }
+  EXPECT_TRUE(links.script->statements.empty());  // nothing reached the server
+
+  rows.AddNew();
+  CNRVariant id(u"2147483647", dtNumber);
+  rows.SetFieldValue(0, &id);
+  rows.Update(1);
+  ASSERT_FALSE(links.script->bindings.empty());
+  EXPECT_EQ(links.script->bindings.back()[0].value, LinkValue::Int(2147483647));
+}
