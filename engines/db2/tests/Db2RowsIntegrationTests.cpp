@@ -217,6 +217,12 @@ TEST_F(Rows, BulkRowsPagedFilteredEditedAndDeleted) {
   EXPECT_EQ(std::u16string(rows->GetFieldValue(4)->GetWideString()), u"-0.00000001");
   EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u" ");
   EXPECT_TRUE(rows->GetFieldValue(8)->IsNULL());
+  // The columns the edit did not change are written back unchanged.
+  for (int position : {1, 2, 3, 5, 6, 7, 9, 11, 12, 14, 16, 17, 18, 19}) {
+    const Case& c = cases_[static_cast<std::size_t>(position) - 1];
+    SCOPED_TRACE(nr::ToUtf8(c.column));
+    EXPECT_EQ(nr::ToUtf8(rows->GetFieldValue(position)->GetWideString()), nr::ToUtf8(c.read));
+  }
   std::uint32_t length = 0;  // C_BLOB, written back unchanged by the edit
   const std::uint8_t* blob = rows->GetFieldValue(15)->GetRawData(length);
   EXPECT_EQ(std::vector<std::uint8_t>(blob, blob + length), EveryByte());
