@@ -281,4 +281,18 @@ TEST_F(Rows, BinaryValuesBeginningWithAZeroByteKeepTheirBytes) {
   }
 }
 
+TEST_F(Rows, AFailedReopenLeavesTheRecordsetClosed) {
+  CreateTable();
+  auto rows = Open();
+  DB2_OK(rows->AddNew());
+  DB2_OK(rows->Update(1));
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  ASSERT_EQ(rows->GetEOF(), 0);
+  DB2_OK(tables_.RemoveTable(u"ALLTYPES", 1));
+  EXPECT_NE(ErrorOf([&] { rows->Create(live_, nullptr, 1); }), u"(no error)");
+  EXPECT_EQ(rows->GetRecordCount(), 1);  // kept from the last successful open
+  EXPECT_NE(ErrorOf([&] { rows->GetEOF(); }), u"(no error)");  // no stale rows to read
+}
+
 }  // namespace
