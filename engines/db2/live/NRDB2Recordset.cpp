@@ -54,6 +54,10 @@ CNRDB2Recordset* CNRDB2Recordset::Create(CNRDB2Table& table, CNRDB2FilterInfo* f
   auto* connection = static_cast<CNRDB2DatabaseConnection*>(table.GetDatabaseConnection());
   if (!connection || !connection->GetDB2()) throw CNRDB2Exception(u"Connection is not established.", 0);
   m_pConnection = connection;
+  // The previous result goes first: a failed reopen must not leave stale rows readable.
+  LinkCall([&] {
+    if (m_pRows && m_pRows->IsOpen()) m_pRows->Close();
+  });
   const std::u16string sort = SortClause(table);
   std::u16string select;
   if (filter && !filter->m_Items.empty())

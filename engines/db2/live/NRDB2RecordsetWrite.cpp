@@ -1,6 +1,8 @@
 // The writing side of the DB2 recordset: edits, deletes and the prepared INSERTs.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "engines/db2/NRDB2Exception.h"
 #include "engines/db2/live/NRDB2DatabaseConnection.h"
@@ -167,7 +169,9 @@ LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field
   }
   std::u16string text = TextOf(value);
   const DataTypes kind = value.GetType();
-  if (text.empty() && (kind == dtText || kind == dtBinary)) {
+  // Binary data is empty by its length: read as text it ends at its first zero byte.
+  const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();
+  if (empty && (kind == dtText || kind == dtBinary)) {
     parameter.value = LinkValue::Text(u"");  // documented: a null BLOB is written as an empty value
     return parameter;
   }
@@ -187,17 +191,23 @@ LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field
     }
     case dtNumber: {
       const std::u16string number = nrdb2::DecimalText(text);
-      auto integer = [&]() -> std::int64_t {
-        if (auto n = nr::ParseInt(number)) return *n;
-        if (auto d = nr::ParseDouble(number)) return std::llround(*d);
-        throw CNRDB2Exception(nr::Format(u"Value %s is not a number.", text), 0);
+      // A value outside the column's range fails as the variant conversion does, never wrapped.
+      auto integer = [&](std::int64_t low, std::int64_t high) -> std::int64_t {
+        std::optional<std::int64_t> n = nr::ParseInt(number);
+        if (!n) {
+          const auto d = nr::ParseDouble(number);
+          if (!d) throw CNRDB2Exception(nr::Format(u"Value %s is not a number.", text), 0);
+          if (std::isfinite(*d) && *d > -9223372036854775808.0 && *d < 9223372036854775808.0) n = std::llround(*d);
+        }
+        if (!n || *n < low || *n > high) throw CNRDB2Exception(nr::Format(u"Value %s is out of range.", text), 0);
+        return *n;
       };
       if (type == nrdb2::lpInteger) {
         parameter.size = 4;
-        parameter.value = LinkValue::Int(static_cast<std::int32_t>(integer()));
+        parameter.value = LinkValue::Int(integer(INT32_MIN, INT32_MAX));
       } else if (type == nrdb2::lpBigInt) {
         parameter.size = 8;
-        parameter.value = LinkValue::Int(integer());
+        parameter.value = LinkValue::Int(integer(INT64_MIN, INT64_MAX));
       } else if (type == nrdb2::lpDecimal || type == nrdb2::lpNumeric) {
         // Exact decimal text: a double would lose digits beyond its precision.
         parameter.size = byteOf(field->GetSQLLength());

@@ -217,6 +217,12 @@ TEST_F(Rows, BulkRowsPagedFilteredEditedAndDeleted) {
   EXPECT_EQ(std::u16string(rows->GetFieldValue(4)->GetWideString()), u"-0.00000001");
   EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u" ");
   EXPECT_TRUE(rows->GetFieldValue(8)->IsNULL());
+  // The columns the edit did not change are written back unchanged.
+  for (int position : {1, 2, 3, 5, 6, 7, 9, 11, 12, 14, 16, 17, 18, 19}) {
+    const Case& c = cases_[static_cast<std::size_t>(position) - 1];
+    SCOPED_TRACE(nr::ToUtf8(c.column));
+    EXPECT_EQ(nr::ToUtf8(rows->GetFieldValue(position)->GetWideString()), nr::ToUtf8(c.read));
+  }
   std::uint32_t length = 0;  // C_BLOB, written back unchanged by the edit
   const std::uint8_t* blob = rows->GetFieldValue(15)->GetRawData(length);
   EXPECT_EQ(std::vector<std::uint8_t>(blob, blob + length), EveryByte());
@@ -247,6 +253,46 @@ TEST_F(Rows, NullsAndNotNullColumns) {
     if (cases_[i].type == u"BLOB") continue;  // a null BLOB is written as an empty value
     EXPECT_TRUE(value->IsNULL());
   }
+}
+
+TEST_F(Rows, BinaryValuesBeginningWithAZeroByteKeepTheirBytes) {
+  CreateTable();
+  const std::size_t blob = 15;  // C_BLOB, after ID
+  ASSERT_EQ(cases_[blob - 1].column, u"C_BLOB");
+  const std::vector<std::uint8_t> bytes{0, 1, 0, 2, 0xFF};
+  CNRVariant value(bytes.data(), static_cast<std::uint32_t>(bytes.size()), dtBinary);
+  auto rows = Open();
+  DB2_OK(rows->AddNew());
+  rows->SetFieldValue(static_cast<int>(blob), &value);
+  DB2_OK(rows->Update(1));
+  std::vector<CNRVariant> row(cases_.size() + 1);
+  rows->AddBulk(row.data());
+  row[blob] = value;
+  rows->SetFieldValue(static_cast<int>(blob), &value);
+  rows->SetBulkRows({row.data()});
+  DB2_OK(rows->Update(1));
+
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 2);
+  for (; !rows->GetEOF(); rows->MoveNext()) {
+    std::uint32_t length = 0;
+    const std::uint8_t* data = rows->GetFieldValue(static_cast<int>(blob))->GetRawData(length);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + length), bytes);
+  }
+}
+
+TEST_F(Rows, AFailedReopenLeavesTheRecordsetClosed) {
+  CreateTable();
+  auto rows = Open();
+  DB2_OK(rows->AddNew());
+  DB2_OK(rows->Update(1));
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 1);
+  ASSERT_EQ(rows->GetEOF(), 0);
+  DB2_OK(tables_.RemoveTable(u"ALLTYPES", 1));
+  EXPECT_NE(ErrorOf([&] { rows->Create(live_, nullptr, 1); }), u"(no error)");
+  EXPECT_EQ(rows->GetRecordCount(), 1);  // kept from the last successful open
+  EXPECT_NE(ErrorOf([&] { rows->GetEOF(); }), u"(no error)");  // no stale rows to read
 }
 
 }  // namespace

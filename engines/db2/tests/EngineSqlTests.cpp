@@ -322,3 +322,61 @@ TEST_F(EngineSql, RecordsetReadsAndWrites) {
   links.script->failOn = u"INSERT";
   EXPECT_EQ(ErrorOf([&] { rows.Update(1); }), u"SQL0204N  The object is not defined.");
 }
+
+TEST_F(EngineSql, IntegersOutsideTheColumnRangeAreRefusedNotWrapped) {
+  CNRDB2Table table;
+  table.Create(tables, u"ORDERS");
+  links.script->answers.push_back({u"SELECT \"A_ID\"", {{{u"A", LinkValue::Int(1)}, {u"B", LinkValue::Text(u"x")},
+                                                         {u"C", LinkValue::Null()}, {u"D", LinkValue::Null()}}}});
+  CNRDB2Recordset rows(0);
+  rows.Create(table, nullptr, 1);
+  links.script->statements.clear();
+  struct Case {
+    std::u16string value, error;
+  };
+  for (const Case& c : {Case{u"3000000000", u"Value 3000000000 is out of range."},
+                        Case{u"-2147483649", u"Value -2147483649 is out of range."},
+                        Case{u"1e30", u"Value 1e30 is out of range."}, Case{u"abc", u"Value abc is not a number."}}) {
+    SCOPED_TRACE(nr::ToUtf8(c.value));
+    rows.AddNew();
+    CNRVariant id(c.value, dtNumber);
+    rows.SetFieldValue(0, &id);
+    EXPECT_EQ(ErrorOf([&] { rows.Update(1); }), c.error);
+  }
+  EXPECT_TRUE(links.script->statements.empty());  // nothing reached the server
+
+  rows.AddNew();
+  CNRVariant id(u"2147483647", dtNumber);
+  rows.SetFieldValue(0, &id);
+  rows.Update(1);
+  ASSERT_FALSE(links.script->bindings.empty());
+  EXPECT_EQ(links.script->bindings.back()[0].value, LinkValue::Int(2147483647));
+}
+
+TEST_F(EngineSql, PagesMoveOnByThePageSizeOfTheirMoment) {
+  CNRDB2Table table;
+  table.Create(tables, u"ORDERS");
+  CNRDB2Recordset rows(0);
+  rows.Create(table, nullptr, 1);
+  links.script->statements.clear();
+  const std::u16string list =
+      u"\"A_ID\",\"B_NAME\",\"C_AMOUNT\",VARCHAR_FORMAT(\"D_AT\", 'YYYY-MM-DD HH24:MI:SS.FF')";
+  EXPECT_EQ(rows.GetNextRecordset(&table, nullptr, 0), 0);
+  EXPECT_TRUE(links.script->statements.empty());
+  rows.GetNextRecordset(&table, nullptr, 1);
+  rows.GetNextRecordset(&table, nullptr, 1);
+  rows.SetQuantizationParameters(50);
+  rows.GetNextRecordset(&table, nullptr, 1);
+  const std::u16string plain = u"SELECT " + list + u" FROM \"SALES\".\"ORDERS\" LIMIT ";
+  EXPECT_EQ(links.script->statements, (std::vector<std::u16string>{plain + u"100 OFFSET 0 ", plain + u"100 OFFSET 100 ",
+                                                                   plain + u"50 OFFSET 200 "}));
+  CNRDB2FilterInfo filter;
+  CNRVariant ten(u"10", dtNumber);
+  filter.m_Items.Add(new CNRDB2FilterItemInfo(u"A_ID", fcGreater, &ten, fjAnd));
+  rows.SetSort(1, 0);  // reopens without the filter
+  links.script->statements.clear();
+  rows.GetNextRecordset(&table, &filter, 1);
+  const std::u16string from = u"SELECT " + list + u" FROM \"SALES\".\"ORDERS\"";
+  EXPECT_EQ(links.script->statements,
+            (std::vector<std::u16string>{from + u"  WHERE \"A_ID\">10 ORDER BY \"B_NAME\" DESC LIMIT 50 OFFSET 250"}));
+}
