@@ -177,7 +177,7 @@ class Executor {
     try {
       std::visit([&](const auto& c) { Do(c); }, command);
       RebuildChildren();
-      if (checkForeignKeys_) CheckForeignKeys();
+      CheckForeignKeys();
       ExecSqlite(db_, u"COMMIT");
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -341,7 +341,9 @@ class Executor {
       }
     }
     t.foreignKeys.push_back(std::move(fk));
-    checkForeignKeys_ = true;
+    if (std::find(checkTables_.begin(), checkTables_.end(), std::make_pair(t.schema, t.name)) == checkTables_.end()) {
+      checkTables_.emplace_back(t.schema, t.name);
+    }
   }
 
   void CreateSqliteIndex(const TableDef& t, const IndexDef& ix) {
@@ -437,9 +439,13 @@ class Executor {
     }
   }
 
+  // Without a schema the pragma looks at "main" only, where no user table lives.
   void CheckForeignKeys() {
-    SqliteStatement stmt = PrepareSqlite(db_, u"PRAGMA foreign_key_check");
-    if (StepSqlite(stmt.get()) == SQLITE_ROW) {
+    for (const auto& [schema, table] : checkTables_) {
+      SqliteStatement stmt = PrepareSqlite(db_, u"PRAGMA " + QuoteName(schema) + u".foreign_key_check(" + QuoteName(table) + u")");
+      int rc = StepSqlite(stmt.get());
+      if (rc == SQLITE_DONE) continue;
+      if (rc != SQLITE_ROW) ThrowSqliteError(db_, rc);
       throw MakeError(-667, "23520", u"The FOREIGN KEY cannot be created because the table contains rows with foreign key values "
                                      u"that cannot be found in the parent key of the parent table.");
     }
@@ -643,7 +649,7 @@ class Executor {
   Session& s_;
   sqlite3* db_;
   std::vector<std::pair<TableDef, TableDef>> children_;  // before, after
-  bool checkForeignKeys_ = false;
+  std::vector<std::pair<std::u16string, std::u16string>> checkTables_;  // tables that gained a foreign key
 };
 
 }  // namespace
