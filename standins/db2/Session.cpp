@@ -51,6 +51,44 @@ Value OutputValue(const std::optional<Db2Type>& type, Value raw) {
   }
 }
 
+Db2Error UnexpectedToken(const Token& t) {
+  return MakeError(-104, "42601", u"An unexpected token " + Quoted(t.raw) + u" was found following \"\".  Expected tokens may include:  \"\".");
+}
+
+// Only queries and DML reach SQLite as written: anything else (ATTACH, PRAGMA, VACUUM
+// INTO, BEGIN, ...) could create files anywhere or break the server's own bookkeeping,
+// and text after a ";" would be dropped without a word.
+void CheckPlainStatement(const std::vector<Token>& t) {
+  const Token& first = t[0];
+  bool allowed = first.IsWord(u"SELECT") || first.IsWord(u"INSERT") || first.IsWord(u"UPDATE") || first.IsWord(u"DELETE") ||
+                 first.IsWord(u"WITH") || first.IsWord(u"VALUES") || first.IsSymbol(u"(");
+  if (!allowed) throw UnexpectedToken(first);
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].IsSymbol(u";") && t[i + 1].kind != TokenKind::End) throw UnexpectedToken(t[i]);
+  }
+}
+
+// The catalog changes through DDL only; a user statement that writes it is refused.
+int GuardCatalog(void* deniedOperation, int action, const char*, const char*, const char* database, const char*) {
+  const char16_t* operation = action == SQLITE_INSERT ? u"INSERT" : action == SQLITE_UPDATE ? u"UPDATE" : action == SQLITE_DELETE ? u"DELETE" : nullptr;
+  if (!operation || !database) return SQLITE_OK;
+  std::u16string name = nr::FromUtf8(database);
+  if (name != u"SYSCAT" && name != u"SYSIBM") return SQLITE_OK;
+  *static_cast<std::u16string*>(deniedOperation) = operation;
+  return SQLITE_DENY;
+}
+
+// Refuses catalog writes while a user statement is prepared; the server's own
+// statements, prepared outside it, keep their access.
+struct CatalogGuard {
+  explicit CatalogGuard(sqlite3* db) : db(db) { sqlite3_set_authorizer(db, GuardCatalog, &denied); }
+  ~CatalogGuard() { sqlite3_set_authorizer(db, nullptr, nullptr); }
+  CatalogGuard(const CatalogGuard&) = delete;
+  CatalogGuard& operator=(const CatalogGuard&) = delete;
+  sqlite3* db;
+  std::u16string denied;
+};
+
 Db2Error NoDatabase(const std::u16string& name) {
   return MakeError(-1013, "42705", u"The database alias name or database name " + Quoted(name) + u" could not be found.");
 }
@@ -224,6 +262,7 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
     ddl_ = ddl::Parse(t);
     return;
   }
+  CheckPlainStatement(t);
   RewrittenSql rewritten = RewriteForSqlite(sql);
   sqliteText_ = std::move(rewritten.text);
   schemas_ = std::move(rewritten.schemas);
@@ -328,7 +367,15 @@ void Statement::PrepareSqlite() {
   session_.UseSchemas(schemas_);
   if (stmt_ && preparedGeneration_ == session_.AttachGeneration() && preparedDdlGeneration_ == session_.DdlGeneration()) return;
   stmt_.reset();
-  stmt_ = db2::PrepareSqlite(session_.Db(), sqliteText_);
+  {
+    CatalogGuard guard(session_.Db());
+    try {
+      stmt_ = db2::PrepareSqlite(session_.Db(), sqliteText_);
+    } catch (const Db2Error&) {
+      if (!guard.denied.empty()) throw MakeError(-607, "42832", Quoted(guard.denied) + u" is not defined for system objects.");
+      throw;
+    }
+  }
   preparedGeneration_ = session_.AttachGeneration();
   preparedDdlGeneration_ = session_.DdlGeneration();
   targetDef_.reset();

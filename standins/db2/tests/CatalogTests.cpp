@@ -96,5 +96,40 @@ TEST_F(CatalogTest, QuotesInNamesAreKept) {
   EXPECT_EQ(Rows(Fill(kColumnsQuery, u"Plain", u"S")), "");
 }
 
+// Statement text reaches SQLite only as a query or DML; the catalog changes through DDL only.
+TEST_F(CatalogTest, StatementsOutsideQueriesAndDmlAreRefused) {
+  BuildSchema();
+  Run(u"INSERT INTO \"S\".\"PARENT\" (\"CODE\",\"NAME\") VALUES ('A','x')");
+  std::filesystem::path outside = root_ / "outside.db";
+  std::u16string path = nr::FromUtf8(outside.string());
+  struct Case {
+    std::u16string sql;
+    int code;
+  } cases[] = {
+      {u"ATTACH DATABASE '" + path + u"' AS X", -104},
+      {u"VACUUM INTO '" + path + u"'", -104},
+      {u"PRAGMA writable_schema = ON", -104},
+      {u"DETACH DATABASE \"S\"", -104},
+      {u"BEGIN", -104},
+      {u"SELECT 1 FROM SYSIBM.SYSDUMMY1; DELETE FROM \"S\".\"PARENT\"", -104},
+      {u"INSERT INTO SYSCAT.TABLES VALUES ('S','GHOST','T',1)", -607},
+      {u"DELETE FROM SYSCAT.COLUMNS WHERE TABNAME = 'PARENT'", -607},
+      {u"UPDATE SYSIBM.SYSINDEXES SET UNIQUERULE = 'D'", -607},
+      {u"WITH X AS (SELECT 1 AS A FROM SYSIBM.SYSDUMMY1) DELETE FROM SYSIBM.SQLSCHEMAS", -607},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.sql), c.code) << nr::ToUtf8(c.sql);
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM \"S\".\"PARENT\""), "1");
+  EXPECT_EQ(Rows(Fill(kIndexesQuery, u"PARENT", u"S")),
+            "PK_PARENT|+ID|1|REG|P|1\n"
+            "UQ_CODE|+CODE+NAME|2|REG|U|1\n"
+            "IX_NAME|+NAME|1|REG|D|0");
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM SYSCAT.COLUMNS WHERE TABNAME = 'PARENT'"), "6");
+  // A trailing ";" ends the statement; the server's own catalog writes still work.
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM \"S\".\"PARENT\";"), "1");
+  Run(u"DROP TABLE \"S\".\"CHILD\"");
+  EXPECT_EQ(Rows(u"SELECT count(*) FROM SYSCAT.TABLES WHERE TABNAME = 'CHILD'"), "0");
+}
+
 }  // namespace
 }  // namespace db2::testing
