@@ -164,7 +164,9 @@ class Db2Rows : public Rows {
         sets.emplace_back(def.name, v);
         stored.push_back(std::move(v));
       }
-      if (session_->UpdateRow(table.schema, table.name, sets, Keys(table, row)) != 1) {
+      std::int64_t found = session_->UpdateRow(table.schema, table.name, sets, Keys(table, row));
+      if (found > 1) throw Error(kErrFail, u"Key column information is insufficient or incorrect. Too many rows were affected by update.");
+      if (found != 1) {
         throw Error(kErrRowNotFound, u"Row cannot be located for updating. Some values may have been changed since it was last read.");
       }
       for (std::size_t i = 0; i < changes.size(); ++i) rows_.At(row, changes[i].first) = std::move(stored[i]);
@@ -175,7 +177,9 @@ class Db2Rows : public Rows {
   void DeleteRow(std::size_t row) override {
     Translated([&] {
       const db2::TableDef& table = BaseTable();
-      if (session_->DeleteRow(table.schema, table.name, Keys(table, row)) != 1) {
+      std::int64_t found = session_->DeleteRow(table.schema, table.name, Keys(table, row));
+      if (found > 1) throw Error(kErrFail, u"Key column information is insufficient or incorrect. Too many rows were affected by update.");
+      if (found != 1) {
         throw Error(kErrRowNotFound, u"Row cannot be located for deletion. Some values may have been changed since it was last read.");
       }
       return 0;

@@ -89,6 +89,24 @@ struct CatalogGuard {
   std::u16string denied;
 };
 
+// Takes the changes since it was opened back unless released.
+class Savepoint {
+ public:
+  explicit Savepoint(sqlite3* db) : db_(db) { ExecSqlite(db_, u"SAVEPOINT nr_keyed"); }
+  ~Savepoint() {
+    if (db_) sqlite3_exec(db_, "ROLLBACK TO nr_keyed; RELEASE nr_keyed", nullptr, nullptr, nullptr);
+  }
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  void Release() {
+    ExecSqlite(db_, u"RELEASE nr_keyed");
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_;
+};
+
 Db2Error NoDatabase(const std::u16string& name) {
   return MakeError(-1013, "42705", u"The database alias name or database name " + Quoted(name) + u" could not be found.");
 }
@@ -228,7 +246,12 @@ std::int64_t Session::RunKeyed(const std::u16string& sql, std::vector<Value> val
   }
   auto stmt = Prepare(sql + where);
   for (std::size_t i = 0; i < values.size(); ++i) stmt->Bind(static_cast<int>(i), values[i]);
-  return stmt->Execute().rowsAffected;
+  stmt->PrepareSqlite();  // attaches the schema files, which cannot happen inside the savepoint
+  // Without a key the values may match several equal rows: then none is changed.
+  Savepoint savepoint(db_.get());
+  std::int64_t count = stmt->Execute().rowsAffected;
+  if (count <= 1) savepoint.Release();
+  return count;
 }
 
 std::int64_t Session::UpdateRow(const std::u16string& schema, const std::u16string& table,

@@ -110,7 +110,8 @@ class Session {
   // The table rowset of OLE DB: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, DESCRIPTION.
   ResultSet TablesRowset();
 
-  // Changes or removes one row found by its key values (a null key value matches null).
+  // Changes or removes one row found by its key values (a null key value matches null);
+  // returns how many rows the values match, and changes nothing when that is more than one.
   std::int64_t UpdateRow(const std::u16string& schema, const std::u16string& table,
                          const std::vector<std::pair<std::u16string, Value>>& sets,
                          const std::vector<std::pair<std::u16string, Value>>& keys);

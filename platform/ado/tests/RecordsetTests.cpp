@@ -101,6 +101,19 @@ TEST_F(RecordsetTest, WithoutKeyTheOriginalValuesFindTheRow) {
   }
 }
 
+TEST_F(RecordsetTest, WithoutKeyAChangeThatWouldHitSeveralRowsHitsNone) {
+  Exec(u"CREATE TABLE \"S\".\"DUP\" (\"A\" INTEGER NULL,\"B\" VARCHAR(5) NULL)");
+  Exec(u"INSERT INTO \"S\".\"DUP\" (\"A\",\"B\") VALUES (3,'d'),(3,'d'),(4,'e')");
+  auto rs = Open(u"SELECT \"A\",\"B\" FROM \"S\".\"DUP\" ORDER BY A ASC");
+  rs->GetFields()->GetItem(u"B")->PutValue(Variant(u"z"));
+  EXPECT_THROW(rs->Update(), Error);
+  rs->CancelUpdate();
+  EXPECT_THROW(rs->Delete(adAffectCurrent), Error);
+  auto check = Open(u"SELECT \"A\" FROM \"S\".\"DUP\" WHERE \"B\" = 'd'");
+  EXPECT_EQ(check->GetRecordCount(), 2);
+  EXPECT_EQ(Open(u"SELECT count(*) FROM \"S\".\"DUP\"")->GetFields()->GetItem(0)->GetValue().ToInt32(), 3);
+}
+
 TEST_F(RecordsetTest, TablesRowsetFilteredLikeTheEngineDoes) {
   Exec(u"CREATE TABLE \"S\".\"A2\" (\"X\" INTEGER NULL)");
   Exec(u"CREATE TABLE \"OTHER\".\"B\" (\"X\" INTEGER NULL)");
