@@ -290,6 +290,7 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
   sqliteText_ = std::move(rewritten.text);
   schemas_ = std::move(rewritten.schemas);
   isDelete_ = t[0].IsWord(u"DELETE");
+  writes_ = isDelete_ || t[0].IsWord(u"INSERT") || t[0].IsWord(u"UPDATE");
 
   // The statement's own table: after INTO, UPDATE or the first FROM.
   std::size_t k = 0;
@@ -403,6 +404,12 @@ void Statement::PrepareSqlite() {
   preparedDdlGeneration_ = session_.DdlGeneration();
   targetDef_.reset();
   if (!targetTable_.empty() && !IsCatalogAlias(targetSchema_)) targetDef_ = session_.Table(targetSchema_, targetTable_);
+  // SQLite matches names without regard to case, so "x" would find a table "X": a
+  // statement that writes must name a table the catalog knows exactly.
+  if (writes_ && !targetTable_.empty() && !IsCatalogAlias(targetSchema_) && !targetDef_) {
+    stmt_.reset();
+    throw MakeError(-204, "42704", Quoted(targetSchema_ + u"." + targetTable_) + u" is an undefined name.");
+  }
 
   columns_.clear();
   std::map<std::pair<std::u16string, std::u16string>, std::optional<TableDef>> tables;

@@ -79,6 +79,7 @@ class Statement {
   std::u16string sqliteText_;
   std::optional<ddl::Command> ddl_;
   bool isDelete_ = false;
+  bool writes_ = false;  // INSERT, UPDATE or DELETE
   std::vector<std::u16string> schemas_;
   std::u16string targetSchema_, targetTable_;
   std::vector<std::optional<Target>> targets_;

@@ -47,6 +47,10 @@ TEST_F(DdlTest, RejectsWhatDb2Rejects) {
       {u"DROP INDEX \"S\".\"NOPE\"", -204},
       {u"DROP TABLE \"S\".\"NOPE\"", -204},
       {u"CREATE INDEX \"PK_P\" ON \"S\".\"P\" (\"NAME\")", -601},
+      // Names differing from a table's only in case are other, undefined names.
+      {u"INSERT INTO \"S\".\"p\" (\"ID\",\"NAME\") VALUES (9,'z')", -204},
+      {u"UPDATE \"S\".\"p\" SET \"NAME\" = 'q'", -204},
+      {u"DELETE FROM \"s\".\"P\"", -204},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.sql), c.code) << nr::ToUtf8(c.sql);
 
