@@ -327,6 +327,7 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
       std::size_t k = n + 1;
       std::size_t nameStart = NextSig(t, k);
       auto parts = ReadName(t, k);
+      if (parts.empty()) throw MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", t[n].text), 102);
       if (parts.size() == 1) parts.insert(parts.begin(), std::u16string(defaultSchema));
       Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(nameStart));
       auto nt = NameTokens(parts);
