@@ -37,6 +37,10 @@ TEST(MsTranslate, ScriptsMeanWhatTheServerReads) {
       {u"EXEC sp_rename N'.', N'x'", u""},
       {u"CREATE TABLE (a int)", u""},
       {u"CREATE VIEW (a) AS SELECT 1", u""},
+      {u"ATTACH DATABASE '/tmp/nr-outside.sqlite' AS [x]", u""},
+      {u"VACUUM INTO '/tmp/nr-outside.sqlite'", u""},
+      {u"DETACH DATABASE [dbo]", u""},
+      {u"PRAGMA foreign_keys = OFF", u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(nr::ToUtf8(c.script));
