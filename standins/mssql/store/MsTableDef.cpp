@@ -333,7 +333,15 @@ void RebuildTable(MsSession& s, const MsTableDef& def, const std::vector<std::pa
     InstallIdentity(s, def.schema, def.name);
     s.Script(u"RELEASE nr_rebuild; PRAGMA foreign_keys = ON; PRAGMA legacy_alter_table = OFF");
   } catch (...) {
-    s.Script(u"ROLLBACK TO nr_rebuild; RELEASE nr_rebuild; PRAGMA foreign_keys = ON; PRAGMA legacy_alter_table = OFF");
+    // Each step on its own: when SQLite has already rolled the whole transaction back, the
+    // savepoint is gone, and the connection must still get its foreign keys back.
+    for (auto step : {u"ROLLBACK TO nr_rebuild", u"RELEASE nr_rebuild", u"PRAGMA foreign_keys = ON",
+                      u"PRAGMA legacy_alter_table = OFF"}) {
+      try {
+        s.Script(step);
+      } catch (const MsStoreError&) {
+      }
+    }
     throw;
   }
 }

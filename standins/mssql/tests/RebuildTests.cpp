@@ -53,5 +53,29 @@ TEST_F(Rebuild, AlterColumnKeepsWhatItDoesNotRestate) {
   EXPECT_EQ(Count(u"SELECT COUNT(*) FROM [dbo].[t] WHERE [code] = 'b' AND [qty] IS NULL"), 1);
 }
 
+// A failed rebuild leaves the table, its rows, indexes, triggers and identity as they were,
+// and the connection checking foreign keys again, even when SQLite ended the transaction itself.
+TEST_F(Rebuild, FailureLeavesTableAndConnectionAsTheyWere) {
+  s.Run(u"CREATE INDEX [IX_t_qty] ON [dbo].[t] ([qty])");
+  s.Script(u"CREATE TRIGGER \"dbo\".\"tr_t\" AFTER DELETE ON \"t\" BEGIN INSERT INTO \"p\" VALUES (OLD.\"id\" + 100); END");
+  s.Run(u"INSERT INTO [dbo].[t] ([code], [qty]) VALUES ('n', NULL)");
+  const char16_t* failing[] = {
+      u"ALTER TABLE [dbo].[t] ALTER COLUMN [qty] int NOT NULL",                       // a row holds NULL
+      u"ALTER TABLE [dbo].[t] ALTER COLUMN [qty] int NOT NULL ON CONFLICT ROLLBACK",  // SQLite ends the transaction
+      u"ALTER TABLE [dbo].[t] ADD CONSTRAINT [FK_bad] FOREIGN KEY ([qty]) REFERENCES [p] ([pid])",
+  };
+  for (const char16_t* alter : failing) {
+    SCOPED_TRACE(nr::ToUtf8(alter));
+    EXPECT_THROW(s.Run(alter), MsStoreError);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM [dbo].[t]"), 2);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM [dbo].[sqlite_master] WHERE [name] IN ('IX_t_qty', 'tr_t', '__nr_identity_t')"), 3);
+    EXPECT_THROW(s.Run(u"INSERT INTO [dbo].[t] ([code], [pid]) VALUES ('z', 99)"), MsStoreError);  // foreign keys on
+  }
+  s.Run(u"INSERT INTO [dbo].[t] ([code]) VALUES ('m')");
+  EXPECT_EQ(Count(u"SELECT [id] FROM [dbo].[t] WHERE [code] = 'm'"), 20);
+  s.Run(u"DELETE FROM [dbo].[t] WHERE [code] = 'm'");
+  EXPECT_EQ(Count(u"SELECT COUNT(*) FROM [dbo].[p] WHERE [pid] = 120"), 1);
+}
+
 }  // namespace
 }  // namespace nr::mssql
