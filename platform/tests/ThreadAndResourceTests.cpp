@@ -34,11 +34,15 @@ TEST(Event, WaitAnyWakesOnSetFromAnotherThread) {
 
 // The setter may still be inside Set when the waiter it released destroys the event.
 TEST(Event, WaiterMayDestroyTheEventItWasReleasedBy) {
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     auto event = std::make_unique<Event>(round % 2 == 0);
     Event* raw = event.get();
     std::thread setter([raw] { raw->Set(); });
-    EXPECT_TRUE(event->Wait(10000));
+    if (round % 4 < 2) {
+      EXPECT_TRUE(event->Wait(10000));
+    } else {
+      while (!event->IsSet()) std::this_thread::yield();  // leaves the moment the flag is up
+    }
     event.reset();
     setter.join();
   }
