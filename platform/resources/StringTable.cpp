@@ -23,7 +23,8 @@ bool StringTable::LoadFile(const std::filesystem::path& file) {
 }
 
 void StringTable::Parse(const std::string& content) {
-  std::istringstream lines(content);
+  // Files saved by Windows editors start with a byte order mark.
+  std::istringstream lines(content.rfind("\xEF\xBB\xBF", 0) == 0 ? content.substr(3) : content);
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -31,7 +32,7 @@ void StringTable::Parse(const std::string& content) {
     const auto tab = line.find('\t');
     if (tab == std::string::npos) continue;
     auto id = ParseInt(FromAscii(line.substr(0, tab)));
-    if (!id || *id < 0) continue;
+    if (!id || *id < 0 || *id > 0xFFFFFFFF) continue;  // never wrapped onto another string's number
     std::string text;
     for (std::size_t i = tab + 1; i < line.size(); ++i) {
       if (line[i] == '\\' && i + 1 < line.size()) {

@@ -19,6 +19,14 @@ TEST(Format, WideStringAndNumbers) {
       {Format(u"%-6s|%6s|%.2s", u"ab", u"cd", u"xyz"), u"ab    |    cd|xy"},
       {Format(u"%s and %s", u"one"), u"one and "},
       {Format(u"100%"), u"100%"},
+      {Format(u"%-"), u"%-"},
+      {Format(u"[%*d|%-*d|%*d]", 3, 7, 3, 7, -3, 7), u"[  7|7  |7  ]"},
+      {Format(u"[%.*s|%.*s]", -1, u"abc", 1, u"abc"), u"[abc|a]"},
+      {Format(u"[%*d]", 5), u"[    0]"},  // '*' without its arguments
+      {Format(u"%d %d", 1e300, -1e300), u"9223372036854775807 -9223372036854775808"},
+      {Format(u"%99999999999999999999d|%.99999999999999999999s", 1, u"x"), std::u16string(4095, u' ') + u"1|x"},
+      {Format(u"%*d", 2147483647, 1), std::u16string(4095, u' ') + u"1"},
+      {Format(u"%*d", std::int64_t{-9223372036854775807LL - 1}, 1), u"1" + std::u16string(4095, u' ')},
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.got), ToUtf8(c.want));
 }
@@ -40,6 +48,7 @@ TEST(Text, CaseInsensitiveBeyondAscii) {
   EXPECT_EQ(ToUpper(u"élan ǆ"), u"ÉLAN Ǆ");
   EXPECT_EQ(ToLower(u"ÀÉÎ ΩΣ"), u"àéî ωσ");
   EXPECT_EQ(FindNoCase(u"Select * FROM t", u"from"), 9u);
+  EXPECT_EQ(FindNoCase(u"abc", u"c", std::u16string::npos), std::u16string::npos);  // no wrap-around past the end
 }
 
 TEST(Text, TrimReplaceSplit) {

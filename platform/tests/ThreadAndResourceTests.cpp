@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "platform/resources/StringTable.h"
@@ -31,6 +32,22 @@ TEST(Event, WaitAnyWakesOnSetFromAnotherThread) {
   EXPECT_EQ(Event::WaitAny({&a, &b}, 10), kWaitTimeout);
 }
 
+// The setter may still be inside Set when the waiter it released destroys the event.
+TEST(Event, WaiterMayDestroyTheEventItWasReleasedBy) {
+  for (int round = 0; round < 5000; ++round) {
+    auto event = std::make_unique<Event>(round % 2 == 0);
+    Event* raw = event.get();
+    std::thread setter([raw] { raw->Set(); });
+    if (round % 4 < 2) {
+      EXPECT_TRUE(event->Wait(10000));
+    } else {
+      while (!event->IsSet()) std::this_thread::yield();  // leaves the moment the flag is up
+    }
+    event.reset();
+    setter.join();
+  }
+}
+
 TEST(StringTable, ParsesEscapesAndMissingIsEmpty) {
   StringTable table;
   table.Parse("# comment\n101\tLine one\\nLine two\r\n102\tTab\\there \xC3\xA4\nnot a line\n");
@@ -39,6 +56,11 @@ TEST(StringTable, ParsesEscapesAndMissingIsEmpty) {
   EXPECT_EQ(table.Get(999), u"");
   EXPECT_EQ(table.Size(), 2u);
   EXPECT_FALSE(table.Load("/nonexistent", "Lib", "English"));
+
+  StringTable marked;  // a byte order mark, and a number past 32 bits that must not wrap to 1
+  marked.Parse("\xEF\xBB\xBF" "1\tFirst\n4294967297\tWrapped\n");
+  EXPECT_EQ(marked.Get(1), u"First");
+  EXPECT_EQ(marked.Size(), 1u);
 }
 
 TEST(MessageBoxes, CapturedAndAnsweredWithDefault) {

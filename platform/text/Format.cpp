@@ -1,5 +1,6 @@
 #include "platform/text/Format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,7 +13,11 @@ std::int64_t FormatArg::AsSigned() const {
     case Kind::Signed: return signed_;
     case Kind::Unsigned:
     case Kind::Char: return static_cast<std::int64_t>(unsigned_);
-    case Kind::Double: return static_cast<std::int64_t>(double_);
+    case Kind::Double:
+      // Out of range (or NaN) the conversion would be undefined.
+      if (!(double_ > -9223372036854775808.0)) return double_ < 0 ? INT64_MIN : 0;
+      if (!(double_ < 9223372036854775808.0)) return INT64_MAX;
+      return static_cast<std::int64_t>(double_);
     case Kind::Text: return ParseInt(text_).value_or(0);
   }
   return 0;
@@ -101,27 +106,36 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
       else spec.flags.push_back(static_cast<char>(format[j]));
       ++j;
     }
-    auto readNumber = [&](int& target) {
+    // Widths and precisions beyond any sensible text are capped, so that an odd format or
+    // argument can neither overflow nor ask for gigabytes.
+    constexpr std::int64_t kMaxField = 4096;
+    auto readNumber = [&](int& target, bool& fromArg) {
       if (j < format.size() && format[j] == u'*') {
         const FormatArg* a = take();
-        target = a ? static_cast<int>(a->AsSigned()) : 0;
+        const std::int64_t v = a ? a->AsSigned() : 0;
+        target = static_cast<int>(std::clamp<std::int64_t>(v, -kMaxField, kMaxField));
+        fromArg = true;
         ++j;
         return;
       }
       if (j < format.size() && format[j] >= u'0' && format[j] <= u'9') {
-        target = 0;
-        while (j < format.size() && format[j] >= u'0' && format[j] <= u'9') target = target * 10 + (format[j++] - u'0');
+        std::int64_t v = 0;
+        while (j < format.size() && format[j] >= u'0' && format[j] <= u'9')
+          v = std::min<std::int64_t>(v * 10 + (format[j++] - u'0'), kMaxField);
+        target = static_cast<int>(v);
       }
     };
-    readNumber(spec.width);
-    if (spec.width < -1) {
+    bool widthFromArg = false, precisionFromArg = false;
+    readNumber(spec.width, widthFromArg);
+    if (widthFromArg && spec.width < 0) {  // a negative width argument means left-aligned
       spec.leftAlign = true;
       spec.width = -spec.width;
     }
     if (j < format.size() && format[j] == u'.') {
       ++j;
       spec.precision = 0;
-      readNumber(spec.precision);
+      readNumber(spec.precision, precisionFromArg);
+      if (spec.precision < 0) spec.precision = -1;  // a negative precision argument means none
     }
     // Size prefixes change nothing: every integer argument arrives as 64 bits.
     while (j < format.size() && (format[j] == u'h' || format[j] == u'l' || format[j] == u'L' || format[j] == u'w' ||

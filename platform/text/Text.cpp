@@ -141,7 +141,7 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 std::u16string::size_type FindNoCase(std::u16string_view text, std::u16string_view what,
                                      std::u16string::size_type from) {
   if (what.size() > text.size()) return std::u16string::npos;
-  for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
+  for (std::size_t i = from; i <= text.size() - what.size(); ++i) {
     if (EqualsNoCase(text.substr(i, what.size()), what)) return i;
   }
   return std::u16string::npos;

@@ -45,16 +45,17 @@ Event::Event(bool manualReset, bool initiallySet) : state_(std::make_shared<Stat
 Event::~Event() = default;
 
 void Event::Set() {
-  std::vector<Waiter*> waiters;
+  // A waiter may destroy the event as soon as the lock is released: keep its state alive
+  // for the notification.
+  const std::shared_ptr<State> state = state_;
   {
     std::lock_guard lock(EventsMutex());
-    state_->set = true;
-    waiters = state_->waiters;
+    state->set = true;
     // Wake the waiters while still holding the lock, so none can leave and be destroyed meanwhile.
-    for (Waiter* w : waiters) w->Wake();
+    for (Waiter* w : state->waiters) w->Wake();
   }
-  if (state_->manual) state_->cv.notify_all();
-  else state_->cv.notify_one();
+  if (state->manual) state->cv.notify_all();
+  else state->cv.notify_one();
 }
 
 void Event::Reset() {

@@ -5,6 +5,7 @@
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
+#include "standins/mssql/store/MsTypes.h"
 
 namespace nr::mssql {
 
@@ -188,13 +189,26 @@ bool RunTableRebuild(MsSession& s, const Tokens& statement) {
     auto* old = def.Column(rest[0].text);
     if (!old)
       throw MsStoreError(nr::Format(u"The object '%s' does not have a column named '%s'.", def.name, rest[0].text), 4924);
-    Tokens column = RewriteColumnDefinition(spaced(rest));
-    MsTableItem item = ParseTableItem(column);
+    // The column keeps what ALTER COLUMN does not restate: its identity, its keys,
+    // references and checks, and its default under the default's name.
+    Tokens written = spaced(rest);
+    auto oldType = ParseMsType(old->type);
+    bool restatesIdentity = false;
+    for (const auto& tok : written) restatesIdentity = restatesIdentity || tok.Is(u"IDENTITY");
+    if (oldType && oldType->identity && !restatesIdentity)
+      for (auto& tok : Tokenize(nr::Format(u" IDENTITY(%s,%s)", nr::ToText(oldType->seed), nr::ToText(oldType->step))))
+        written.push_back(std::move(tok));
+    MsTableItem item = ParseTableItem(RewriteColumnDefinition(written));
     item.name = old->name;
     if (old->defaultText) {
       item.defaultText = old->defaultText;
+      item.defaultName = old->defaultName;
+      if (!old->defaultName.empty()) item.sql += u" CONSTRAINT " + QuoteName(old->defaultName);
       item.sql += u" DEFAULT " + *old->defaultText;
     }
+    item.sql += ColumnConstraintClauses(*old);
+    item = ParseTableItem(Tokenize(item.sql));
+    item.name = old->name;
     for (auto& existing : def.items)
       if (&existing == old) existing = item;
     RebuildTable(s, def, SameColumns(def));
@@ -213,6 +227,8 @@ bool RunTableRebuild(MsSession& s, const Tokens& statement) {
         break;
       }
     if (!found) found = DropDefault(def, target);
+    for (auto& item : def.items)
+      if (!found && item.kind == MsTableItem::Kind::Column) found = DropColumnConstraint(item, target);
     if (!found) {
       if (first == 2) return true;
       throw MsStoreError(nr::Format(u"'%s' is not a constraint.", target), 3728);

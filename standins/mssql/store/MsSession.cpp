@@ -338,6 +338,9 @@ MsResult MsSession::Run(std::u16string_view tsql) {
 void MsSession::RunRename(const std::vector<std::u16string>& names) {
   if (names.size() < 2) throw MsStoreError(u"Procedure sp_rename expects parameters '@objname' and '@newname'.", 201);
   auto parts = SplitQualifiedName(names[0]);
+  if (parts.empty())
+    throw MsStoreError(nr::Format(u"No item by the name of '%s' could be found in the current database '%s'.", names[0], database_),
+                       15225);
   bool column = names.size() > 2 && nr::EqualsNoCase(names[2], u"COLUMN");
   CheckObjectName(names[1]);
   if (column) {

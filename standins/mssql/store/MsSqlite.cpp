@@ -47,6 +47,10 @@ SqliteHandle OpenSqlite(const std::string& path_utf8) {
   SqliteHandle db(raw);
   if (rc != SQLITE_OK) ThrowSqlite(raw, rc);
   sqlite3_extended_result_codes(raw, 1);
+  // A name in double quotes that names nothing must fail as it does on the server, not
+  // turn into a string value.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(raw, 10000);
   return db;
 }

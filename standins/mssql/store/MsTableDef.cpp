@@ -159,6 +159,86 @@ MsTableItem ParseTableItem(const Tokens& raw) {
   return item;
 }
 
+namespace {
+// One constraint clause of a column definition: tokens [from, to), the CONSTRAINT prefix included.
+struct ColumnClause {
+  std::size_t from, to;
+  std::u16string name;
+  bool keyOrCheck;  // PRIMARY KEY, UNIQUE, REFERENCES or a check of the user's
+};
+
+std::vector<ColumnClause> ColumnClauses(const Tokens& t) {
+  auto next = [&](std::size_t i) {
+    while (i < t.size() && t[i].IsBlank()) ++i;
+    return i;
+  };
+  // Past the name and the type words.
+  std::size_t i = next(next(0) + 1);
+  while (i < t.size() && !IsConstraintWord(t[i])) i = t[i].Is(u"(") ? GroupEnd(t, i) : i + 1;
+  std::vector<ColumnClause> out;
+  std::optional<std::size_t> named;  // where "CONSTRAINT name" began
+  std::u16string name;
+  while (i < t.size()) {
+    if (t[i].IsBlank()) {
+      ++i;
+      continue;
+    }
+    if (t[i].Is(u"CONSTRAINT")) {
+      named = i;
+      const std::size_t n = next(i + 1);
+      name = n < t.size() ? t[n].text : std::u16string();
+      i = n + 1;
+      continue;
+    }
+    // A clause runs to the next constraint word outside parentheses; in a REFERENCES
+    // clause, the NULL and DEFAULT of its SET actions belong to it.
+    const std::size_t start = i;
+    const bool references = t[i].Is(u"REFERENCES");
+    ++i;
+    while (i < t.size()) {
+      if (t[i].Is(u"(")) {
+        i = GroupEnd(t, i);
+        continue;
+      }
+      if (IsConstraintWord(t[i])) {
+        std::size_t prev = i;
+        while (prev > start && t[prev - 1].IsBlank()) --prev;
+        if (!(references && t[prev - 1].Is(u"SET"))) break;
+      }
+      ++i;
+    }
+    const MsToken& head = t[start];
+    bool keyOrCheck = head.Is(u"PRIMARY") || head.Is(u"UNIQUE") || head.Is(u"REFERENCES") || head.Is(u"CHECK");
+    if (head.Is(u"CHECK"))
+      for (std::size_t k = start; k < i; ++k)
+        keyOrCheck = keyOrCheck && !(t[k].IsName() && nr::EqualsNoCase(t[k].text, u"nr_dec_check"));
+    out.push_back({named.value_or(start), i, named ? name : std::u16string(), keyOrCheck});
+    named.reset();
+  }
+  return out;
+}
+}  // namespace
+
+std::u16string ColumnConstraintClauses(const MsTableItem& column) {
+  const Tokens t = Tokenize(column.sql);
+  std::u16string out;
+  for (const auto& c : ColumnClauses(t))
+    if (c.keyOrCheck)
+      out += u" " + nr::Trim(TextOf(t, c.from, c.to));
+  return out;
+}
+
+bool DropColumnConstraint(MsTableItem& column, std::u16string_view name) {
+  Tokens t = Tokenize(column.sql);
+  for (const auto& c : ColumnClauses(t)) {
+    if (!c.keyOrCheck || !nr::EqualsNoCase(c.name, name)) continue;
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(c.from), t.begin() + static_cast<std::ptrdiff_t>(c.to));
+    column = ParseTableItem(t);
+    return true;
+  }
+  return false;
+}
+
 const MsTableItem* MsTableDef::Column(std::u16string_view column) const {
   for (const auto& item : items)
     if (item.kind == MsTableItem::Kind::Column && nr::EqualsNoCase(item.name, column)) return &item;
@@ -253,7 +333,15 @@ void RebuildTable(MsSession& s, const MsTableDef& def, const std::vector<std::pa
     InstallIdentity(s, def.schema, def.name);
     s.Script(u"RELEASE nr_rebuild; PRAGMA foreign_keys = ON; PRAGMA legacy_alter_table = OFF");
   } catch (...) {
-    s.Script(u"ROLLBACK TO nr_rebuild; RELEASE nr_rebuild; PRAGMA foreign_keys = ON; PRAGMA legacy_alter_table = OFF");
+    // Each step on its own: when SQLite has already rolled the whole transaction back, the
+    // savepoint is gone, and the connection must still get its foreign keys back.
+    for (auto step : {u"ROLLBACK TO nr_rebuild", u"RELEASE nr_rebuild", u"PRAGMA foreign_keys = ON",
+                      u"PRAGMA legacy_alter_table = OFF"}) {
+      try {
+        s.Script(step);
+      } catch (const MsStoreError&) {
+      }
+    }
     throw;
   }
 }

@@ -46,6 +46,12 @@ struct MsTableDef {
 
 // Parses one column definition or table constraint written in SQLite form.
 MsTableItem ParseTableItem(const std::vector<MsToken>& tokens);
+// The key, reference and check clauses a column definition declares on itself, with their
+// constraint names and marks, as SQLite reads them (type, nullability, default, collation
+// and the store's own checks left out).
+std::u16string ColumnConstraintClauses(const MsTableItem& column);
+// Takes the named key, reference or check clause off a column; false when it has none of that name.
+bool DropColumnConstraint(MsTableItem& column, std::u16string_view name);
 // Reads a stored table; throws when it does not exist.
 MsTableDef ReadTableDef(MsSession& session, std::u16string_view schema, std::u16string_view table);
 // Writes the table anew from `def`, copying the column pairs (new name, old expression),

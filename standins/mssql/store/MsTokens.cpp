@@ -15,8 +15,11 @@ bool IsWordStart(char16_t c) {
 bool IsWordPart(char16_t c) { return IsWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Reads a quoted run closed by `close`, where a doubled `close` stands for one.
-std::u16string ReadQuoted(std::u16string_view sql, std::size_t& i, char16_t close) {
+// Reads a quoted run closed by `close`, where a doubled `close` stands for one. An
+// unclosed run stays as written, so that SQLite refuses it rather than run the rest
+// of the script as its text.
+MsToken ReadQuoted(std::u16string_view sql, std::size_t& i, char16_t close, MsToken::Kind kind) {
+  const std::size_t start = i;
   std::u16string value;
   ++i;
   while (i < sql.size()) {
@@ -27,11 +30,35 @@ std::u16string ReadQuoted(std::u16string_view sql, std::size_t& i, char16_t clos
         continue;
       }
       ++i;
-      return value;
+      return {kind, std::move(value)};
     }
     value += sql[i++];
   }
-  return value;  // unterminated: SQLite reports the fault on the rewritten text
+  return {MsToken::Kind::Symbol, std::u16string(sql.substr(start))};
+}
+
+// A block comment, nested as the server nests them, written so that SQLite (which does
+// not nest them) ends it at the same place.
+std::u16string ReadBlockComment(std::u16string_view sql, std::size_t& i) {
+  std::u16string body;
+  int depth = 0;
+  while (i < sql.size()) {
+    if (sql.substr(i, 2) == u"/*") {
+      ++depth;
+      i += 2;
+      if (depth > 1) body += u"/ *";
+      continue;
+    }
+    if (sql.substr(i, 2) == u"*/") {
+      --depth;
+      i += 2;
+      if (depth == 0) break;
+      body += u"* /";
+      continue;
+    }
+    body += sql[i++];
+  }
+  return u"/*" + body + u"*/";
 }
 }  // namespace
 
@@ -53,24 +80,17 @@ std::vector<MsToken> Tokenize(std::u16string_view sql) {
       t.kind = MsToken::Kind::Comment;
       t.text = u"/*" + body + u"*/";
     } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
-      auto end = sql.find(u"*/", i + 2);
-      i = end == std::u16string_view::npos ? sql.size() : end + 2;
       t.kind = MsToken::Kind::Comment;
-      t.text = sql.substr(start, i - start);
-      if (end == std::u16string_view::npos) t.text += u"*/";
+      t.text = ReadBlockComment(sql, i);
     } else if (c == u'[') {
-      t.kind = MsToken::Kind::Ident;
-      t.text = ReadQuoted(sql, i, u']');
+      t = ReadQuoted(sql, i, u']', MsToken::Kind::Ident);
     } else if (c == u'"') {
-      t.kind = MsToken::Kind::Ident;
-      t.text = ReadQuoted(sql, i, u'"');
+      t = ReadQuoted(sql, i, u'"', MsToken::Kind::Ident);
     } else if (c == u'\'') {
-      t.kind = MsToken::Kind::String;
-      t.text = ReadQuoted(sql, i, u'\'');
+      t = ReadQuoted(sql, i, u'\'', MsToken::Kind::String);
     } else if ((c == u'N' || c == u'n') && i + 1 < sql.size() && sql[i + 1] == u'\'') {
       ++i;
-      t.kind = MsToken::Kind::String;
-      t.text = ReadQuoted(sql, i, u'\'');
+      t = ReadQuoted(sql, i, u'\'', MsToken::Kind::String);
     } else if (c == u'0' && i + 1 < sql.size() && (sql[i + 1] == u'x' || sql[i + 1] == u'X')) {
       i += 2;
       while (i < sql.size() && (IsDigit(sql[i]) || (sql[i] >= u'a' && sql[i] <= u'f') || (sql[i] >= u'A' && sql[i] <= u'F'))) ++i;

@@ -282,6 +282,10 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
     st.names.push_back(nameAt(i + 1));
     return st;
   }
+  // The store's own file and connection statements are no T-SQL: through them a script
+  // could open or write files outside the server folder, or detach the database.
+  for (auto word : {u"ATTACH", u"DETACH", u"PRAGMA", u"VACUUM"})
+    if (IsAt(t, i, word)) throw MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", t[i].text), 102);
   if (IsAt(t, i, u"SET") || IsAt(t, i, u"PRINT")) {
     st.kind = MsStatement::Kind::Ignore;
     return st;
@@ -327,6 +331,7 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
       std::size_t k = n + 1;
       std::size_t nameStart = NextSig(t, k);
       auto parts = ReadName(t, k);
+      if (parts.empty()) throw MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", t[n].text), 102);
       if (parts.size() == 1) parts.insert(parts.begin(), std::u16string(defaultSchema));
       Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(nameStart));
       auto nt = NameTokens(parts);
