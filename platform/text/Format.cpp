@@ -40,18 +40,18 @@ double FormatArg::AsDouble() const {
 
 namespace {
 
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
   bool leftAlign = false;
 };
 
-std::u16string Pad(std::u16string body, const Spec& spec, bool zeroPadAllowed) {
-  if (spec.width < 0 || static_cast<int>(body.size()) >= spec.width) return body;
-  const std::size_t fill = spec.width - body.size();
-  if (spec.leftAlign) return body + std::u16string(fill, u' ');
-  if (zeroPadAllowed && spec.flags.find('0') != std::string::npos) {
+std::u16string Pad(std::u16string body, const Directive& directive, bool zeroPadAllowed) {
+  if (directive.width < 0 || static_cast<int>(body.size()) >= directive.width) return body;
+  const std::size_t fill = directive.width - body.size();
+  if (directive.leftAlign) return body + std::u16string(fill, u' ');
+  if (zeroPadAllowed && directive.flags.find('0') != std::string::npos) {
     std::size_t signEnd = 0;
     if (!body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ')) signEnd = 1;
     if (body.size() > signEnd + 1 && body[signEnd] == u'0' && (body[signEnd + 1] == u'x' || body[signEnd + 1] == u'X'))
@@ -63,9 +63,9 @@ std::u16string Pad(std::u16string body, const Spec& spec, bool zeroPadAllowed) {
 
 // Numbers go through the C formatter with the "C" numeric conventions of to_chars-free printf;
 // the decimal point of snprintf follows LC_NUMERIC, which this process never changes from "C".
-std::u16string CFormat(const Spec& spec, char conv, const char* lengthMod, auto value) {
-  std::string fmt = "%" + spec.flags;
-  if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
+std::u16string CFormat(const Directive& directive, char conv, const char* lengthMod, auto value) {
+  std::string fmt = "%" + directive.flags;
+  if (directive.precision >= 0) fmt += "." + std::to_string(directive.precision);
   fmt += lengthMod;
   fmt += conv;
   char buf[512];
@@ -100,10 +100,10 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
       continue;
     }
     std::size_t j = i + 1;
-    Spec spec;
+    Directive directive;
     while (j < format.size() && std::u16string_view(u"-+ 0#").find(format[j]) != std::u16string_view::npos) {
-      if (format[j] == u'-') spec.leftAlign = true;
-      else spec.flags.push_back(static_cast<char>(format[j]));
+      if (format[j] == u'-') directive.leftAlign = true;
+      else directive.flags.push_back(static_cast<char>(format[j]));
       ++j;
     }
     // Widths and precisions beyond any sensible text are capped, so that an odd format or
@@ -126,16 +126,16 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
       }
     };
     bool widthFromArg = false, precisionFromArg = false;
-    readNumber(spec.width, widthFromArg);
-    if (widthFromArg && spec.width < 0) {  // a negative width argument means left-aligned
-      spec.leftAlign = true;
-      spec.width = -spec.width;
+    readNumber(directive.width, widthFromArg);
+    if (widthFromArg && directive.width < 0) {  // a negative width argument means left-aligned
+      directive.leftAlign = true;
+      directive.width = -directive.width;
     }
     if (j < format.size() && format[j] == u'.') {
       ++j;
-      spec.precision = 0;
-      readNumber(spec.precision, precisionFromArg);
-      if (spec.precision < 0) spec.precision = -1;  // a negative precision argument means none
+      directive.precision = 0;
+      readNumber(directive.precision, precisionFromArg);
+      if (directive.precision < 0) directive.precision = -1;  // a negative precision argument means none
     }
     // Size prefixes change nothing: every integer argument arrives as 64 bits.
     while (j < format.size() && (format[j] == u'h' || format[j] == u'l' || format[j] == u'L' || format[j] == u'w' ||
@@ -151,7 +151,7 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
       case u'd':
       case u'i': {
         arg = take();
-        out += Pad(CFormat(spec, 'd', "ll", static_cast<long long>(arg ? arg->AsSigned() : 0)), spec, spec.precision < 0);
+        out += Pad(CFormat(directive, 'd', "ll", static_cast<long long>(arg ? arg->AsSigned() : 0)), directive, directive.precision < 0);
         break;
       }
       case u'u':
@@ -159,8 +159,8 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
       case u'X':
       case u'o': {
         arg = take();
-        out += Pad(CFormat(spec, static_cast<char>(conv), "ll", static_cast<unsigned long long>(arg ? arg->AsUnsigned() : 0)),
-                   spec, spec.precision < 0);
+        out += Pad(CFormat(directive, static_cast<char>(conv), "ll", static_cast<unsigned long long>(arg ? arg->AsUnsigned() : 0)),
+                   directive, directive.precision < 0);
         break;
       }
       case u'f':
@@ -170,7 +170,7 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
       case u'g':
       case u'G': {
         arg = take();
-        out += Pad(CFormat(spec, static_cast<char>(conv), "", arg ? arg->AsDouble() : 0.0), spec, true);
+        out += Pad(CFormat(directive, static_cast<char>(conv), "", arg ? arg->AsDouble() : 0.0), directive, true);
         break;
       }
       case u'c':
@@ -178,7 +178,7 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
         arg = take();
         std::u16string ch;
         if (arg) ch.push_back(static_cast<char16_t>(arg->AsUnsigned()));
-        out += Pad(ch, spec, false);
+        out += Pad(ch, directive, false);
         break;
       }
       case u's':
@@ -191,8 +191,8 @@ std::u16string FormatArgs(std::u16string_view format, std::initializer_list<Form
           else if (arg->kind() == FormatArg::Kind::Unsigned) text = ToText(static_cast<std::int64_t>(arg->AsUnsigned()));
           else text = ToText(arg->AsSigned());
         }
-        if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < text.size()) text.resize(spec.precision);
-        out += Pad(text, spec, false);
+        if (directive.precision >= 0 && static_cast<std::size_t>(directive.precision) < text.size()) text.resize(directive.precision);
+        out += Pad(text, directive, false);
         break;
       }
       default:

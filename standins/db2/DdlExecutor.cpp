@@ -63,9 +63,9 @@ std::u16string SqlLiteral(const Value& v) {
 }
 
 // The catalog's text of a column's default.
-std::optional<std::u16string> CatalogDefault(const ColumnDef& c, const DefaultSpec& spec, const TableDef& t) {
+std::optional<std::u16string> CatalogDefault(const ColumnDef& c, const DefaultSpec& decl, const TableDef& t) {
   TypeFamily family = c.type.Family();
-  switch (spec.kind) {
+  switch (decl.kind) {
     case DefaultSpec::Kind::None:
     case DefaultSpec::Kind::Null: return std::nullopt;
     case DefaultSpec::Kind::TypeDefault:
@@ -95,7 +95,7 @@ std::optional<std::u16string> CatalogDefault(const ColumnDef& c, const DefaultSp
   }
   Value v;
   try {
-    v = AssignToColumn(c.type, spec.literal, c.name);
+    v = AssignToColumn(c.type, decl.literal, c.name);
   } catch (const Db2Error&) {
     throw InvalidDefault(c.name, t);
   }
@@ -113,9 +113,9 @@ std::optional<std::u16string> CatalogDefault(const ColumnDef& c, const DefaultSp
 // The DEFAULT clause of the SQLite column for the catalog's default text.
 std::u16string SqliteDefault(const ColumnDef& c) {
   if (c.identity || !c.defaultText) return u"";
-  DefaultSpec spec = ParseDefaultText(*c.defaultText);
-  switch (spec.kind) {
-    case DefaultSpec::Kind::Literal: return u" DEFAULT " + SqlLiteral(AssignToColumn(c.type, spec.literal, c.name));
+  DefaultSpec decl = ParseDefaultText(*c.defaultText);
+  switch (decl.kind) {
+    case DefaultSpec::Kind::Literal: return u" DEFAULT " + SqlLiteral(AssignToColumn(c.type, decl.literal, c.name));
     case DefaultSpec::Kind::CurrentTimestamp: return u" DEFAULT (strftime('%Y-%m-%d %H:%M:%f000', 'now', 'localtime'))";
     case DefaultSpec::Kind::CurrentDate: return u" DEFAULT (date('now', 'localtime'))";
     case DefaultSpec::Kind::CurrentTime: return u" DEFAULT (time('now', 'localtime'))";
@@ -251,18 +251,18 @@ class Executor {
     return catalog::IndexOwner(db_, schema, name).has_value();
   }
 
-  void AddColumn(TableDef& t, const ColumnSpec& spec) {
+  void AddColumn(TableDef& t, const ColumnSpec& decl) {
     for (const ColumnDef& c : t.columns) {
-      if (nr::EqualsNoCase(c.name, spec.column.name)) throw DuplicateColumn(spec.column.name);
-      if (c.identity && spec.column.identity) {
+      if (nr::EqualsNoCase(c.name, decl.column.name)) throw DuplicateColumn(decl.column.name);
+      if (c.identity && decl.column.identity) {
         throw MakeError(-372, "428C1", u"Only one ROWID, IDENTITY, ROW CHANGE TIMESTAMP, or security label column is allowed in a table.");
       }
     }
-    ColumnDef c = spec.column;
+    ColumnDef c = decl.column;
     if (c.identity) {
       c.nullable = false;
     } else {
-      c.defaultText = CatalogDefault(c, spec.defaultSpec, t);
+      c.defaultText = CatalogDefault(c, decl.defaultSpec, t);
     }
     t.columns.push_back(std::move(c));
   }
@@ -289,21 +289,21 @@ class Executor {
     t.indexes.push_back(std::move(ix));
   }
 
-  void AddForeignKey(TableDef& t, const ForeignKeySpec& spec) {
+  void AddForeignKey(TableDef& t, const ForeignKeySpec& decl) {
     ForeignKeyDef fk;
-    fk.name = spec.constraintName.empty() ? NewName() : spec.constraintName;
+    fk.name = decl.constraintName.empty() ? NewName() : decl.constraintName;
     if (ConstraintNameUsed(t, fk.name)) throw AlreadyExists(fk.name, u"CONSTRAINT");
-    fk.refSchema = Schema(spec.refTable);
-    fk.refTable = spec.refTable.name;
-    fk.onDelete = spec.onDelete;
-    fk.onUpdate = spec.onUpdate;
+    fk.refSchema = Schema(decl.refTable);
+    fk.refTable = decl.refTable.name;
+    fk.onDelete = decl.onDelete;
+    fk.onUpdate = decl.onUpdate;
     bool self = fk.refSchema == t.schema && fk.refTable == t.name;
     TableDef parent = self ? t : Load(fk.refSchema, fk.refTable);
     if (fk.refSchema != t.schema) {
       throw MakeError(-270, "42997", u"Function not supported (Reason code = \"" + fk.name +
                                          u"\": a foreign key must refer to a table of its own schema).");
     }
-    for (const std::u16string& name : spec.columns) {
+    for (const std::u16string& name : decl.columns) {
       const ColumnDef& c = t.columns[static_cast<std::size_t>(Column(t, name))];
       if (fk.onDelete == RefAction::SetNull && !c.nullable) {
         throw MakeError(-629, "42834", u"SET NULL cannot be specified because FOREIGN KEY " + Quoted(fk.name) + u" cannot contain null values.");
@@ -311,12 +311,12 @@ class Executor {
       fk.columns.push_back(c.name);
     }
     std::u16string parentName = Qualified(parent.schema, parent.name);
-    if (spec.refColumns.empty()) {
+    if (decl.refColumns.empty()) {
       const IndexDef* pk = parent.PrimaryKey();
       if (!pk) throw NoUniqueParent(fk.name, parentName);
       for (const IndexColumn& c : pk->columns) fk.refColumns.push_back(c.name);
     } else {
-      for (const std::u16string& name : spec.refColumns) {
+      for (const std::u16string& name : decl.refColumns) {
         int i = parent.FindColumn(name);
         if (i < 0) throw NotAColumn(name, parent);
         fk.refColumns.push_back(parent.columns[static_cast<std::size_t>(i)].name);
@@ -457,7 +457,7 @@ class Executor {
     t.name = c.table.name;
     catalog::AddSchema(db_, t.schema);
     if (catalog::LoadTable(db_, t.schema, t.name)) throw AlreadyExists(Qualified(t.schema, t.name), u"TABLE");
-    for (const ColumnSpec& spec : c.columns) AddColumn(t, spec);
+    for (const ColumnSpec& decl : c.columns) AddColumn(t, decl);
     for (const KeySpec& key : c.keys) AddKey(t, key);
     for (const ForeignKeySpec& fk : c.foreignKeys) AddForeignKey(t, fk);
     ExecSqlite(db_, SqliteTableSql(t, t.name));

@@ -251,21 +251,21 @@ class Parser {
   }
 
   ColumnSpec Column(std::vector<KeySpec>& keys, std::vector<ForeignKeySpec>& fks) {
-    ColumnSpec spec;
-    spec.column.name = Name();
-    spec.column.type = Type();
+    ColumnSpec decl;
+    decl.column.name = Name();
+    decl.column.type = Type();
     while (true) {
       std::u16string constraintName;
       if (AcceptWord(u"CONSTRAINT")) constraintName = Name();
       if (AcceptWord(u"NOT")) {
         ExpectWord(u"NULL");
-        spec.column.nullable = false;
-        spec.notNullGiven = true;
+        decl.column.nullable = false;
+        decl.notNullGiven = true;
       } else if (AcceptWord(u"NULL")) {
-        spec.column.nullable = true;
+        decl.column.nullable = true;
       } else if (AcceptWord(u"WITH") || Peek().IsWord(u"DEFAULT")) {
         ExpectWord(u"DEFAULT");
-        spec.defaultSpec = Default();
+        decl.defaultSpec = Default();
       } else if (AcceptWord(u"GENERATED")) {
         if (!AcceptWord(u"ALWAYS")) {
           ExpectWord(u"BY");
@@ -274,16 +274,16 @@ class Parser {
         ExpectWord(u"AS");
         ExpectWord(u"IDENTITY");
         SkipParenthesized();
-        spec.column.identity = true;
+        decl.column.identity = true;
       } else if (AcceptWord(u"PRIMARY")) {
         ExpectWord(u"KEY");
-        keys.push_back({constraintName, IndexKind::Primary, {spec.column.name}});
+        keys.push_back({constraintName, IndexKind::Primary, {decl.column.name}});
       } else if (AcceptWord(u"UNIQUE")) {
-        keys.push_back({constraintName, IndexKind::UniqueConstraint, {spec.column.name}});
+        keys.push_back({constraintName, IndexKind::UniqueConstraint, {decl.column.name}});
       } else if (AcceptWord(u"REFERENCES")) {
         ForeignKeySpec fk;
         fk.constraintName = constraintName;
-        fk.columns = {spec.column.name};
+        fk.columns = {decl.column.name};
         References(fk);
         fks.push_back(std::move(fk));
       } else {
@@ -291,11 +291,11 @@ class Parser {
         break;
       }
     }
-    if (spec.column.identity && !spec.column.type.IsIntegerKind() &&
-        !(spec.column.type.kind == TypeKind::Decimal && spec.column.type.scale == 0)) {
+    if (decl.column.identity && !decl.column.type.IsIntegerKind() &&
+        !(decl.column.type.kind == TypeKind::Decimal && decl.column.type.scale == 0)) {
       throw MakeError(-104, "42601", u"An unexpected token \"IDENTITY\" was found following \"AS\".");
     }
-    return spec;
+    return decl;
   }
 
   CreateTable ParseCreateTable() {

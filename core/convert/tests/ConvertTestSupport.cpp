@@ -4,16 +4,16 @@
 
 namespace convert_test {
 
-void Fill(CNRFieldInfo& field, const FieldSpec& spec) {
-  field.SetID(u"id-" + spec.name);
-  field.SetName(spec.name);
-  field.SetSrcName(spec.name);
-  field.SetSrcTypeString(spec.type);
-  field.SetSQLType(spec.type);
-  field.SetSQLLength(spec.length);
-  field.SetSQLScale(spec.scale);
-  field.SetNULLable(spec.nullable);
-  field.SetAutoIncrement(spec.identity);
+void Fill(CNRFieldInfo& field, const FieldSpec& shape) {
+  field.SetID(u"id-" + shape.name);
+  field.SetName(shape.name);
+  field.SetSrcName(shape.name);
+  field.SetSrcTypeString(shape.type);
+  field.SetSQLType(shape.type);
+  field.SetSQLLength(shape.length);
+  field.SetSQLScale(shape.scale);
+  field.SetNULLable(shape.nullable);
+  field.SetAutoIncrement(shape.identity);
 }
 
 CNRFieldInfo* AddField(CNRTableInfo& table, std::unique_ptr<CNRFieldInfo> field) {

@@ -67,12 +67,12 @@ struct FieldSpec {
 };
 
 // Fills a field of any engine through the model's setters; the ID is "id-" + name.
-void Fill(CNRFieldInfo& field, const FieldSpec& spec);
+void Fill(CNRFieldInfo& field, const FieldSpec& shape);
 
 template <class Field>
-std::unique_ptr<Field> MakeField(const FieldSpec& spec) {
+std::unique_ptr<Field> MakeField(const FieldSpec& shape) {
   auto field = std::make_unique<Field>();
-  Fill(*field, spec);
+  Fill(*field, shape);
   return field;
 }
 

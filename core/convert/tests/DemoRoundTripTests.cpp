@@ -16,7 +16,7 @@ namespace {
 
 struct DemoColumn {
   const char16_t* table;
-  FieldSpec spec;
+  FieldSpec shape;
 };
 
 // The demo database as the MS SQL Server engine describes it.
@@ -55,8 +55,8 @@ std::unique_ptr<CNRMSSQLDatabaseInfo> DemoDatabase() {
     CNRTableInfo* table = database->GetTableByName(column.table);
     if (!table) table = AddTable<CNRMSSQLTableInfo>(*database, column.table);
     // Field IDs are unique per database, as the engine makes them.
-    auto field = MakeField<CNRMSSQLFieldInfo>(column.spec);
-    field->SetID(std::u16string(u"id-") + column.table + u"." + column.spec.name);
+    auto field = MakeField<CNRMSSQLFieldInfo>(column.shape);
+    field->SetID(std::u16string(u"id-") + column.table + u"." + column.shape.name);
     AddField(*table, std::move(field));
   }
   auto table = [&](const char16_t* name) { return database->GetTableByName(name); };
