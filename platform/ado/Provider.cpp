@@ -12,7 +12,7 @@ std::unique_ptr<Connection> Open(const std::u16string& connectionString, const s
   for (const std::u16string& part : nr::Split(connectionString, u';')) {
     std::size_t equals = part.find(u'=');
     if (equals == std::u16string::npos) {
-      if (!nr::Trim(part).empty()) throw Error(kErrFail, u"Format of the initialization string does not conform to the OLE DB specification.");
+      if (!nr::Trim(part).empty()) throw Error(kErrFail, u"The connection string is not well formed: every part must be a key=value pair.");
       continue;
     }
     std::u16string key = nr::Trim(part.substr(0, equals));
