@@ -8,7 +8,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/db2/DateTime.h"
-#include "standins/db2/Decimal.h"
+#include "platform/text/Decimal.h"
 
 namespace ado {
 namespace {
@@ -64,8 +64,8 @@ std::u16string FloatText(float f) {
   return nr::FromAscii(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-db2::Decimal ParseOrMismatch(std::u16string_view text) {
-  auto d = db2::ParseDecimal(text);
+nr::Decimal ParseOrMismatch(std::u16string_view text) {
+  auto d = nr::ParseDecimal(text);
   if (!d) Mismatch();
   return *d;
 }
@@ -102,7 +102,7 @@ Variant Variant::Currency(std::int64_t tenThousandths) {
 Variant Variant::Decimal(std::u16string_view text) {
   Variant v;
   v.vt_ = VT_DECIMAL;
-  v.text_ = db2::ToText(ParseOrMismatch(text));
+  v.text_ = nr::ToText(ParseOrMismatch(text));
   return v;
 }
 
@@ -155,14 +155,14 @@ std::int64_t Variant::ToInt64() const {
     }
     case VT_DECIMAL:
     case VT_BSTR: {
-      db2::Decimal d = ParseOrMismatch(vt_ == VT_BSTR ? nr::Trim(text_) : text_);
-      db2::Decimal whole = db2::Rescale(d, 0);
+      nr::Decimal d = ParseOrMismatch(vt_ == VT_BSTR ? nr::Trim(text_) : text_);
+      nr::Decimal whole = nr::Rescale(d, 0);
       // Half to even on the first dropped digit and what follows.
       std::string fraction = d.scale > 0 ? d.digits.substr(d.digits.size() - static_cast<std::size_t>(d.scale)) : "";
       bool up = !fraction.empty() && (fraction[0] > '5' || (fraction[0] == '5' && (fraction.find_first_not_of('0', 1) != std::string::npos ||
                                                                                    ((whole.digits.back() - '0') & 1))));
       if (whole.digits.size() > 19) Overflow();
-      auto n = nr::ParseInt(db2::ToText(whole));
+      auto n = nr::ParseInt(nr::ToText(whole));
       if (!n) Overflow();
       if (up) {
         if (*n == std::numeric_limits<std::int64_t>::max() || *n == std::numeric_limits<std::int64_t>::min()) Overflow();
@@ -231,9 +231,9 @@ std::u16string Variant::ToDecimalText() const {
     case VT_EMPTY: return u"0";
     case VT_BOOL: return i_ ? u"-1" : u"0";
     case VT_CY: {
-      db2::Decimal d = ParseOrMismatch(nr::ToText(i_));
+      nr::Decimal d = ParseOrMismatch(nr::ToText(i_));
       d.scale = 4;  // the currency's fixed four decimals
-      std::u16string text = db2::ToText(*db2::ParseDecimal(db2::ToText(d)));
+      std::u16string text = nr::ToText(*nr::ParseDecimal(nr::ToText(d)));
       if (text.find(u'.') != std::u16string::npos) {
         while (text.back() == u'0') text.pop_back();
         if (text.back() == u'.') text.pop_back();
@@ -244,9 +244,9 @@ std::u16string Variant::ToDecimalText() const {
     case VT_R8:
     case VT_DATE:
       if (!std::isfinite(d_)) Overflow();
-      return db2::ToText(ParseOrMismatch(vt_ == VT_R4 ? FloatText(static_cast<float>(d_)) : nr::ToText(d_)));
+      return nr::ToText(ParseOrMismatch(vt_ == VT_R4 ? FloatText(static_cast<float>(d_)) : nr::ToText(d_)));
     case VT_DECIMAL: return text_;
-    case VT_BSTR: return db2::ToText(ParseOrMismatch(text_));
+    case VT_BSTR: return nr::ToText(ParseOrMismatch(text_));
     default: Mismatch();
   }
 }
@@ -291,7 +291,7 @@ Variant Variant::ChangeType(VarType vt) const {
     case VT_R4: return Single(static_cast<float>(ToDouble()));
     case VT_R8: return Variant(ToDouble());
     case VT_CY: {
-      db2::Decimal d = db2::Rescale(ParseOrMismatch(ToDecimalText()), 4);
+      nr::Decimal d = nr::Rescale(ParseOrMismatch(ToDecimalText()), 4);
       if (d.digits.size() > 19) Overflow();
       auto n = nr::ParseInt(nr::FromAscii(d.digits));
       if (!n) Overflow();

@@ -6,7 +6,7 @@
 #include "platform/text/Text.h"
 #include "standins/db2/DateTime.h"
 #include "standins/db2/Db2Error.h"
-#include "standins/db2/Decimal.h"
+#include "platform/text/Decimal.h"
 #include "standins/db2/Sqlite.h"
 #include "standins/db2/Types.h"
 
@@ -44,8 +44,8 @@ int CompareDecimalText(void*, int lengthA, const void* a, int lengthB, const voi
   // The collation works on UTF-8 (the databases' encoding).
   std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(lengthA));
   std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(lengthB));
-  auto dx = ParseDecimal(nr::FromAscii(x));
-  auto dy = ParseDecimal(nr::FromAscii(y));
+  auto dx = nr::ParseDecimal(nr::FromAscii(x));
+  auto dy = nr::ParseDecimal(nr::FromAscii(y));
   if (dx && dy) return Compare(*dx, *dy);
   if (dx.has_value() != dy.has_value()) return dx ? -1 : 1;
   int c = x.compare(y);

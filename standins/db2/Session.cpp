@@ -7,7 +7,7 @@
 #include "standins/db2/Catalog.h"
 #include "standins/db2/Db2Error.h"
 #include "standins/db2/DdlExecutor.h"
-#include "standins/db2/Decimal.h"
+#include "platform/text/Decimal.h"
 #include "standins/db2/Functions.h"
 #include "standins/db2/SqlRewriter.h"
 #include "standins/db2/SqlTokenizer.h"
@@ -32,7 +32,7 @@ Value OutputValue(const std::optional<Db2Type>& type, Value raw) {
       std::u16string text = raw.kind() == Value::Kind::Text ? raw.AsText()
                             : raw.kind() == Value::Kind::Integer ? nr::ToText(raw.AsInteger())
                             : raw.kind() == Value::Kind::Double ? nr::ToText(raw.AsDouble()) : u"";
-      auto d = ParseDecimal(text);
+      auto d = nr::ParseDecimal(text);
       if (!d) return raw;
       return Value::Decimal(ToText(type->kind == TypeKind::Decimal ? Rescale(*d, type->scale) : *d));
     }

@@ -7,7 +7,7 @@
 #include "platform/text/Text.h"
 #include "standins/db2/DateTime.h"
 #include "standins/db2/Db2Error.h"
-#include "standins/db2/Decimal.h"
+#include "platform/text/Decimal.h"
 
 namespace db2 {
 namespace {
@@ -119,17 +119,17 @@ std::int64_t Utf8Length(std::u16string_view text) {
 }
 
 // Any value as exact decimal, or a DB2 error.
-Decimal ToDecimal(const Value& v, std::u16string_view column) {
-  std::optional<Decimal> d;
+nr::Decimal ToDecimal(const Value& v, std::u16string_view column) {
+  std::optional<nr::Decimal> d;
   switch (v.kind()) {
-    case Value::Kind::Integer: d = ParseDecimal(nr::ToText(v.AsInteger())); break;
+    case Value::Kind::Integer: d = nr::ParseDecimal(nr::ToText(v.AsInteger())); break;
     case Value::Kind::Double:
       if (!std::isfinite(v.AsDouble())) throw Overflow();
-      d = ParseDecimal(nr::ToText(v.AsDouble()));
+      d = nr::ParseDecimal(nr::ToText(v.AsDouble()));
       break;
-    case Value::Kind::Decimal: d = ParseDecimal(v.AsDecimal()); break;
+    case Value::Kind::Decimal: d = nr::ParseDecimal(v.AsDecimal()); break;
     case Value::Kind::Text:
-      d = ParseDecimal(v.AsText());
+      d = nr::ParseDecimal(v.AsText());
       if (!d) throw BadNumber();
       break;
     default: throw Incompatible(column);
@@ -148,7 +148,7 @@ std::int64_t ToInteger(const Value& v, std::u16string_view column, std::int64_t 
     if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi))) throw Overflow();
     return static_cast<std::int64_t>(d);
   }
-  Decimal d = Rescale(ToDecimal(v, column), 0);
+  nr::Decimal d = Rescale(ToDecimal(v, column), 0);
   if (d.digits.size() > 19) throw Overflow();
   auto parsed = nr::ParseInt(ToText(d));
   if (!parsed || *parsed < lo || *parsed > hi) throw Overflow();
@@ -324,12 +324,12 @@ Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_vie
       return Value::Integer(ToInteger(value, column, INT64_MIN, INT64_MAX) != 0 ? 1 : 0);
     }
     case TypeKind::Decimal: {
-      Decimal d = Rescale(ToDecimal(value, column), type.scale);
+      nr::Decimal d = Rescale(ToDecimal(value, column), type.scale);
       if (d.IntegerDigits() > type.length - type.scale) throw Overflow();
       return Value::Decimal(ToText(d));
     }
     case TypeKind::DecFloat: {
-      Decimal d = ToDecimal(value, column);
+      nr::Decimal d = ToDecimal(value, column);
       std::size_t significant = d.digits.find_first_not_of('0');
       if (significant != std::string::npos && d.digits.size() - significant > static_cast<std::size_t>(type.length)) {
         throw Overflow();

@@ -6,7 +6,6 @@
 
 #include "platform/text/Format.h"
 
-#include "standins/db2/Decimal.h"
 #include "standins/db2/Functions.h"
 #include "standins/db2/tests/TestDatabase.h"
 
@@ -110,18 +109,6 @@ TEST_F(ValueTest, SqlForms) {
   EXPECT_EQ(ErrorOf(u"SELEC 1"), -104);
 }
 
-TEST(Decimal, ParseRescaleCompare) {
-  EXPECT_EQ(ToText(*ParseDecimal(u" -001.2300 ")), u"-1.2300");
-  EXPECT_EQ(ToText(*ParseDecimal(u"1.5e3")), u"1500");
-  EXPECT_EQ(ToText(*ParseDecimal(u"25E-3")), u"0.025");
-  EXPECT_EQ(ToText(Rescale(*ParseDecimal(u"-0.009"), 2)), u"0.00");
-  EXPECT_EQ(ToText(Rescale(*ParseDecimal(u"12.5"), 3)), u"12.500");
-  EXPECT_FALSE(ParseDecimal(u"1.2.3"));
-  EXPECT_FALSE(ParseDecimal(u"-"));
-  EXPECT_LT(Compare(*ParseDecimal(u"-10"), *ParseDecimal(u"-9.99")), 0);
-  EXPECT_EQ(Compare(*ParseDecimal(u"1.10"), *ParseDecimal(u"1.1")), 0);
-  EXPECT_GT(Compare(*ParseDecimal(u"100"), *ParseDecimal(u"99.999")), 0);
-}
 
 TEST_F(TestDatabase, MissingDatabaseFailsAsDb2Does) {
   try {

@@ -1,12 +1,13 @@
 #pragma once
 // Exact decimal numbers as text: parsing, rescaling and comparison without ever
-// passing through a binary floating-point value.
+// passing through a binary floating-point value. Both stand-in servers keep their
+// DECIMAL values through these.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace db2 {
+namespace nr {
 
 struct Decimal {
   bool negative = false;
@@ -19,10 +20,18 @@ struct Decimal {
 
 // Accepts optional blanks, sign, digits with an optional "." and an optional exponent.
 std::optional<Decimal> ParseDecimal(std::u16string_view text);
-// Truncates (as DB2 assignment does) or pads fraction digits to the given scale.
-Decimal Rescale(const Decimal& value, int scale);
+std::optional<Decimal> ParseDecimal(std::string_view text);
+
+enum class DecimalRounding {
+  Truncate,          // as DB2 assignment does
+  HalfAwayFromZero,  // as MS SQL Server assignment does
+};
+// Cuts or pads the fraction digits to the given scale.
+Decimal Rescale(const Decimal& value, int scale, DecimalRounding rounding = DecimalRounding::Truncate);
 // Plain text: "-12.50", "0.5"; no exponent.
 std::u16string ToText(const Decimal& value);
 int Compare(const Decimal& a, const Decimal& b);
+// Digits without leading zeros: how many places of precision the value takes.
+int SignificantDigits(const Decimal& value);
 
-}  // namespace db2
+}  // namespace nr

@@ -1,8 +1,8 @@
-#include "standins/db2/Decimal.h"
+#include "platform/text/Decimal.h"
 
 #include <algorithm>
 
-namespace db2 {
+namespace nr {
 namespace {
 
 void Normalize(Decimal& d) {
@@ -14,31 +14,22 @@ void Normalize(Decimal& d) {
   if (d.IsZero()) d.negative = false;
 }
 
-}  // namespace
-
-int Decimal::IntegerDigits() const {
-  int integerLength = static_cast<int>(digits.size()) - scale;
-  if (integerLength == 1 && digits[0] == '0') return 0;
-  return integerLength;
-}
-
-bool Decimal::IsZero() const { return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; }); }
-
-std::optional<Decimal> ParseDecimal(std::u16string_view text) {
+template <class Char>
+std::optional<Decimal> Parse(std::basic_string_view<Char> text) {
   std::size_t i = 0, n = text.size();
-  while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  while (n > i && (text[n - 1] == u' ' || text[n - 1] == u'\t')) --n;
+  while (i < n && (text[i] == Char(' ') || text[i] == Char('\t'))) ++i;
+  while (n > i && (text[n - 1] == Char(' ') || text[n - 1] == Char('\t'))) --n;
   Decimal d;
   d.digits.clear();
-  if (i < n && (text[i] == u'-' || text[i] == u'+')) d.negative = text[i++] == u'-';
+  if (i < n && (text[i] == Char('-') || text[i] == Char('+'))) d.negative = text[i++] == Char('-');
   bool anyDigit = false, point = false;
   for (; i < n; ++i) {
-    char16_t c = text[i];
-    if (c >= u'0' && c <= u'9') {
+    const Char c = text[i];
+    if (c >= Char('0') && c <= Char('9')) {
       d.digits.push_back(static_cast<char>(c));
       if (point) ++d.scale;
       anyDigit = true;
-    } else if (c == u'.' && !point) {
+    } else if (c == Char('.') && !point) {
       point = true;
     } else {
       break;
@@ -46,15 +37,15 @@ std::optional<Decimal> ParseDecimal(std::u16string_view text) {
   }
   if (!anyDigit) return std::nullopt;
   if (i < n) {
-    if (text[i] != u'e' && text[i] != u'E') return std::nullopt;
+    if (text[i] != Char('e') && text[i] != Char('E')) return std::nullopt;
     ++i;
     bool negativeExponent = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) negativeExponent = text[i++] == u'-';
+    if (i < n && (text[i] == Char('-') || text[i] == Char('+'))) negativeExponent = text[i++] == Char('-');
     if (i >= n) return std::nullopt;
     int exponent = 0;
     for (; i < n; ++i) {
-      if (text[i] < u'0' || text[i] > u'9' || exponent > 10000) return std::nullopt;
-      exponent = exponent * 10 + (text[i] - u'0');
+      if (text[i] < Char('0') || text[i] > Char('9') || exponent > 10000) return std::nullopt;
+      exponent = exponent * 10 + (text[i] - Char('0'));
     }
     if (negativeExponent) {
       d.scale += exponent;
@@ -69,16 +60,42 @@ std::optional<Decimal> ParseDecimal(std::u16string_view text) {
   return d;
 }
 
-Decimal Rescale(const Decimal& value, int scale) {
+}  // namespace
+
+std::optional<Decimal> ParseDecimal(std::u16string_view text) { return Parse(text); }
+std::optional<Decimal> ParseDecimal(std::string_view text) { return Parse(text); }
+
+int Decimal::IntegerDigits() const {
+  int integerLength = static_cast<int>(digits.size()) - scale;
+  if (integerLength == 1 && digits[0] == '0') return 0;
+  return integerLength;
+}
+
+bool Decimal::IsZero() const { return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; }); }
+
+Decimal Rescale(const Decimal& value, int scale, DecimalRounding rounding) {
   Decimal d = value;
   if (scale < d.scale) {
-    d.digits.resize(d.digits.size() - (d.scale - scale));
+    const std::size_t keep = d.digits.size() - (d.scale - scale);
+    const bool roundUp = rounding == DecimalRounding::HalfAwayFromZero && d.digits[keep] >= '5';
+    d.digits.resize(keep);
+    if (roundUp) {
+      std::size_t k = d.digits.size();
+      for (; k > 0 && d.digits[k - 1] == '9'; --k) d.digits[k - 1] = '0';
+      if (k == 0) d.digits.insert(d.digits.begin(), '1');
+      else ++d.digits[k - 1];
+    }
   } else {
     d.digits.append(scale - d.scale, '0');
   }
   d.scale = scale;
   Normalize(d);
   return d;
+}
+
+int SignificantDigits(const Decimal& value) {
+  const std::size_t first = value.digits.find_first_not_of('0');
+  return first == std::string::npos ? 0 : static_cast<int>(value.digits.size() - first);
 }
 
 std::u16string ToText(const Decimal& value) {
@@ -106,4 +123,4 @@ int Compare(const Decimal& a, const Decimal& b) {
   return a.negative ? -magnitude : magnitude;
 }
 
-}  // namespace db2
+}  // namespace nr
