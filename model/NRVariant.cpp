@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/NRSerializer.h"
+#include "platform/text/Decimal.h"
 
 namespace {
 
@@ -91,23 +92,11 @@ std::string WithDecimalPoint(std::string text) {
   return text;
 }
 
-// Plain decimal text (blanks, sign, digits, one "." or "," and digits) in a canonical form:
-// no "+", no leading zeros, no trailing fractional zeros, zero without sign. Nothing for other text.
-std::optional<std::string> CanonicalDecimal(std::string_view text) {
-  std::size_t i = SkipBlanks(text, 0);
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string whole, fraction;
-  while (i < text.size() && IsDigit(text[i])) whole += text[i++];
-  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) fraction += text[i++];
-  }
-  if (SkipBlanks(text, i) != text.size() || (whole.empty() && fraction.empty())) return std::nullopt;
-  whole.erase(0, whole.find_first_not_of('0') == std::string::npos ? whole.size() : whole.find_first_not_of('0'));
-  fraction.erase(fraction.find_last_not_of('0') + 1);
-  if (whole.empty() && fraction.empty()) return std::string("0");
-  return (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole) + (fraction.empty() ? "" : "." + fraction);
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t begin = SkipBlanks(text, 0);
+  std::size_t end = text.size();
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
 
 bool HasExponent(std::string_view text) { return text.find_first_of("Ee") != std::string_view::npos; }
@@ -116,8 +105,9 @@ bool HasExponent(std::string_view text) { return text.find_first_of("Ee") != std
 // that share a double still differ; anything else compares as doubles.
 bool SameNumber(const std::string& a, const std::string& b) {
   if (!HasExponent(a) && !HasExponent(b)) {
-    const auto canonicalA = CanonicalDecimal(a), canonicalB = CanonicalDecimal(b);
-    if (canonicalA && canonicalB) return *canonicalA == *canonicalB;
+    const std::string pointA = WithDecimalPoint(a), pointB = WithDecimalPoint(b);
+    const auto decimalA = nr::ParseDecimal(TrimBlanks(pointA)), decimalB = nr::ParseDecimal(TrimBlanks(pointB));
+    if (decimalA && decimalB) return nr::Compare(*decimalA, *decimalB) == 0;
   }
   return ReadLeadingDouble(WithDecimalPoint(a)) == ReadLeadingDouble(WithDecimalPoint(b));
 }
