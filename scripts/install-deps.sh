@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
+  qt6-base-dev libsodium-dev libtinyxml-dev
 )
 missing=()
 for p in "${packages[@]}"; do
