@@ -75,7 +75,7 @@ int CSessionRunner::Run(const std::u16string& title, const std::u16string& produ
                         const std::u16string& sessionName, CConsoleWriter* writer) {
   m_pWriter = writer;
   m_nExitCode = 0;
-  m_bStopRequested = false;
+  // A stop requested since the program started (the banner is out by then) is kept.
   m_bFinished = false;
   const std::u16string base = CreatePipeBaseName();
   m_strCommandPipeName = nr::Format(u"\\\\.\\pipe\\%s_Command", base);
@@ -127,7 +127,9 @@ void CSessionRunner::ProcessThreadProc() {
     }
     if (failure.empty()) {
       bool forced = false;
-      while (!child->Wait(kSliceMs)) {
+      // A stop requested while the program was starting goes out as soon as the pipe is
+      // connected; later ones within a slice.
+      while (m_bStopRequested || !child->Wait(kSliceMs)) {
         if (!m_bStopRequested) continue;
         command->Send(StopMessage());
         if (!child->Wait(m_nStopGraceMs)) {

@@ -38,6 +38,7 @@ void CHLVCopyRunner::StartRun(CHLVRunWindow* window, CHLVRunPage* page) {
   WaitForRun();                           // the last run's thread has ended; release it
   m_pWindow = window;
   m_pPage = page;
+  m_bStopRequested = false;
   g_active = this;
   try {
     m_Thread = m_StartThread([this] { RunThreadProc(); });
@@ -47,7 +48,16 @@ void CHLVCopyRunner::StartRun(CHLVRunWindow* window, CHLVRunPage* page) {
   }
 }
 
-void CHLVCopyRunner::Stop() { m_Engine.OperationStop(); }
+void CHLVCopyRunner::Stop() {
+  m_bStopRequested = true;
+  m_Engine.OperationStop();
+}
+
+// The engine clears its stop request when the operation starts; a request that came before
+// (the console's "<STOP>" right after the pipe link opened) is passed on at its first report.
+void CHLVCopyRunner::RepeatEarlyStop() {
+  if (m_bStopRequested) m_Engine.OperationStop();
+}
 
 void CHLVCopyRunner::EndRun(int result) {
   m_nResult = result;
@@ -125,6 +135,7 @@ void CHLVCopyRunner::WriteLogLine(std::u16string& text) {
 void CHLVCopyRunner::OnProgress(int& operationPercent, int& totalPercent) {
   CHLVCopyRunner* runner = g_active;
   if (!runner) return;
+  runner->RepeatEarlyStop();
   if (runner->m_pPage) runner->m_pPage->SetProgress(operationPercent, totalPercent);
   runner->m_PipeLink.SetProgress(totalPercent);
 }
@@ -140,6 +151,7 @@ void CHLVCopyRunner::OnErrorText(std::u16string& text) {
 void CHLVCopyRunner::OnOperationText(std::u16string& text) {
   CHLVCopyRunner* runner = g_active;
   if (!runner) return;
+  runner->RepeatEarlyStop();
   runner->m_PipeLink.SetOperation(text);
   std::u16string line = text;
   runner->WriteLogLine(line);

@@ -85,6 +85,7 @@ class CHLVCopyRunner {
 
  private:
   int RunThreadProc();
+  void RepeatEarlyStop();
   void EndRun(int result);
 
   CHLVSettings& m_Settings;
@@ -92,6 +93,7 @@ class CHLVCopyRunner {
   CHLVRunPage* m_pPage = nullptr;
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bSessionMode{false};
+  std::atomic<bool> m_bStopRequested{false};
   int m_bLogOpen = 0;
   std::atomic<int> m_nResult{1};
   std::u16string m_strLogFile;

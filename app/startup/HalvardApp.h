@@ -36,6 +36,11 @@ class CHalvardApp {
   int Run(const std::vector<std::u16string>& args);
   void SetInteractiveRun(InteractiveRun run) { m_InteractiveRun = std::move(run); }
 
+  // Loads a stored session for its run: the source structure read afresh, the stored
+  // customisation applied to it (converted when the kinds differ). False when a step yields
+  // nothing; the session store's exceptions pass through.
+  bool PrepareSession(const std::u16string& sessionName);
+
   // The engine field types of a converted structure become the mapped types the user chose.
   static void ApplyMappedTypes(CNRDatabaseInfo* database);
 
@@ -49,7 +54,6 @@ class CHalvardApp {
   int ExitInstance();
   void LoadResources();
   int RunUnattended(const std::u16string& sessionName);
-  bool PrepareSession(const std::u16string& sessionName);
 
   InteractiveRun m_InteractiveRun;
   int m_nExitCode = 0;
