@@ -18,6 +18,7 @@
 #include "core/copy/NRCoreRowLayout.h"
 #include "core/copy/NRCoreThread.h"
 #include "platform/text/Format.h"
+#include "platform/text/Text.h"
 
 namespace {
 
