@@ -2,6 +2,8 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
+#include <exception>
+#include <thread>
 
 #include "app/ui/HLVResources.h"
 #include "platform/text/Format.h"
@@ -66,3 +68,24 @@ bool CHLVEditNameDlg::OnCommand(int id, int code) {
   }
   return CHLVDialog::OnCommand(id, code);
 }
+
+namespace hlv {
+
+void RunWithWait(QWidget* parent, const std::function<void()>& work) {
+  CWaitDlg wait(parent);
+  wait.Prepare();
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    wait.RequestClose();
+  });
+  wait.RunModal();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace hlv

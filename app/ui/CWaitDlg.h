@@ -4,6 +4,7 @@
 // painting; only the worker's close request ends it, never Esc or Enter.
 
 #include <atomic>
+#include <functional>
 
 #include "app/ui/CHLVDialog.h"
 #include "core/factory/NRCoreWaitWindow.h"
@@ -42,3 +43,9 @@ class CHLVEditNameDlg : public CHLVDialog {
   std::u16string m_strName, m_strPrompt;
   int m_nApplyToAll = 0;
 };
+
+namespace hlv {
+// Runs slow work on a worker thread while a wait dialog keeps the window alive; returns when
+// the work is done. An exception thrown by the work is thrown again here.
+void RunWithWait(QWidget* parent, const std::function<void()>& work);
+}  // namespace hlv

@@ -67,3 +67,43 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 }
 
 }  // namespace uitest
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "core/factory/NRCoreModule.h"
+#include "standins/db2/Server.h"
+#include "standins/mssql/store/MsDemo.h"
+#include "standins/mssql/store/MsSession.h"
+
+namespace uitest {
+
+StandinServers::StandinServers() {
+  std::random_device random;
+  root_ = (std::filesystem::temp_directory_path() / ("tavrel-ui-" + std::to_string(random()) + std::to_string(random())))
+              .string();
+  std::filesystem::create_directories(root_);
+  setenv("NR_DATA_ROOT", root_.c_str(), 1);  // never the user's own data
+  db2::CreateDatabase(root_, u"SAMPLE");
+  {
+    auto session = db2::Connect(root_, u"SAMPLE", u"APP");
+    session->Execute(u"CREATE TABLE APP.NOTES (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20))");
+  }
+  {
+    nr::mssql::MsSession demo(u"demohost", u"");
+    demo.CreateDatabase(u"Demo");
+    demo.UseDatabase(u"Demo");
+    nr::mssql::CreateDemoSchema(demo);
+    demo.Run(u"CREATE SCHEMA empty");
+  }
+  NRCoreInit(u"");
+}
+
+StandinServers::~StandinServers() {
+  NRCoreDestroy();
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+}  // namespace uitest

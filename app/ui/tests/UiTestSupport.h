@@ -53,3 +53,20 @@ void WhenModal(std::function<void(QWidget* dialog)> act);
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000);
 
 }  // namespace uitest
+
+namespace uitest {
+
+// A private data root with the embedded servers the wizard talks to: DB2 database SAMPLE
+// (schema APP, one table) and MS SQL Server host "demohost" with the demo database "Demo"
+// (schema dbo) and an empty schema "empty". The core library is started for the test.
+class StandinServers {
+ public:
+  StandinServers();
+  ~StandinServers();
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+}  // namespace uitest
