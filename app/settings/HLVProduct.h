@@ -9,7 +9,7 @@ inline constexpr char16_t kHLVProductKey[] = u"Tavrel";
 inline constexpr char16_t kHLVProductTitle[] = u"Velmora for MSSQL & DB2";
 inline constexpr char16_t kHLVCompanyKey[] = u"Korvane Technologies";
 // The version text shown in captions ("%s %s" with the title).
-inline constexpr char16_t kHLVProgramVersion[] = u"2.0";
+inline constexpr char16_t kHLVProgramVersion[] = u"2.0.9";
 // The resource libraries: the one shared with the maker's other programs and the program's own.
 inline constexpr char16_t kHLVCommonLibrary[] = u"Parvelle";
 // The language of the resources that come with the program.
