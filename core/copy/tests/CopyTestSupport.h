@@ -34,6 +34,8 @@ struct Recorder {
   static inline std::vector<std::u16string> operations;
   static inline std::vector<std::u16string> errors;
   static inline std::vector<std::pair<int, int>> progress;
+  // The total percent last reported when each operation text came.
+  static inline std::vector<int> totalAtOperation;
   // Runs after an operation text was recorded (a test stops the run from here).
   static inline std::function<void(const std::u16string&)> onOperation;
   // The callback writes into the values it was given, as a careless caller might.
@@ -44,6 +46,7 @@ struct Recorder {
     operations.clear();
     errors.clear();
     progress.clear();
+    totalAtOperation.clear();
     onOperation = nullptr;
     scribble = false;
   }
@@ -60,11 +63,17 @@ struct Recorder {
     {
       std::lock_guard guard(lock);
       operations.push_back(text);
+      totalAtOperation.push_back(progress.empty() ? -1 : progress.back().second);
     }
     if (onOperation) onOperation(text);
   }
   static void Log(std::u16string&) { ADD_FAILURE() << "the log-only callback is never called"; }
 
+  static int TotalAt(const std::u16string& text) {
+    for (std::size_t i = 0; i < operations.size(); ++i)
+      if (operations[i] == text) return totalAtOperation[i];
+    return -1;
+  }
   static bool HasOperation(const std::u16string& text) {
     for (const auto& seen : operations)
       if (seen == text) return true;
