@@ -70,6 +70,15 @@ TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {
                  u"Process completed successfully."});
   ExpectProgressOnlyForward();
   EXPECT_EQ(CatalogLines(*ReadStructure(back.get())), CatalogLines(*msTarget));
+
+  // And into Azure SQL, whose converted tables the schema reaches whatever their class.
+  Recorder::Reset();
+  auto azure = MSSQLParams(dbMSSQLAzure, u"azurehost", u"FromDB2");
+  azure->SetSchema(u"dbo");
+  auto azureTarget = Converted(db2Source.get(), dbMSSQLAzure);
+  ASSERT_NE(azureTarget, nullptr);
+  ASSERT_EQ(Run(copy, db2.get(), azure.get(), azureTarget.get(), db2Source.get()), orSuccess) << Recorder::Dump();
+  EXPECT_EQ(CatalogLines(*ReadStructure(azure.get())), CatalogLines(*azureTarget));
 }
 
 // On an MS SQL Server destination the views follow the tables, each after the views it

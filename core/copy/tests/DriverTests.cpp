@@ -85,6 +85,8 @@ TEST_F(CopyFixture, ElapsedTimeShowsHoursMinutesAndSeconds) {
   auto structure = ReadStructure(source.get());
   auto missing = DB2Params(u"NOSUCHDB", false);
   auto target = Converted(structure.get(), dbDB2);
+  const auto diffs = root_ / "diffs" / "run";
+  target->SetDiffDirectory(nr::FromUtf8(diffs.string()));
   TestCopy copy;
   const auto start = std::chrono::system_clock::from_time_t(1700000000);
   int calls = 0;
@@ -99,6 +101,7 @@ TEST_F(CopyFixture, ElapsedTimeShowsHoursMinutesAndSeconds) {
   // The start time goes into file names without '/' or ':'.
   EXPECT_EQ(copy.m_strStartTime.size(), 17u);
   EXPECT_EQ(copy.m_strStartTime.find_first_of(u"/:"), std::u16string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(diffs));  // made at the start, with its parents
 }
 
 struct StopCase {

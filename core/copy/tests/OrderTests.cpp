@@ -98,24 +98,29 @@ TEST_F(TableOrder, KeyToATableOutsideTheListOrdersNothing) {
 
 TEST_F(TableOrder, EmptyListStaysEmpty) { EXPECT_EQ(Order(1), u""); }
 
-// Keys of unselected tables are not seen as a cycle: the walk must end all the same and leave
-// the tables of the cycle in their list order.
+// Keys of unselected tables are not seen as a cycle (a stored session can hold selected keys
+// on unselected tables): the walk must end all the same, leaving those tables in list order.
 TEST_F(TableOrder, CycleThroughUnselectedTablesEnds) {
   CNRTableInfo* a = Add(u"A");
   CNRTableInfo* b = Add(u"B");
   CNRTableInfo* c = Add(u"C");
-  Reference(a, b);
-  Reference(b, a);
-  Reference(c, a);
   a->SetSelected(0);
   b->SetSelected(0);
-  for (CNRTableInfo* table : {a, b})
-    for (CNRForeignKeyInfo* key : table->m_ForeignKeys) key->SetSelected(1);
-  a->SetSelected(0);
-  b->SetSelected(0);
-  const std::u16string once = Order(1);
-  EXPECT_EQ(once.size(), 3u);
-  EXPECT_EQ(Order(0).size(), 3u);
+  // Keys selected before they are attached, so that their tables stay unselected.
+  auto selectedKey = [&](CNRTableInfo* from, CNRTableInfo* to) {
+    CNRForeignKeyInfo* key = g_ClassFactory.CreateForeignKeyInfo(dbDB2);
+    key->SetRefTableID(to->GetID());
+    key->SetSelected(1);
+    key->SetTable(from);
+    from->m_ForeignKeys.Add(key);
+  };
+  selectedKey(a, b);
+  selectedKey(b, a);
+  Reference(c, b);
+  ASSERT_EQ(copy_.SortTablesIsRelated(a, b), 1);
+  ASSERT_EQ(copy_.SortTablesIsRelated(b, a), 1);
+  EXPECT_EQ(Order(1), u"ABC");
+  EXPECT_EQ(Order(0), u"ACB");  // C still goes before the table it references
 }
 
 class ViewOrder : public CopyFixture {
@@ -174,8 +179,7 @@ TEST_F(ViewOrder, ViewsThatReadEachOtherEnd) {
   Reads(a, b);
   Reads(b, a);
   Reads(c, a);
-  const std::u16string order = Order();
-  EXPECT_EQ(order.size(), 3u);
+  EXPECT_EQ(Order(), u"ABC");
 }
 
 }  // namespace
