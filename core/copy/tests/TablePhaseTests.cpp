@@ -52,8 +52,8 @@ TEST_P(TablePhaseRanges, EachTableGetsItsShareOfItsPass) {
 INSTANTIATE_TEST_SUITE_P(Cases, TablePhaseRanges, ::testing::ValuesIn(kPhaseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A table whose structure is not copied is neither removed nor created.
-TEST_F(CopyFixture, TableWithoutCopyStructureIsLeftAlone) {
+// A table that takes no part is neither removed nor created.
+TEST_F(CopyFixture, UnselectedTableIsLeftAlone) {
   auto source = DB2Params(u"SRC");
   auto destination = DB2Params(u"DST");
   auto session = db2::Connect(root_, u"SRC", u"APP");
@@ -61,7 +61,7 @@ TEST_F(CopyFixture, TableWithoutCopyStructureIsLeftAlone) {
   session->Execute(u"CREATE TABLE APP.MAKE (ID INTEGER NOT NULL)");
   session.reset();
   auto structure = ReadStructure(source.get());
-  structure->GetTableByName(u"KEEP")->SetCopyStructure(0);
+  structure->GetTableByName(u"KEEP")->SetSelected(0);
   TestCopy copy;
   ASSERT_EQ(Run(copy, source.get(), destination.get(), structure.get(), structure.get()), orSuccess)
       << Recorder::Dump();
