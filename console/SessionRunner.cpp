@@ -18,15 +18,6 @@ constexpr std::uint32_t kSliceMs = 250;
 constexpr std::uint32_t kConnectSliceMs = 50;
 constexpr std::size_t kMessageBytes = 4096;
 
-std::vector<std::uint8_t> StopMessage() {
-  std::vector<std::uint8_t> bytes;
-  for (char16_t unit : std::u16string_view(u"<STOP>\0", 7)) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return bytes;  // 14 bytes
-}
-
 }  // namespace
 
 std::u16string GetSessionArgument(const std::u16string& argument) {
@@ -131,7 +122,7 @@ void CSessionRunner::ProcessThreadProc() {
       // connected; later ones within a slice.
       while (m_bStopRequested || !child->Wait(kSliceMs)) {
         if (!m_bStopRequested) continue;
-        command->Send(StopMessage());
+        command->Send(nr::Utf16Message(u"<STOP>"));  // 14 bytes with the NUL
         if (!child->Wait(m_nStopGraceMs)) {
           if (!child->Terminate()) {
             failure = u"Error killing process...";
@@ -167,13 +158,7 @@ void CSessionRunner::StatusThreadProc() {
     const auto status = program.Receive(message, kMessageBytes, kSliceMs);
     if (status == nr::PipeEnd::Status::Timeout) continue;
     if (status != nr::PipeEnd::Status::Message) return;  // the program closed its end
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < message.size(); i += 2) {
-      const char16_t unit = static_cast<char16_t>(message[i] | (message[i + 1] << 8));
-      if (unit == 0) break;
-      text += unit;
-    }
-    ShowStatusMessage(text);
+    ShowStatusMessage(nr::Utf16MessageText(message));
   }
 }
 

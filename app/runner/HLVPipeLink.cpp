@@ -8,18 +8,6 @@ namespace {
 constexpr std::uint32_t kSliceMs = 250;
 constexpr std::size_t kMaxUnits = CHLVPipeLink::kMessageBytes / 2 - 1;  // 2047, the NUL aside
 
-std::vector<std::uint8_t> Utf16WithNul(std::u16string_view text) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() * 2 + 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
-}
-
 }  // namespace
 
 std::u16string GetQuotedSwitchValue(std::u16string_view name) {
@@ -34,7 +22,7 @@ std::vector<std::uint8_t> HLVStatusMessage(std::u16string_view tag, std::u16stri
     if (keep > 0 && value[keep - 1] >= 0xD800 && value[keep - 1] <= 0xDBFF) --keep;
     value = value.substr(0, keep);
   }
-  return Utf16WithNul(nr::Format(u"<%s>%s</%s>", tag, value, tag));
+  return nr::Utf16Message(nr::Format(u"<%s>%s</%s>", tag, value, tag));
 }
 
 CHLVPipeLink::~CHLVPipeLink() { Close(); }
@@ -85,13 +73,7 @@ void CHLVPipeLink::CommandPipeThreadProc(std::u16string pipeName) {
     const auto status = console.Receive(message, CHLVPipeLink::kMessageBytes, kSliceMs);
     if (status == nr::PipeEnd::Status::Timeout) continue;
     if (status != nr::PipeEnd::Status::Message) return;  // the console closed its end
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < message.size(); i += 2) {
-      const char16_t unit = static_cast<char16_t>(message[i] | (message[i + 1] << 8));
-      if (unit == 0) break;
-      text += unit;
-    }
-    if (text == u"<STOP>") {
+    if (nr::Utf16MessageText(message) == u"<STOP>") {
       if (m_OnStop) m_OnStop();
       return;
     }

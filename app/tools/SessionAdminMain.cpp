@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
       spec.msDatabase = nr::FromUtf8(argv[4]);
       spec.db2Database = nr::FromUtf8(argv[5]);
       spec.db2Schema = nr::FromUtf8(argv[6]);
+      spec.password = u"Demo#Pass1";  // the stand-ins take any; it is stored sealed like a real one
       const std::u16string failure = HLVStoreDemoSession(settings, spec);
       if (!failure.empty()) {
         std::cerr << "nr-session-admin: " << nr::ToUtf8(failure) << '\n';

@@ -15,20 +15,6 @@
 #include "platform/process/LocalPipe.h"
 #include "platform/text/Text.h"
 
-namespace {
-
-std::vector<std::uint8_t> Message(std::u16string_view text) {
-  std::vector<std::uint8_t> bytes;
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   nr::SetProcessArguments(argc, argv);
   const std::string mode = std::getenv("FAKE_TAVREL_MODE") ? std::getenv("FAKE_TAVREL_MODE") : "";
@@ -43,11 +29,11 @@ int main(int argc, char** argv) {
 
   if (mode.rfind("exit:", 0) == 0) {
     if (status) {
-      status->Send(Message(u"<OPERATION>Creating table 'T'.</OPERATION>"));
-      status->Send(Message(u"<PROGRESS>57</PROGRESS>"));
-      status->Send(Message(u"<OPERATION></OPERATION>"));
-      status->Send(Message(u"<ERROR>Table 'T' failed.</ERROR>"));
-      status->Send(Message(u"<OPERATION>Done.</OPERATION><ERROR>E</ERROR><PROGRESS>x</PROGRESS>"));
+      status->Send(nr::Utf16Message(u"<OPERATION>Creating table 'T'.</OPERATION>"));
+      status->Send(nr::Utf16Message(u"<PROGRESS>57</PROGRESS>"));
+      status->Send(nr::Utf16Message(u"<OPERATION></OPERATION>"));
+      status->Send(nr::Utf16Message(u"<ERROR>Table 'T' failed.</ERROR>"));
+      status->Send(nr::Utf16Message(u"<OPERATION>Done.</OPERATION><ERROR>E</ERROR><PROGRESS>x</PROGRESS>"));
     }
     return std::atoi(mode.c_str() + 5);
   }
