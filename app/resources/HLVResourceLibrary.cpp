@@ -69,8 +69,10 @@ std::u16string CHLVResourceLibrary::LoadString(std::uint32_t id) const {
 }
 
 CHLVResourceLibrary& HLVResources() {
+  // Until the application has loaded its libraries (settings come first), texts come from
+  // the built-in language.
   CHLVResourceLibrary* installed = g_installed.load();
-  return installed ? *installed : BuiltinLibrary();
+  return installed && (installed->HasCommon() || installed->HasProduct()) ? *installed : BuiltinLibrary();
 }
 
 void HLVSetResources(CHLVResourceLibrary* library) { g_installed.store(library); }

@@ -43,7 +43,7 @@ class CHLVResourceLibrary {
 };
 
 // The library that the program's classes fetch their texts from: the one the application
-// installed, else the built-in language of the resources beside the program.
+// installed once it has loaded, else the built-in language of the resources beside the program.
 CHLVResourceLibrary& HLVResources();
 void HLVSetResources(CHLVResourceLibrary* library);  // null: back to the built-in one
 std::u16string HLVLoadString(std::uint32_t id);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/resources/HLVResourceLibrary.h"
 #include "app/settings/HLVSettings.h"
 #include "app/startup/HalvardApp.h"
 #include "app/tests/AppTestFolders.h"
@@ -109,4 +110,34 @@ TEST_F(Settings, CommandLineWithoutASessionName) {
   EXPECT_EQ(interactive.Run({u"x", u"/?"}), 1);
   CHalvardApp help;
   EXPECT_EQ(help.Run({u"/?"}), 0);
+}
+
+// The product library answers first; an id it lacks comes from the common one; a language
+// folder that is missing leaves only what the other library holds.
+TEST_F(Settings, ResourceLibrariesProductFirst) {
+  const std::filesystem::path lib = root_ / "libs";
+  std::filesystem::create_directories(lib / "common" / "dialogs");
+  std::filesystem::create_directories(lib / "product" / "pictures");
+  WriteBytes(lib / "common" / "strings.txt", "1\tcommon one\n2\tcommon two\n");
+  WriteBytes(lib / "product" / "strings.txt", "1\tproduct one\n3\tproduct three\n");
+  WriteBytes(lib / "common" / "dialogs" / "101.dlg", "x");
+  WriteBytes(lib / "product" / "pictures" / "7.png", "x");
+  CHLVResourceLibrary library;
+  library.Load(nr::FromUtf8((lib / "common").string()), nr::FromUtf8((lib / "product").string()));
+  EXPECT_EQ(library.LoadString(1), u"product one");
+  EXPECT_EQ(library.LoadString(2), u"common two");
+  EXPECT_EQ(library.LoadString(3), u"product three");
+  EXPECT_EQ(library.LoadString(4), u"");
+  EXPECT_EQ(library.FindResource(101, HLVResourceType::Dialog), nr::FromUtf8((lib / "common/dialogs/101.dlg").string()));
+  EXPECT_EQ(library.LoadBitmap(7), nr::FromUtf8((lib / "product/pictures/7.png").string()));
+  EXPECT_EQ(library.FindResource(7, HLVResourceType::Dialog), u"");
+
+  library.Load(nr::FromUtf8((lib / "missing").string()), nr::FromUtf8((lib / "product").string()));
+  EXPECT_FALSE(library.HasCommon());
+  EXPECT_EQ(library.LoadString(1), u"product one");
+  EXPECT_EQ(library.LoadString(2), u"");
+
+  // The program's own resources: the usage text and the store's messages in English.
+  EXPECT_NE(HLVLoadString(3502).find(u"/Session:"), std::u16string::npos);
+  EXPECT_EQ(HLVLoadString(3607), u"No stored session has that name.");
 }

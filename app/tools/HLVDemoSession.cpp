@@ -8,7 +8,32 @@
 #include "core/factory/NRCoreInfo.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 #include "model/NRDatabaseInfo.h"
+#include "model/NRFieldInfo.h"
+#include "model/NRIndexInfo.h"
+#include "model/NRTableInfo.h"
 #include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+
+namespace {
+
+// What a user does on the customization page for such a session: without triggers there is
+// no history store to synchronize from (the database pane clears CleanHistoryAfterUse), and a
+// unique index over a nullable column is left out, since DB2 makes it as a UNIQUE constraint,
+// which takes no nullable column.
+void Customise(CNRDatabaseInfo& target) {
+  if (!target.GetWithTriggers()) target.SetCleanHistoryAfterUse(0);
+  for (CNRTableInfo* table : target.m_Tables) {
+    if (!table) continue;
+    for (CNRIndexInfo* index : table->m_Indexes) {
+      if (!index || index->GetPrimaryKey() || !index->GetUnique()) continue;
+      for (CNRIndexFieldInfo* column : index->m_IndexFields) {
+        auto* field = column ? dynamic_cast<CNRFieldInfo*>(table->GetFieldByID(column->GetFieldID())) : nullptr;
+        if (field && field->GetNULLable()) index->SetSelected(0);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionSpec& spec) {
   settings.NewSession();
@@ -34,6 +59,8 @@ std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionS
   emptyTarget->SetSchemaName(db2->GetSchema(0));
   std::unique_ptr<CNRDatabaseInfo> target(CNRCoreConvertDatabase::Convert(read, emptyTarget.get()));
   if (!target) return u"the source structure could not be converted";
+
+  Customise(*target);
 
   settings.m_pSourceConnectionInfo = source.release();
   settings.m_pDestinationConnectionInfo = destination.release();

@@ -1,7 +1,8 @@
 #pragma once
 // Builds and stores a session without the wizard, as the wizard would: the source structure
-// read from the database, converted for the destination's kind, every table selected. The
-// main-job script and the tests store their sessions this way.
+// read from the database, converted for the destination's kind, every table selected, with
+// the customisation DB2 needs (no history store without triggers, no unique index over a
+// nullable column). The main-job script and the tests store their sessions this way.
 
 #include <string>
 
