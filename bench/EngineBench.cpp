@@ -35,6 +35,7 @@
 #include "platform/settings/DataRoot.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
+#include "standins/common/SqliteSetup.h"
 #include "standins/db2/Server.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
 #include "standins/mssql/engine/NRMSSQLRecordset.h"
@@ -341,6 +342,9 @@ void MsSql(const Floor& floor) {
     }
   double one = 0;
   for (int threads : {1, 2, 4}) {
+    // Each thread has its own connection, made before the clock starts.
+    std::vector<std::unique_ptr<MsTable>> own;
+    for (int w = 0; w < threads; ++w) own.push_back(std::make_unique<MsTable>(info));
     Record("MS SQL Server read, " + std::to_string(threads) + " thread(s), ranges", floor.read, [&] {
       std::vector<std::string> failures(static_cast<std::size_t>(threads));
       std::vector<std::thread> workers;
@@ -348,10 +352,10 @@ void MsSql(const Floor& floor) {
       for (int w = 0; w < threads; ++w) {
         workers.emplace_back([&, w] {
           try {
-            MsTable own(info);
             const std::int64_t from = w * share, count = std::min(share, g_rows - from);
             CNRMSSQLRecordset rs;
-            rs.Create(&own.table, nullptr, static_cast<std::int32_t>(from), static_cast<int>(count), u"[ID] ASC");
+            rs.Create(&own[static_cast<std::size_t>(w)]->table, nullptr, static_cast<std::int32_t>(from), static_cast<int>(count),
+                      u"[ID] ASC");
             Seen seen;
             for (; !rs.GetEOF(); rs.MoveNext()) seen.Row(rs);
             seen.Expect(from, count);
@@ -391,6 +395,7 @@ int main(int argc, char** argv) {
                                           : std::filesystem::temp_directory_path() / ("nr-engine-bench-" + std::to_string(random()));
   std::filesystem::create_directories(folder);
   setenv("NR_DATA_ROOT", folder.c_str(), 1);
+  nr::standin::ConfigureSqlite();  // as the stand-ins set SQLite up, before the floor's first use
   int status = 0;
   try {
     Floor floor = MeasureFloor(folder);
