@@ -6,6 +6,7 @@
 // over disjoint ranges. Every read checks that it saw each row once.
 //
 // Usage: engine_bench [rows] [folder]   (100000 rows in a fresh folder under /tmp by default)
+//        NR_BENCH_ONLY=db2|mssql measures one engine only (for a profiler).
 // Prints one Markdown table. Peak memory is the process's resident peak during the step.
 
 #include <sqlite3.h>
@@ -398,9 +399,11 @@ int main(int argc, char** argv) {
   nr::standin::ConfigureSqlite();  // as the stand-ins set SQLite up, before the floor's first use
   int status = 0;
   try {
+    // NR_BENCH_ONLY=db2 or mssql measures one engine (for a profiler); the floor always.
+    const char* only = std::getenv("NR_BENCH_ONLY");
     Floor floor = MeasureFloor(folder);
-    Db2(floor);
-    MsSql(floor);
+    if (!only || std::string(only) == "db2") Db2(floor);
+    if (!only || std::string(only) == "mssql") MsSql(floor);
     Print();
   } catch (CNRException& e) {
     std::fprintf(stderr, "engine error: %s\n", nr::ToUtf8(e.GetErrString()).c_str());
