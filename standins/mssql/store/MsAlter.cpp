@@ -274,7 +274,7 @@ bool RunConstraintSwitch(MsSession& s, const Tokens& t) {
   if (k + 1 < t.size() && t[k].Is(u"WITH") && (t[k + 1].Is(u"CHECK") || t[k + 1].Is(u"NOCHECK"))) k += 2;
   if (k + 2 >= t.size() || !(t[k].Is(u"CHECK") || t[k].Is(u"NOCHECK")) || !t[k + 1].Is(u"CONSTRAINT")) return false;
   std::vector<std::u16string> name;
-  for (std::size_t n = 2; n < t.size() && (t[n].IsName() || t[n].Is(u".")); ++n)
+  for (std::size_t n = 2; n < PastTableName(t); ++n)
     if (t[n].IsName()) name.push_back(t[n].text);
   const std::u16string schema = s.ResolveSchema(name.size() > 1 ? name[name.size() - 2] : std::u16string());
   MsTableDef def = ReadTableDef(s, schema, name.back());

@@ -103,7 +103,7 @@ class DateReader {
     }
     if (pos_ >= s_.size() || s_[pos_] == u' ' || s_[pos_] == u'T') {
       // Unseparated: yyyymmdd or yymmdd.
-      const std::u16string_view d = s_.substr(start, digits);
+      const std::u16string d = s_.substr(start, digits);
       if (digits != 8 && digits != 6) ConversionFailed();
       const std::size_t y = digits == 8 ? 4 : 2;
       parts_.year = FullYear(Parse(d.substr(0, y)), y);

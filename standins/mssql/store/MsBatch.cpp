@@ -116,13 +116,15 @@ class Splitter {
     if (t.kind != MsToken::Kind::Word) return false;
     if (CurrentStartsWith(u"IF") && sig_.size() == 1) return false;  // the condition follows
     if (OneOf(t, {u"USE", u"PRINT", u"DECLARE", u"EXEC", u"EXECUTE", u"TRUNCATE", u"GRANT", u"REVOKE", u"DENY",
-                  u"RAISERROR", u"RETURN", u"WHILE", u"IF", u"ELSE", u"COMMIT", u"ROLLBACK", u"CHECKPOINT", u"DBCC",
+                  u"RAISERROR", u"RETURN", u"WHILE", u"ELSE", u"COMMIT", u"ROLLBACK", u"CHECKPOINT", u"DBCC",
                   u"MERGE", u"ATTACH", u"DETACH", u"PRAGMA", u"VACUUM"}))
       return !(t.Is(u"EXEC") || t.Is(u"EXECUTE")) || !CurrentStartsWith(u"INSERT");
+    if (t.Is(u"IF"))  // DROP TABLE IF EXISTS, DROP CONSTRAINT IF EXISTS
+      return !(IsObjectKind(Prev()) || OneOf(Prev(), {u"CONSTRAINT", u"COLUMN"}));
     if (t.Is(u"BEGIN")) return true;
     if (t.Is(u"END")) return caseDepth_ == 0;
     if (t.Is(u"INSERT")) return !OneOf(Prev(), {u"FOR", u"OF", u"AFTER", u","});
-    if (OneOf(t, {u"CREATE", u"ALTER", u"DROP"})) return IsObjectKind(next);
+    if (OneOf(t, {u"CREATE", u"ALTER", u"DROP"})) return IsObjectKind(next) && !Prev().Is(u"OR");
     if (t.Is(u"UPDATE") || t.Is(u"DELETE")) return !OneOf(Prev(), {u"ON", u"FOR", u"OF", u"AFTER", u","}) && !Prev().Is(u",");
     if (t.Is(u"SELECT")) {
       if (OneOf(Prev(), {u"UNION", u"ALL", u"EXCEPT", u"INTERSECT", u"FOR", u"AS"}) || Prev().Is(u"(")) return false;

@@ -156,7 +156,9 @@ MsStoreError ServerError(MsSession& s, const MsStoreError& error, const std::vec
   if (m == u"FOREIGN KEY constraint failed") return ForeignKey(s, target);
   if (StartsWith(m, u"no such table: ")) return MsStoreError(nr::Format(u"Invalid object name '%s'.", m.substr(15)), 208);
   if (StartsWith(m, u"no such index: ")) {
-    const std::u16string stored = m.substr(15);
+    std::u16string stored = m.substr(15);
+    for (const auto& schema : s.Schemas())
+      if (StartsWith(stored, schema + u".")) stored = stored.substr(schema.size() + 1);
     const std::u16string name = IndexNameOf(stored);
     const std::u16string table = stored.size() > name.size() ? stored.substr(name.size() + 1) : std::u16string();
     return MsStoreError(nr::Format(u"Cannot drop the index '%s.%s', because it does not exist or you do not have permission.",

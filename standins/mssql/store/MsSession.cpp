@@ -211,6 +211,12 @@ void MsSession::Attach(const fs::path& file, std::u16string_view schema) {
 
 void MsSession::UseDatabase(std::u16string_view name) {
   std::u16string stored = StoredDatabaseName(name);
+  if (stored.empty() && nr::EqualsNoCase(name, u"master")) {
+    // The server's own database: scripts switch to it before they drop and create theirs.
+    DetachAll();
+    database_.clear();
+    return;
+  }
   if (stored.empty())
     throw MsStoreError(nr::Format(u"Database '%s' does not exist. Make sure that the name is entered correctly.", name), 911);
   DetachAll();

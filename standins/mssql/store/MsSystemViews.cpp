@@ -94,7 +94,14 @@ void MsSession::RegisterCatalogFunctions() {
 }
 
 const MsSession::MsObject* MsSession::FindObject(std::u16string_view name) const {
-  auto parts = SplitQualifiedName(name);
+  // Without brackets or quotes a part may hold blanks: 'dbo.Order Lines'.
+  std::vector<std::u16string> parts;
+  if (name.find_first_of(u"[\"") == std::u16string_view::npos) {
+    for (auto& part : nr::Split(name, u'.')) parts.push_back(nr::Trim(part));
+    if (parts.size() == 3 && parts[1].empty()) parts[1] = u"dbo";  // db..name
+  } else {
+    parts = SplitQualifiedName(name);
+  }
   if (parts.empty() || parts.size() > 3) return nullptr;
   if (parts.size() == 3 && !nr::EqualsNoCase(parts[0], database_)) return nullptr;
   const std::u16string schema = ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string());

@@ -93,7 +93,13 @@ Tokens RewriteIdentity(const Tokens& def);
 void CheckColumnType(const Tokens& def) {
   std::size_t name = NextSig(def, 0);
   std::size_t type = NextSig(def, name + 1);
-  if (type >= def.size() || def[type].kind != MsToken::Kind::Word || !IsKnownMsType(def[type].text)) return;
+  if (type >= def.size() || def[type].kind != MsToken::Kind::Word) return;
+  if (!IsKnownMsType(def[type].text)) {
+    for (auto word : {u"AS", u"NOT", u"NULL", u"CONSTRAINT", u"PRIMARY", u"UNIQUE", u"CHECK", u"DEFAULT", u"REFERENCES",
+                      u"IDENTITY", u"COLLATE", u"FOREIGN", u"INDEX", u"PERIOD"})
+      if (def[type].Is(word) || def[name].Is(word)) return;
+    throw MsStoreError(nr::Format(u"Column, parameter, or variable: cannot find data type %s.", def[type].text), 2715);
+  }
   std::u16string declared = def[type].text;
   std::size_t after = NextSig(def, type + 1);
   if (IsAt(def, after, u"(")) {
