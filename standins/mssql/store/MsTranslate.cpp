@@ -173,8 +173,46 @@ Tokens NormalizeTypeName(const Tokens& def) {
   return out;
 }
 
+// SQLite hands the name of "CONSTRAINT name DEFAULT ..." on to the next unnamed check of the
+// column, whose failures would then carry the default's name. Such a check gets a name of
+// its own, formed as the server forms the names of unnamed checks.
+Tokens NameChecksAfterNamedDefault(const Tokens& def) {
+  std::size_t column = NextSig(def, 0);
+  if (column >= def.size() || !def[column].IsName()) return def;
+  Tokens out;
+  bool namedDefault = false;
+  int depth = 0;
+  for (std::size_t k = 0; k < def.size(); ++k) {
+    const MsToken& t = def[k];
+    if (t.Is(u"(")) ++depth;
+    if (t.Is(u")")) --depth;
+    if (depth == 0 && t.Is(u"DEFAULT")) {
+      std::size_t prev = out.size();
+      while (prev > 0 && out[prev - 1].IsBlank()) --prev;
+      std::size_t before = prev > 0 ? prev - 1 : 0;
+      while (before > 0 && out[before - 1].IsBlank()) --before;
+      namedDefault = namedDefault || (prev >= 2 && before > 0 && out[before - 1].Is(u"CONSTRAINT"));
+    }
+    if (depth == 0 && t.Is(u"CHECK") && namedDefault) {
+      std::size_t prev = out.size();
+      while (prev > 0 && out[prev - 1].IsBlank()) --prev;
+      std::size_t before = prev > 0 ? prev - 1 : 0;
+      while (before > 0 && out[before - 1].IsBlank()) --before;
+      const bool named = prev >= 2 && before > 0 && out[before - 1].Is(u"CONSTRAINT");
+      if (!named) {
+        out.push_back(Word(u"CONSTRAINT"));
+        out.push_back(Space());
+        out.push_back({MsToken::Kind::Ident, u"CK__" + def[column].text});
+        out.push_back(Space());
+      }
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
 Tokens RewriteColumnDef(const Tokens& input) {
-  Tokens def = NormalizeTypeName(input);
+  Tokens def = NameChecksAfterNamedDefault(NormalizeTypeName(input));
   Tokens out = RewriteIdentity(def);
   CheckColumnType(out);
   return MarkExact(out);
