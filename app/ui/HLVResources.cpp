@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <mutex>
 
+#include "platform/registry/Registry.h"
 #include "platform/resources/StringTable.h"
 
 namespace hlv {
@@ -91,6 +92,25 @@ QPixmap LoadPicture(std::uint32_t id) {
     if (picture.load(QString::fromStdString((folder / "pictures" / name).string()))) return picture;
   }
   return {};
+}
+
+QString MakerAddress(Address which) {
+  struct Setting {
+    const char16_t* section;
+    const char16_t* name;
+    const char* fallback;
+  };
+  static const Setting settings[] = {
+      {u"Common", u"WebSite", "https://www.korvane.example/"},
+      {u"Common", u"SupportMail", "mailto:support@korvane.example"},
+      {u"UpdateAndExpiration", u"Server", "https://www.korvane.example"},
+      {u"UpdateAndExpiration", u"DownloadPage", "https://www.korvane.example/velmora/download/"},
+      {u"Common", u"ProductPage", "https://www.korvane.example/velmora/"},
+  };
+  const Setting& setting = settings[static_cast<int>(which)];
+  const nr::RegistryStore store(u"Korvane Technologies", kProductTitle);
+  if (auto value = store.ReadString(setting.section, setting.name); value && !value->empty()) return ToQ(*value);
+  return QString::fromLatin1(setting.fallback);
 }
 
 std::u16string TitleAndVersion() { return std::u16string(kProductTitle) + u" " + kProductVersion; }

@@ -31,6 +31,11 @@ QString LoadQString(std::uint32_t id);
 std::optional<nr::DialogTemplate> FindTemplate(std::uint32_t id);
 QPixmap LoadPicture(std::uint32_t id);  // null pixmap when missing
 
+// The maker's addresses. Each is a setting (registry values beside the program's options)
+// with a default, so an installation can point them elsewhere.
+enum class Address { WebSite, SupportMail, UpdateServer, DownloadPage, ProductPage };
+QString MakerAddress(Address which);
+
 // "%s %s": the product title and the version, the caption of the program's message boxes.
 std::u16string TitleAndVersion();
 

@@ -106,6 +106,8 @@ struct NavigationCase {
   int landsOn;
 };
 
+void PrintTo(const NavigationCase& c, std::ostream* out) { *out << c.name; }
+
 class WizardNavigation : public WizardFrame, public testing::WithParamInterface<NavigationCase> {};
 
 TEST_P(WizardNavigation, FollowsTheRules) {
