@@ -25,7 +25,7 @@ class CHLVRunControl {
  public:
   virtual ~CHLVRunControl() = default;
   // Returns at once; the run goes on elsewhere and ends with CHLVWizard::RunFinished.
-  virtual void StartRun(class CHLVWizard* wizard, class CHLVRunPage* page) = 0;
+  virtual void StartRun(class CHLVWizard* wizard, CHLVWizardStep* executionPage) = 0;
   virtual bool IsRunning() const = 0;
   virtual void Stop() = 0;  // asks the run to stop and returns
 };
