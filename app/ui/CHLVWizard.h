@@ -87,6 +87,14 @@ class CHLVWizard : public CHLVDialog {
   int CurrentIndex() const { return m_nCurrent; }
   CHLVWizardStep* Step(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
   CHLVWizardStep* CurrentStep() const { return m_pCurrentPage; }
+  // The index of the first page of that class; -1 when there is none.
+  template <class Page>
+  int IndexOfStep() const {
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+      if (dynamic_cast<Page*>(m_pages[i])) return static_cast<int>(i);
+    }
+    return -1;
+  }
   QPushButton* CommandButton(int id) const;
   QPushButton* StepButton(int index) const;
   CHLVWizardHeader* Header() const { return m_pHeader; }
