@@ -81,14 +81,15 @@ void CHalvardDlg::UpdateCaption() {
   setWindowTitle(hlv::ToQ(hlv::TitleAndVersion() + u"                Session: [" + m_pWizard->GetSessionName() + u"]"));
 }
 
-void CHalvardDlg::paintEvent(QPaintEvent* event) {
+void CHalvardDlg::showEvent(QShowEvent* event) {
+  // The window's first paint follows its first showing; the check starts once, after it.
   if (!m_bFirstPaintDone) {
     m_bFirstPaintDone = true;
     if (m_pSettings && m_pSettings->m_bShowAgain) {
       QMetaObject::invokeMethod(this, [this] { StartUpdateCheck(); }, Qt::QueuedConnection);
     }
   }
-  CHLVDialog::paintEvent(event);
+  CHLVDialog::showEvent(event);
 }
 
 void CHalvardDlg::StartUpdateCheck() {

@@ -38,7 +38,7 @@ class CHalvardDlg : public CHLVDialog {
   void OnCancel() override { close(); }
   void OnHelpKey() override;
   void closeEvent(QCloseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
