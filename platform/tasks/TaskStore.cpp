@@ -25,8 +25,18 @@ bool operator==(const TaskDefinition& a, const TaskDefinition& b) {
       a.comment != b.comment || a.account != b.account || a.flags != b.flags || a.triggers.size() != b.triggers.size())
     return false;
   for (std::size_t i = 0; i < a.triggers.size(); ++i)
-    if (std::memcmp(&a.triggers[i], &b.triggers[i], sizeof(TASK_TRIGGER)) != 0) return false;
+    if (!SameTrigger(a.triggers[i], b.triggers[i])) return false;
   return true;
+}
+
+bool SameTrigger(const TASK_TRIGGER& a, const TASK_TRIGGER& b) {
+  return a.cbTriggerSize == b.cbTriggerSize && a.Reserved1 == b.Reserved1 && a.wBeginYear == b.wBeginYear &&
+         a.wBeginMonth == b.wBeginMonth && a.wBeginDay == b.wBeginDay && a.wEndYear == b.wEndYear &&
+         a.wEndMonth == b.wEndMonth && a.wEndDay == b.wEndDay && a.wStartHour == b.wStartHour &&
+         a.wStartMinute == b.wStartMinute && a.MinutesDuration == b.MinutesDuration &&
+         a.MinutesInterval == b.MinutesInterval && a.rgFlags == b.rgFlags && a.TriggerType == b.TriggerType &&
+         std::memcmp(&a.Type, &b.Type, kTypeBytes) == 0 && a.Reserved2 == b.Reserved2 &&
+         a.wRandomMinutesInterval == b.wRandomMinutesInterval;
 }
 
 namespace {
@@ -80,14 +90,14 @@ bool ParseParts(std::string_view text, char separator, std::uint16_t (&parts)[N]
 }
 
 std::string TriggerText(const TASK_TRIGGER& t) {
-  std::uint16_t data[4];
-  std::memcpy(data, &t.Type, sizeof data);
+  std::uint16_t data[3];
+  std::memcpy(data, &t.Type, kTypeBytes);
   std::ostringstream out;
   out << "size=" << t.cbTriggerSize << " reserved1=" << t.Reserved1 << " begin=" << t.wBeginYear << '-'
       << t.wBeginMonth << '-' << t.wBeginDay << " end=" << t.wEndYear << '-' << t.wEndMonth << '-' << t.wEndDay
       << " start=" << t.wStartHour << ':' << t.wStartMinute << " duration=" << t.MinutesDuration
       << " interval=" << t.MinutesInterval << " flags=" << t.rgFlags << " type=" << static_cast<int>(t.TriggerType)
-      << " data=" << data[0] << ',' << data[1] << ',' << data[2] << ',' << data[3] << " reserved2=" << t.Reserved2
+      << " data=" << data[0] << ',' << data[1] << ',' << data[2] << " reserved2=" << t.Reserved2
       << " random=" << t.wRandomMinutesInterval;
   return out.str();
 }
@@ -124,9 +134,9 @@ std::optional<TASK_TRIGGER> ParseTrigger(std::string_view text) {
       ok = ParseNumber(value, type);
       t.TriggerType = static_cast<TASK_TRIGGER_TYPE>(type);
     } else if (key == "data") {
-      std::uint16_t p[4];
+      std::uint16_t p[3];
       ok = ParseParts(value, ',', p);
-      std::memcpy(&t.Type, p, sizeof p);
+      std::memcpy(&t.Type, p, kTypeBytes);
     } else if (key == "reserved2") ok = ParseNumber(value, t.Reserved2);
     else if (key == "random") ok = ParseNumber(value, t.wRandomMinutesInterval);
     // Unknown keys come from a later version: skipped.

@@ -62,6 +62,11 @@ struct TASK_TRIGGER {
   std::uint16_t wRandomMinutesInterval;
 };
 static_assert(sizeof(TASK_TRIGGER) == 48);
+// The bytes of `Type` that any member uses; the rest is padding.
+constexpr std::size_t kTypeBytes = 6;
+
+// Member by member, padding aside.
+bool SameTrigger(const TASK_TRIGGER& a, const TASK_TRIGGER& b);
 using _TASK_TRIGGER = TASK_TRIGGER;
 
 // A trigger with every member 0, as the editor starts each one.

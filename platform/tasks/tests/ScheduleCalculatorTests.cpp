@@ -196,3 +196,25 @@ TEST(CivilDays, RoundTripAndWeekdays) {
 
 }  // namespace
 }  // namespace nr::tasks
+
+#include "platform/tasks/TriggerDescription.h"
+
+namespace nr::tasks {
+namespace {
+using namespace nr::tasks::testing;
+
+TEST(TriggerDescription, SaysWhenInOneLine) {
+  TASK_TRIGGER weekly = MakeTrigger(TASK_TIME_TRIGGER_WEEKLY, {2026, 5, 1}, 9, 5);
+  weekly.Type.Weekly = WEEKLY{2, TASK_MONDAY | TASK_FRIDAY};
+  EXPECT_EQ(DescribeTrigger(weekly), u"At 09:05 every 2 weeks on Mon, Fri, starting 2026-05-01");
+  TASK_TRIGGER dow = MakeTrigger(TASK_TIME_TRIGGER_MONTHLYDOW, {2026, 5, 1}, 20, 0);
+  dow.Type.MonthlyDOW = MONTHLYDOW{3, TASK_FRIDAY, 0xFFF};
+  dow.rgFlags = TASK_TRIGGER_FLAG_HAS_END_DATE;
+  EXPECT_EQ(DescribeTrigger(dow), u"At 20:00 on the third Fri of every month, starting 2026-05-01, until 2026-05-01");
+  EXPECT_EQ(DescribeTrigger(Repeating(Daily({2026, 5, 1}, 23, 0), 30, 90)),
+            u"At 23:00 every day, starting 2026-05-01, repeating every 30 minutes for 90 minutes");
+  EXPECT_EQ(DescribeTrigger(MakeTrigger(TASK_TIME_TRIGGER_ONCE, {2026, 12, 24}, 6, 0)), u"At 06:00 on 2026-12-24");
+}
+
+}  // namespace
+}  // namespace nr::tasks
