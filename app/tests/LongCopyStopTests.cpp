@@ -43,11 +43,11 @@ class LongCopy : public UserFolders {
     db2::CreateDatabase(nr::StandinDataRoot(), u"BIGDB");
     CHLVSettings settings;
     settings.LoadSettings();
-    HLVDemoSessionSpec spec;
-    spec.sessionName = u"Big";
-    spec.msDatabase = u"Big";
-    spec.db2Database = u"BIGDB";
-    ASSERT_EQ(HLVStoreDemoSession(settings, spec), u"");
+    HLVDemoSessionPlan plan;
+    plan.sessionName = u"Big";
+    plan.msDatabase = u"Big";
+    plan.db2Database = u"BIGDB";
+    ASSERT_EQ(HLVStoreDemoSession(settings, plan), u"");
     settings.SaveSettings();
   }
   static std::int64_t DestinationRows() {

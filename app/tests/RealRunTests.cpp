@@ -52,13 +52,13 @@ class RealRun : public UserFolders {
   }
 
   std::u16string Store(const std::u16string& name) {
-    HLVDemoSessionSpec spec;
-    spec.sessionName = name;
-    spec.msDatabase = u"Small";
-    spec.db2Database = u"TARGET";
-    spec.db2Schema = u"APP";
-    spec.password = u"s3cret";
-    return HLVStoreDemoSession(settings_, spec);
+    HLVDemoSessionPlan plan;
+    plan.sessionName = name;
+    plan.msDatabase = u"Small";
+    plan.db2Database = u"TARGET";
+    plan.db2Schema = u"APP";
+    plan.password = u"s3cret";
+    return HLVStoreDemoSession(settings_, plan);
   }
 
   // Runs a program of the build with its output in a file; returns its exit code.

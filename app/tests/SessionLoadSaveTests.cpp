@@ -32,12 +32,12 @@ class SessionLoadSave : public UserFolders {
       ms.Run(u"CREATE VIEW [dbo].[BigOrders] AS SELECT [OrderID], [Total] FROM [dbo].[Orders] WHERE [Total] > 100");
     }
     settings_.LoadSettings();
-    HLVDemoSessionSpec spec;
-    spec.sessionName = u"Demo";
-    spec.msDatabase = u"MsDemo";
-    spec.db2Database = u"SAMPLE";
-    spec.password = u"pa\u00dfword";
-    ASSERT_EQ(HLVStoreDemoSession(settings_, spec), u"");
+    HLVDemoSessionPlan plan;
+    plan.sessionName = u"Demo";
+    plan.msDatabase = u"MsDemo";
+    plan.db2Database = u"SAMPLE";
+    plan.password = u"pa\u00dfword";
+    ASSERT_EQ(HLVStoreDemoSession(settings_, plan), u"");
   }
   fs::path SessionFile(const std::u16string& name) {
     return fs::path(nr::ToUtf8(settings_.m_strSessionDirectory)) /

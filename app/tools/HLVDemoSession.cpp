@@ -35,22 +35,22 @@ void Customise(CNRDatabaseInfo& target) {
 
 }  // namespace
 
-std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionSpec& spec) {
+std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionPlan& plan) {
   settings.NewSession();
   std::unique_ptr<CNRDatabaseConnectionInfo> source(g_ClassFactory.CreateDatabaseConnectionInfo(dbMSSQL));
   std::unique_ptr<CNRDatabaseConnectionInfo> destination(g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2));
   auto* ms = dynamic_cast<CNRMSSQLDatabaseConnectionInfo*>(source.get());
   auto* db2 = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(destination.get());
   if (!ms || !db2) return u"the engines are not started";
-  ms->SetHostName(spec.msHost);
-  ms->SetDatabaseName(spec.msDatabase);
+  ms->SetHostName(plan.msHost);
+  ms->SetDatabaseName(plan.msDatabase);
   ms->SetUserName(u"sa");
-  ms->SetUserPass(spec.password);
+  ms->SetUserPass(plan.password);
   db2->SetHostName(u"localhost");
-  db2->SetDatabaseName(spec.db2Database);
-  db2->SetSchema(spec.db2Schema);
+  db2->SetDatabaseName(plan.db2Database);
+  db2->SetSchema(plan.db2Schema);
   db2->SetUserName(u"db2admin");
-  db2->SetUserPass(spec.password);
+  db2->SetUserPass(plan.password);
 
   CNRCoreInfo service(nullptr);
   CNRDatabaseInfo* read = service.GetDatabaseStructure(ms, 0, 1, nullptr, 0);
@@ -65,6 +65,6 @@ std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionS
   settings.m_pSourceConnectionInfo = source.release();
   settings.m_pDestinationConnectionInfo = destination.release();
   settings.m_pTargetStructure = target.release();
-  if (settings.SaveSession(spec.sessionName, 0, nullptr) != 1) return u"the session was not stored";
+  if (settings.SaveSession(plan.sessionName, 0, nullptr) != 1) return u"the session was not stored";
   return {};
 }

@@ -8,7 +8,7 @@
 
 class CHLVSettings;
 
-struct HLVDemoSessionSpec {
+struct HLVDemoSessionPlan {
   std::u16string sessionName;
   std::u16string msHost = u"localhost";
   std::u16string msDatabase;
@@ -19,4 +19,4 @@ struct HLVDemoSessionSpec {
 
 // Fills the settings' current session from an MS SQL Server source and a DB2 destination and
 // saves it; returns an empty text, or why it failed.
-std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionSpec& spec);
+std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionPlan& plan);

@@ -23,14 +23,14 @@ int main(int argc, char** argv) {
     }
     if (command == "demo" && argc == 7) {
       if (!NRCoreInit(u"")) return 1;
-      HLVDemoSessionSpec spec;
-      spec.sessionName = nr::FromUtf8(argv[2]);
-      spec.msHost = nr::FromUtf8(argv[3]);
-      spec.msDatabase = nr::FromUtf8(argv[4]);
-      spec.db2Database = nr::FromUtf8(argv[5]);
-      spec.db2Schema = nr::FromUtf8(argv[6]);
-      spec.password = u"Demo#Pass1";  // the stand-ins take any; it is stored sealed like a real one
-      const std::u16string failure = HLVStoreDemoSession(settings, spec);
+      HLVDemoSessionPlan plan;
+      plan.sessionName = nr::FromUtf8(argv[2]);
+      plan.msHost = nr::FromUtf8(argv[3]);
+      plan.msDatabase = nr::FromUtf8(argv[4]);
+      plan.db2Database = nr::FromUtf8(argv[5]);
+      plan.db2Schema = nr::FromUtf8(argv[6]);
+      plan.password = u"Demo#Pass1";  // the stand-ins take any; it is stored sealed like a real one
+      const std::u16string failure = HLVStoreDemoSession(settings, plan);
       if (!failure.empty()) {
         std::cerr << "nr-session-admin: " << nr::ToUtf8(failure) << '\n';
         return 1;
