@@ -7,10 +7,22 @@
 // Defined by the windowed part (app/ui): runs the wizard's main dialog; returns the exit code.
 int HLVRunWizard(CHalvardApp& app, int argc, char** argv);
 #endif
+#ifdef NR_WITH_CUSTOMIZATION_PAGE
+void HLVInstallCustomizationPage();  // app/customize/ui
+#endif
+#ifdef NR_WITH_SCHEDULING_PAGE
+void HLVInstallSchedulingPage();  // app/scheduler/ui
+#endif
 
 int main(int argc, char** argv) {
   nr::SetProcessArguments(argc, argv);
   CHalvardApp app;
+#ifdef NR_WITH_CUSTOMIZATION_PAGE
+  HLVInstallCustomizationPage();
+#endif
+#ifdef NR_WITH_SCHEDULING_PAGE
+  HLVInstallSchedulingPage();
+#endif
 #ifdef NR_WITH_WIZARD
   app.SetInteractiveRun([argc, argv](CHalvardApp& self) { return HLVRunWizard(self, argc, argv); });
 #endif
