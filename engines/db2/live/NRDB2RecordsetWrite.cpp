@@ -97,10 +97,7 @@ LinkValue CNRDB2Recordset::ConvertVariants(CNRVariant& value) {
       auto bytes = BytesOf(value);
       return bytes.empty() ? LinkValue() : LinkValue::Bytes(std::move(bytes));
     }
-    case dtText: {
-      std::u16string text = TextOf(value);
-      return LinkValue::Text(text.empty() ? u" " : text);  // documented: an empty text is written as one blank
-    }
+    case dtText: return LinkValue::Text(TextOf(value));  // an empty text stays empty, never a blank
     case dtNumber:
     case dtBoolean: return LinkValue::Decimal(nrdb2::DecimalText(TextOf(value)));
     case dtDateTime: return LinkValue::Date(TextOf(value));

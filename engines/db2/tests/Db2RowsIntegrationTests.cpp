@@ -208,14 +208,14 @@ TEST_F(Rows, BulkRowsPagedFilteredEditedAndDeleted) {
   CNRVariant text(u"édité ✓", dtText), number(u"-0.00000001", dtNumber), empty(u"", dtText), none;
   rows->SetFieldValue(10, &text);   // C_VARCHAR
   rows->SetFieldValue(4, &number);  // C_DEC
-  rows->SetFieldValue(13, &empty);  // C_VARGRAPHIC: an empty text is written as one blank
+  rows->SetFieldValue(13, &empty);  // C_VARGRAPHIC: an empty text stays empty
   rows->SetFieldValue(8, &none);    // C_DECFLOAT
   DB2_OK(rows->Update(1));
   rows = Open(&seventh);
   ASSERT_EQ(rows->GetRecordCount(), 1);
   EXPECT_EQ(std::u16string(rows->GetFieldValue(10)->GetWideString()), u"édité ✓");
   EXPECT_EQ(std::u16string(rows->GetFieldValue(4)->GetWideString()), u"-0.00000001");
-  EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u" ");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u"");
   EXPECT_TRUE(rows->GetFieldValue(8)->IsNULL());
   // The columns the edit did not change are written back unchanged.
   for (int position : {1, 2, 3, 5, 6, 7, 9, 11, 12, 14, 16, 17, 18, 19}) {

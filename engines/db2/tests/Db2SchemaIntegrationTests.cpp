@@ -253,3 +253,18 @@ TEST_F(SchemaRoundTrip, TablesRenamedAndDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SchemaRoundTrip, AddTableExMakesTheWholeTableOrNothing) {
+  BuildDescription();
+  // The key references a table that is not there: the table made before it is dropped again.
+  EXPECT_FALSE(ErrorOf([&] { tables_.AddTableEx(child_, 1); }).empty());
+  Reread();
+  EXPECT_EQ(tables_.MoveTo(u"CHILD"), 0);
+  // With the referenced table in place the same description makes the table.
+  DB2_OK(ASSERT_EQ(tables_.AddTableEx(parent_, 1), 1));
+  DB2_OK(ASSERT_EQ(tables_.AddTableEx(child_, 1), 1));
+}
+
+}  // namespace
