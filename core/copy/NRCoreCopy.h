@@ -1,0 +1,328 @@
+#pragma once
+// The copy and synchronization engine: one CNRCoreCopy object runs one operation at a time,
+// from creating the destination database to closing its connections, on the caller's thread.
+//
+// OperationStart clones what it is given and runs the steps with overall progress ranges:
+// create the destination database (0-5), connect one connection per side plus one per extra
+// worker thread (5-10), create the history store when synchronizing by triggers (10-15), copy
+// or synchronize the tables (up to 95), write functions and views, disconnect (95-100).
+// OperationStop may come from any thread; it is polled between steps, tables, chunks and rows.
+//
+// Callbacks run on the operation's thread and on its worker threads; the progress callback
+// may be entered by two threads at once and gets copies of the values it reports. Error texts
+// reach the error callback one at a time.
+//
+// Every member is exported by name; the steps are protected so that the runner sees only the
+// start, the stop and the progress services.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/factory/NRCoreModule.h"
+#include "engines/NREngine.h"
+#include "model/NRDatabaseConnectionInfo.h"
+#include "model/NRDatabaseInfo.h"
+#include "model/NRDateTime.h"
+#include "model/NRModelTypes.h"
+#include "model/NRVariant.h"
+
+// Result of an operation and of each of its steps.
+enum OperationResult : int {
+  orSuccess = 0,
+  orFailed = 1,
+  orCompletedWithErrors = 2,
+  orAbortedByUser = 3,
+};
+
+// The action of a change-log record: the value of its record_state column.
+enum NRRecordStates : int {
+  rsInsert = 1,
+  rsUpdate = 2,
+  rsDelete = 3,
+};
+
+// Operation percent and total percent.
+using ProgressCallback = void (*)(int& operationPercent, int& totalPercent);
+// One text: an error, an operation step, or a line for the log only.
+using MessageCallback = void (*)(std::u16string& text);
+
+class CNRCopyTableDataThread;
+class CNRDropTableDataThread;
+
+class NRCORE_EXPORT CNRCoreCopy {
+ public:
+  // Thread slots: slot 0 uses the main connections, slot k the extra connections k-1.
+  static constexpr int kMaxThreads = 16;
+  // Time source of the start time, the elapsed-time texts and the table statistics.
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+  explicit CNRCoreCopy(NRWindowHandle owner = nullptr);
+  CNRCoreCopy(const CNRCoreCopy&) = delete;
+  CNRCoreCopy& operator=(const CNRCoreCopy&) = delete;
+  // Must not run while OperationStart runs.
+  virtual ~CNRCoreCopy();
+
+  // Runs one operation; the arguments are only read and cloned. No callback may be null.
+  OperationResult OperationStart(CNRDatabaseConnectionInfo* sourceConnection,
+                                 CNRDatabaseConnectionInfo* destinationConnection,
+                                 CNRDatabaseInfo* destinationDatabase, CNRDatabaseInfo* sourceDatabase,
+                                 ProgressCallback progress, MessageCallback errorText,
+                                 MessageCallback operationText, MessageCallback logText);
+  // Safe from any thread.
+  void OperationStop();
+  // Always empty: no step sets it.
+  std::u16string GetPathStoreForm();
+
+  // Services to the steps and their worker threads; any thread may call them.
+  int GetStopRequest();
+  void SetStopRequest(int stop);
+  void AddCountInsertedDst(int n);
+  void WriteError(std::u16string text);
+  void SetProgressTotalRange(int low, int high);
+  void SetProgressOperationRange(int low, int high);
+  void SetProgressOperation(int percent);
+  void SetProgressOperation();  // one step further
+
+  // Tests replace the clock and the pause between thread starts, so that they neither wait
+  // nor depend on the date.
+  void SetClock(Clock clock);
+  void SetThreadStartPause(std::chrono::milliseconds pause);
+
+ protected:
+  friend class CNRCopyTableDataThread;
+  friend class CNRDropTableDataThread;
+
+  // One buffer per bulk row: one value per column of the destination recordset.
+  using RowBuffer = std::unique_ptr<CNRVariant[]>;
+  template <typename T>
+  using SlotCache = std::array<std::map<std::u16string, std::unique_ptr<T>>, kMaxThreads>;
+
+  // The step sequence and its driver steps.
+  virtual OperationResult Copy();
+  virtual void CopyStart();
+  virtual void CopyFinish(OperationResult result);
+  virtual OperationResult CopyCreateDatabase();
+  virtual OperationResult CopyConnect();
+  virtual OperationResult CopyDisconnect();
+  CNRTableInfo* FindTableInfoSrc(CNRTableInfo* destinationTable);
+
+  // The table phase and its two older forms, which the operation does not call.
+  virtual OperationResult CopyTablesThreadEx();
+  OperationResult CopyTables();
+  OperationResult CopyTablesEx();
+
+  // Table order by foreign keys. Direction 1: referenced tables first; 0: referencing first.
+  int SortTablesIsRelated(CNRTableInfo* a, CNRTableInfo* b);
+  void SortTables(CNRDatabaseInfo* database, int direction);
+
+  // The parallel row passes of the table phase, each over the destination description's
+  // table list in its current order; they start worker threads and wait for all of them.
+  // low and span: the total range the phase was given.
+  OperationResult CopyTablesChunked(int low, int span, int bulkInsert);
+  OperationResult CopyTablesPool(int low, int span);
+  OperationResult DropTablesPool(int low, int span);
+
+  // Per-slot caches of engine objects; they stay the cache's.
+  CNRTableSet* GetTableSetSrc(CNRTableInfo* table, int slot);
+  CNRTableSet* GetTableSetDst(CNRTableInfo* table, int slot);
+  CNRTable* GetTableSrc(CNRTableInfo* table, CNRTableSet* tableSet, int slot);
+  CNRTable* GetTableDst(CNRTableInfo* table, CNRTableSet* tableSet, int slot);
+  CNRRecordset* GetRecordsetDst(CNRTable* table, DBTypes kind, int slot);
+  OperationResult FreeTableMap();
+  OperationResult FreeMapRecordsetDst();
+
+  // Destination structure.
+  OperationResult DropTableStructure(CNRTableInfo* table);
+  OperationResult TruncateTable(CNRTableInfo* table);
+  OperationResult CopyTableStructure(CNRTableInfo* table);
+  OperationResult DropTableStructureForeignKeys(CNRTableInfo* table, CNRTable* existing, CNRTableSet* tableSet);
+  OperationResult DropTableStructureIndexes(CNRTableInfo* table, CNRTable* existing, CNRTableSet* tableSet);
+  OperationResult CopyTableStructureFields(CNRTableInfo* table, CNRTable* existing, CNRTableSet* tableSet);
+  OperationResult CopyTableStructureIndexes(CNRTableInfo* table, CNRTable* existing, CNRTableSet* tableSet);
+  OperationResult CopyTableStructureForeignKeys(CNRTableInfo* table, CNRTable* existing, CNRTableSet* tableSet);
+  OperationResult CopyTableStructureSetAutoincrement(CNRTableInfo* table, CNRTable* existing,
+                                                     CNRTableSet* tableSet);
+
+  // Reported engine operations: the text first, then the engine call, which may throw.
+  void OperationTableDrop(CNRTableSet* tableSet, std::u16string name);
+  void OperationTableTruncate(CNRTableSet* tableSet, std::u16string name);
+  void OperationTableCreate(CNRTableSet* tableSet, CNRTableInfo* table);
+  void OperationFieldDrop(CNRTable* table, std::u16string name);
+  void OperationFieldCreate(CNRTable* table, CNRFieldInfo* field);
+  void OperationFieldModify(CNRField* field, CNRFieldInfo* wanted);
+  void OperationFieldSetAutoIncr(CNRField* field, CNRFieldInfo* wanted);
+  void OperationIndexDrop(CNRTable* table, std::u16string name);
+  void OperationIndexCreate(CNRTable* table, CNRIndexInfo* index);
+  void OperationForeignKeyDrop(CNRTable* table, std::u16string name);
+  void OperationForeignKeyCreate(CNRTable* table, CNRForeignKeyInfo* foreignKey);
+  void OperationQueryDrop(CNRTableSet* querySet, std::u16string name);
+  OperationResult OperationFunctionCreate(std::u16string name, CNRDatabaseConnection* connection, int value);
+  OperationResult OperationQueryCreate(CNRQueryInfo* view, CNRDatabaseConnection* connection);
+
+  // Existence on the destination: 1 exists, 0 does not.
+  int StatusTableExists(CNRTableSet* tableSet, CNRTableInfo* table);
+  int StatusFieldExists(CNRTable* table, CNRFieldInfo* field);
+  int StatusIndexExists(CNRTable* table, CNRIndexInfo* index);
+  int StatusForeignKeyExists(CNRTable* table, CNRForeignKeyInfo* foreignKey);
+
+  // Functions and views.
+  OperationResult CopyFunctions();
+  OperationResult CopyQuerys();
+  OperationResult DropQuerys();
+  OperationResult CreateQuerys();
+  OperationResult DropQueryStructure(CNRQueryInfo* view);
+  void SortQuerys(CNRDatabaseInfo* database);
+  int IsReferenceToQuery(CNRQueryInfo* a, CNRQueryInfo* b);
+  OperationResult CopyVisualDataBase();
+
+  // Rows: copy or key-comparison synchronization of one table or chunk, row writes, row
+  // comparison and the deletion pass.
+  OperationResult CopyTableData(CNRTableInfo* table, int slot, int chunk, std::int32_t offset, int count,
+                                std::u16string orderBy);
+  CNRRecordset* CopyTableDataQuery(CNRRecordset* source, CNRTableInfo* table, CNRTable* destinationTable,
+                                   int* sourceKeyPositions, int keyCount);
+  CNRRecordset* CopyTableDataQueryM(CNRRecordset* a, CNRRecordset* b, CNRTableInfo* table, CNRTable* liveTable,
+                                    int* keyPositions, int keyCount);
+  OperationResult CopyTableDataInsert(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
+                                      int* destinationPositions, int n, int slot);
+  OperationResult CopyTableDataUpdate(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
+                                      int* destinationPositions, int* destinationKeyPositions, int n, int m);
+  OperationResult CopyTableDataDrop(CNRRecordset* destination, int* sourcePositions, int* destinationPositions,
+                                    int n);
+  int CopyTableDataCompare(CNRRecordset* source, CNRRecordset* destination, CNRTableInfo* table,
+                           CNRTable* destinationTable, int* sourcePositions, int* destinationPositions,
+                           int* sourceKeyPositions, int n);
+  OperationResult DropTableData(CNRTableInfo* table);
+  CNRRecordset* DropTableDataQuery(CNRRecordset* destination, CNRTableInfo* table, CNRTable* sourceTable,
+                                   int* destinationKeyPositions, int m);
+
+  // Table data right after trigger creation.
+  OperationResult CopyTableDataEx(CNRTableInfo* table);
+  OperationResult DropTableDataEx(CNRTableInfo* table);
+  int IsHaveRecordInTable(CNRRecordset* recordset);
+  std::unique_ptr<CNRRecordset> CopyTableDataQueryEx(std::u16string fragment, CNRTable& liveTable, DBTypes kind,
+                                                     CNRFilterInfo** filter);
+
+  // History store and triggers.
+  OperationResult CreateHistoryStoreEx();
+  OperationResult CreateHistoryStore();
+  OperationResult CreateOrDropHistoryStore();
+  OperationResult CreateTableTriggers(std::u16string tableName, CNRDatabaseConnection* connection,
+                                      CNRDatabaseConnectionInfo* connectionInfo, int* created);
+  int CreateTriggers(std::u16string databaseName, CNRTable* table, int create,
+                     CNRDatabaseConnectionInfo* connectionInfo);
+  void DeleteAllTriggers(CNRTableSet* tableSet, std::u16string databaseName,
+                         CNRDatabaseConnectionInfo* connectionInfo);
+
+  // History keys, filters and actions.
+  CNRFilterInfo* GetFilterFromHistoryTable(CNRVariant* fragment, DBTypes kind, DBRoles outputNaming,
+                                           DBRoles inputNaming, CNRTableInfo* table);
+  CNRFilterInfo* GetFilterForHistoryTable(CNRVariant* tableName, CNRVariant* fragment, DBTypes kind,
+                                          DBRoles outputNaming, DBRoles inputNaming, CNRTableInfo* table,
+                                          DBRoles column);
+  CNRFilterInfo* GetFilterForHistoryTable(CNRRecordset* recordset, CNRTableInfo* table, DBTypes kind,
+                                          DBRoles naming, int* keyPositions, int keyCount);
+  void DeleteRecordsFromHistoryTable(std::unique_ptr<CNRRecordset> recordset, int report, DBRoles side);
+  OperationResult ClearRecordsFromHistoryForTable(CNRTableInfo* table, DBRoles side);
+  OperationResult ExecuteActionOnDestination(NRRecordStates action, CNRTableInfo* table, CNRTable* sourceTable,
+                                             CNRTable* destinationTable, CNRFilterInfo* sourceFilter,
+                                             CNRFilterInfo* destinationFilter);
+  OperationResult ExecuteActionOnSource(NRRecordStates action, CNRTableInfo* table, CNRTable* sourceTable,
+                                        CNRTable* destinationTable, CNRFilterInfo* sourceFilter,
+                                        CNRFilterInfo* destinationFilter);
+  std::u16string GetDestinationTableNameFromSourceName(std::u16string sourceName);
+
+  // Trigger synchronization from the history store; deletion 1 in the deletion pass.
+  OperationResult CopyHistoryTableData(CNRTableInfo* table, int deletion);
+  OperationResult CopyHistoryTableDataDual(CNRTableInfo* table, int deletion);
+
+  // Time of the injected clock, and the pause between two thread starts of a pool.
+  std::chrono::system_clock::time_point Now() const;
+  void PauseBetweenThreadStarts();
+  // "%.2d:%.2d:%.2d" of whole hours, minutes and seconds since a time point.
+  std::u16string ElapsedText(std::chrono::system_clock::time_point since) const;
+  // Calls the operation callback (the callbacks take their text by reference).
+  void WriteOperation(std::u16string text);
+  // The connections of a thread slot: the main ones for 0, else the extra ones.
+  CNRDatabaseConnection* GetConnectionSrc(int slot);
+  CNRDatabaseConnection* GetConnectionDst(int slot);
+  DBTypes GetKindSrc();
+  DBTypes GetKindDst();
+
+  // ---- State, in the order of its meaning to the operation ----
+  // Per destination table: triggers were just created in this run (table phase).
+  std::map<CNRTableInfo*, std::int16_t> m_mapSrcTriggersCreated;
+  std::map<CNRTableInfo*, std::int16_t> m_mapDstTriggersCreated;
+  CNRDateTime m_StartTime;
+  int m_nTotalPercent = 0;
+  int m_nTotalLow = 0;
+  int m_nTotalHigh = 0;
+  int m_nOperationPercent = 0;
+  int m_nOperationLow = 0;
+  int m_nOperationHigh = 0;
+  NRWindowHandle m_hOwner = nullptr;
+  std::atomic<int> m_nStopRequest{0};
+  int m_nThreadsCount = 1;  // 1..16
+  int m_nChunkTable = 0;
+  std::unique_ptr<CNRDatabaseConnectionInfo> m_pConnectionInfoSrc;
+  std::unique_ptr<CNRDatabaseConnectionInfo> m_pConnectionInfoDst;
+  std::unique_ptr<CNRDatabaseInfo> m_pDatabaseInfoDst;
+  std::unique_ptr<CNRDatabaseInfo> m_pDatabaseInfoSrc;
+  std::unique_ptr<CNRDatabaseConnection> m_pConnectionSrc;
+  std::unique_ptr<CNRDatabaseConnection> m_pConnectionDst;
+  // Entry k-1 serves thread slot k; the last entry is never used.
+  std::array<std::unique_ptr<CNRDatabaseConnection>, kMaxThreads> m_ConnectionsSrc;
+  std::array<std::unique_ptr<CNRDatabaseConnection>, kMaxThreads> m_ConnectionsDst;
+  int m_nChunkCount = 0;
+  // Rows handled and last percent reported by each slot for the current table (chunk mode).
+  std::array<std::atomic<int>, kMaxThreads> m_SlotRows{};
+  std::array<std::atomic<int>, kMaxThreads> m_SlotPercent{};
+  int m_nOverwritten = 0;  // the table being processed was just re-created
+  std::mutex m_CounterLock;
+  std::atomic<int> m_nInsertedDst{0};
+  std::atomic<int> m_nUpdatedDst{0};
+  std::atomic<int> m_nDeletedDst{0};
+  std::atomic<int> m_nInsertedSrc{0};
+  std::atomic<int> m_nUpdatedSrc{0};
+  std::atomic<int> m_nDeletedSrc{0};
+  int m_nTotalDstRows = 0;
+  int m_nFilteredDstRows = 0;
+  // The change log ("history_store") on each side, with the table set it was opened on.
+  std::unique_ptr<CNRTableSet> m_pHistoryTableSetSrc;
+  std::unique_ptr<CNRTable> m_pHistoryTableSrc;
+  std::unique_ptr<CNRTableSet> m_pHistoryTableSetDst;
+  std::unique_ptr<CNRTable> m_pHistoryTableDst;
+  std::unique_ptr<CNRRecordset> m_pActionRecordsetSrc;
+  std::unique_ptr<CNRRecordset> m_pActionRecordsetDst;
+  ProgressCallback m_pProgressCallback = nullptr;
+  MessageCallback m_pErrorCallback = nullptr;
+  MessageCallback m_pOperationCallback = nullptr;
+  MessageCallback m_pLogCallback = nullptr;  // stored, never called
+  std::u16string m_strStartTime;  // "MM.DD.YY HH.MM.SS", in the names of the diff scripts
+  // Per slot: bulk rows not yet sent, the row being filled, and whether the next insert sends.
+  std::array<std::vector<RowBuffer>, kMaxThreads> m_BulkRows;
+  std::array<RowBuffer, kMaxThreads> m_BulkRow;
+  std::array<int, kMaxThreads> m_BulkFlush{};
+  // Per-slot caches; declared after the connections so that they go first.
+  SlotCache<CNRTableSet> m_mapTableSetSrc;
+  SlotCache<CNRTableSet> m_mapTableSetDst;
+  SlotCache<CNRTable> m_mapTableSrc;
+  SlotCache<CNRTable> m_mapTableDst;
+  SlotCache<CNRRecordset> m_mapRecordsetDst;
+  int m_nTablesInPass = 0;
+  std::mutex m_StopLock;
+  std::mutex m_ProgressLock;
+  int m_nFilteredSrcRows = 0;
+  int m_nTotalSrcRows = 0;
+  std::u16string m_strPathStoreForm;
+  Clock m_Clock;
+  std::chrono::milliseconds m_ThreadStartPause{300};
+};

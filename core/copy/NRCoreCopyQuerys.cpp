@@ -1,0 +1,158 @@
+// Functions and views of the destination, written after the tables: functions first, then
+// the views in an order in which a view comes after the views it reads from.
+
+#include "core/copy/NRCoreCopy.h"
+
+#include <algorithm>
+
+#include "model/NRSelectItem.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+// A decimal number at the start of the text, as the function map writes it; 0 without one.
+int LeadingNumber(const std::u16string& text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && nr::IsSpace(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+')) negative = text[pos++] == u'-';
+  long long value = 0;
+  while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9' && value <= 0x7fffffff)
+    value = value * 10 + (text[pos++] - u'0');
+  value = std::min<long long>(value, 0x7fffffff);
+  return static_cast<int>(negative ? -value : value);
+}
+
+// The elements of a list share the first tenth of the total range current at the start.
+class ProgressSlices {
+ public:
+  ProgressSlices(int low, int high, int count) : low_(low), step_((high - low) / 10), count_(count) {}
+  int Low(int k) const { return low_ + step_ * k / count_; }
+  int High(int k) const { return low_ + step_ * (k + 1) / count_; }
+
+ private:
+  int low_;
+  int step_;
+  int count_;
+};
+
+}  // namespace
+
+OperationResult CNRCoreCopy::CopyFunctions() {
+  OperationResult result = orSuccess;
+  const auto& functions = m_pDatabaseInfoDst->m_mapFunctions;
+  int low = 0;
+  int high = 0;
+  {
+    std::lock_guard lock(m_ProgressLock);
+    low = m_nTotalLow;
+    high = m_nTotalHigh;
+  }
+  const ProgressSlices slices(low, high, static_cast<int>(functions.size()));
+  int k = 0;
+  for (const auto& [name, valueText] : functions) {
+    SetProgressTotalRange(slices.Low(k), slices.High(k));
+    ++k;
+    const int value = LeadingNumber(valueText);
+    if (m_nStopRequest) return orAbortedByUser;
+    const OperationResult step = OperationFunctionCreate(name, m_pConnectionDst.get(), value);
+    if (step == orFailed || step == orCompletedWithErrors) result = orCompletedWithErrors;
+  }
+  return result;
+}
+
+OperationResult CNRCoreCopy::CopyQuerys() {
+  SortQuerys(m_pDatabaseInfoDst.get());
+  DropQuerys();
+  return CreateQuerys();
+}
+
+OperationResult CNRCoreCopy::DropQuerys() {
+  OperationResult result = orSuccess;
+  auto& views = m_pDatabaseInfoDst->m_Queries;
+  int low = 0;
+  int high = 0;
+  {
+    std::lock_guard lock(m_ProgressLock);
+    low = m_nTotalLow;
+    high = m_nTotalHigh;
+  }
+  const ProgressSlices slices(low, high, views.GetSize());
+  for (int k = 0; k < views.GetSize(); ++k) {
+    SetProgressTotalRange(slices.Low(k), slices.High(k));
+    CNRQueryInfo* view = views[static_cast<std::size_t>(k)];
+    if (!view) continue;
+    if (m_nStopRequest) return orAbortedByUser;
+    const OperationResult step = DropQueryStructure(view);
+    if (step == orFailed || step == orCompletedWithErrors) result = orCompletedWithErrors;
+  }
+  return result;
+}
+
+OperationResult CNRCoreCopy::DropQueryStructure(CNRQueryInfo*) {
+  SetProgressOperationRange(0, 100);
+  SetProgressOperation(0);
+  if (m_nStopRequest) return orAbortedByUser;
+  return orSuccess;
+}
+
+OperationResult CNRCoreCopy::CreateQuerys() {
+  OperationResult result = orSuccess;
+  auto& views = m_pDatabaseInfoDst->m_Queries;
+  int low = 0;
+  int high = 0;
+  {
+    std::lock_guard lock(m_ProgressLock);
+    low = m_nTotalLow;
+    high = m_nTotalHigh;
+  }
+  const ProgressSlices slices(low, high, views.GetSize());
+  for (int k = 0; k < views.GetSize(); ++k) {
+    SetProgressTotalRange(slices.Low(k), slices.High(k));
+    CNRQueryInfo* view = views[static_cast<std::size_t>(k)];
+    if (!view || !view->GetSelected()) continue;
+    view->SetSourceDBType(GetKindSrc());
+    if (m_nStopRequest) return orAbortedByUser;
+    view->SetDatabaseToSubQueries();
+    const OperationResult step = OperationQueryCreate(view, m_pConnectionDst.get());
+    if (step == orFailed || step == orCompletedWithErrors) result = orCompletedWithErrors;
+  }
+  return result;
+}
+
+void CNRCoreCopy::SortQuerys(CNRDatabaseInfo* database) {
+  if (!database) return;
+  auto& views = database->m_Queries;
+  const std::size_t n = views.size();
+  for (std::size_t p = 0; p < n; ++p) {
+    // Without views that read from each other the views reaching position p form a chain,
+    // so fewer than n - p exchanges happen here; a cycle stops at that bound and the views
+    // after p keep their list order.
+    std::size_t exchanges = 0;
+    bool exchanged = true;
+    while (exchanged && exchanges < n - p) {
+      exchanged = false;
+      for (std::size_t q = p + 1; q < n; ++q) {
+        if (IsReferenceToQuery(views[p], views[q])) {
+          views.Swap(p, q);
+          ++exchanges;
+          exchanged = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+int CNRCoreCopy::IsReferenceToQuery(CNRQueryInfo* a, CNRQueryInfo* b) {
+  if (!a || !b) return 0;
+  const std::u16string id = b->GetID();
+  for (const auto& [source, sourceID] : a->m_mapSources) {
+    if (nr::EqualsNoCase(sourceID, id)) return 1;
+    for (const auto& item : a->m_SubQueryItems)
+      if (CNRQueryInfo* nested = GetNestedQuery(item.get()); nested && IsReferenceToQuery(nested, b)) return 1;
+  }
+  return 0;
+}
+
+OperationResult CNRCoreCopy::CopyVisualDataBase() { return orSuccess; }
