@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/Text.h"
+#include "standins/common/SqliteSetup.h"
 #include "standins/db2/Catalog.h"
 #include "standins/db2/Db2Error.h"
 #include "standins/db2/Sqlite.h"
@@ -40,6 +41,7 @@ void CreateDatabase(const std::filesystem::path& dataRoot, const std::u16string&
     throw MakeError(-1005, "", u"The database alias " + Quoted(CheckedName(name)) + u" already exists in either the local database directory or system database directory.");
   }
   std::filesystem::create_directories(folder);
+  nr::standin::ConfigureSqlite();
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   SqliteDb db(raw);

@@ -4,6 +4,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
+#include "standins/common/SqliteSetup.h"
 #include "standins/db2/Catalog.h"
 #include "standins/db2/Db2Error.h"
 #include "standins/db2/DdlExecutor.h"
@@ -131,6 +132,7 @@ std::u16string SchemaFileName(const std::u16string& schema) {
 Session::Session(const std::filesystem::path& databaseFolder, std::u16string databaseName, std::u16string currentSchema)
     : folder_(databaseFolder), databaseName_(std::move(databaseName)), currentSchema_(std::move(currentSchema)) {
   if (!std::filesystem::exists(folder_ / "SYSCAT.sqlite")) throw NoDatabase(databaseName_);
+  nr::standin::ConfigureSqlite();
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   db_.reset(raw);
@@ -159,6 +161,7 @@ void Session::Attach(const std::u16string& alias, const std::filesystem::path& f
   sqlite3_bind_text(stmt.get(), 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
   int rc = StepSqlite(stmt.get());
   if (rc != SQLITE_DONE) ThrowSqliteError(db_.get(), rc);
+  nr::standin::TuneAttachedFile(db_.get(), nr::ToUtf8(alias));
   ++attachGeneration_;
 }
 
@@ -208,7 +211,6 @@ void Session::EnsureSchemaFile(const std::u16string& schema) {
     }
     Attach(schema, file);
     attached_.push_front(schema);
-    ExecSqlite(db_.get(), u"PRAGMA " + QuoteName(schema) + u".journal_mode = WAL");
   }
 }
 
@@ -404,6 +406,19 @@ void Statement::PrepareSqlite() {
   preparedDdlGeneration_ = session_.DdlGeneration();
   targetDef_.reset();
   if (!targetTable_.empty() && !IsCatalogAlias(targetSchema_)) targetDef_ = session_.Table(targetSchema_, targetTable_);
+  targetColumns_.assign(targets_.size(), -1);
+  for (std::size_t i = 0; targetDef_ && i < targets_.size(); ++i) {
+    const auto& target = targets_[i];
+    if (!target) continue;
+    int col = -1;
+    if (target->column.starts_with(u"#")) {
+      col = static_cast<int>(nr::ParseInt(target->column.substr(1)).value_or(-1));
+      if (col >= static_cast<int>(targetDef_->columns.size())) col = -1;
+    } else {
+      col = targetDef_->FindColumn(target->column);
+    }
+    targetColumns_[i] = col;
+  }
   // SQLite matches names without regard to case, so "x" would find a table "X": a
   // statement that writes must name a table the catalog knows exactly.
   if (writes_ && !targetTable_.empty() && !IsCatalogAlias(targetSchema_) && !targetDef_) {
@@ -450,15 +465,8 @@ void Statement::PrepareSqlite() {
 Value Statement::Coerced(std::size_t index) const {
   const Value& value = parameters_[index];
   const auto& target = targets_[index];
-  if (!target || !targetDef_) return value;
-  int col = -1;
-  if (target->column.starts_with(u"#")) {
-    col = static_cast<int>(nr::ParseInt(target->column.substr(1)).value_or(-1));
-    if (col >= static_cast<int>(targetDef_->columns.size())) col = -1;
-  } else {
-    col = targetDef_->FindColumn(target->column);
-  }
-  if (col < 0) return value;
+  const int col = index < targetColumns_.size() ? targetColumns_[index] : -1;
+  if (!target || !targetDef_ || col < 0) return value;
   const ColumnDef& column = targetDef_->columns[static_cast<std::size_t>(col)];
   if (target->assignment) return AssignToColumn(column.type, value, column.name);
   try {

@@ -90,6 +90,7 @@ class Statement {
   std::uint64_t preparedGeneration_ = 0;
   std::uint64_t preparedDdlGeneration_ = 0;
   std::optional<TableDef> targetDef_;
+  std::vector<int> targetColumns_;  // column of targetDef_ each parameter goes to; -1 for none
 };
 
 class Session {

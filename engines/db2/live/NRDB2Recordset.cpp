@@ -78,6 +78,7 @@ CNRDB2Recordset* CNRDB2Recordset::Create(CNRDB2Table& table, CNRDB2FilterInfo* f
   m_nRecordCount = count;
   m_pTable = &table;
   m_nFieldCount = table.GetFieldCount();
+  m_Columns.clear();
   return this;
 }
 

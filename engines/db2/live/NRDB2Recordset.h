@@ -68,6 +68,25 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
     void Release() { command.reset(), columns.clear(), rows = 0, prepared = false; }
   };
 
+  // What binding needs of one column, read from its description once per opened table
+  // instead of once per value.
+  struct ColumnPlan {
+    bool present = false;  // the table has a field at this position
+    bool selected = false;
+    bool autoIncrement = false;
+    bool nullable = false;
+    bool isTime = false;
+    int parameterType = nrdb2::lpEmpty;
+    DataTypes dataType = dtNone;
+    bool numberDescription = false;  // the description's data type is a number
+    std::int32_t length = 0;
+    std::int32_t scale = 0;
+    CNRVariant defaultValue;
+  };
+
+  const std::vector<ColumnPlan>& Columns();
+  static ColumnPlan PlanOf(CNRField* field);
+  static nrdb2::LinkParameter Bind(CNRVariant& value, const ColumnPlan& column);
   std::u16string SortClause(CNRDB2Table& table);
   void OpenRows(const std::u16string& sql);
   int UpdateEdit();
@@ -79,7 +98,6 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   nrdb2::LinkParameter CreateParametr(CNRVariant& value, CNRField* field);
   static int SetParameterType(nrdb2::LinkParameter& parameter, CNRField* field);
   static nrdb2::LinkValue ConvertVariants(CNRVariant& value);
-  bool Selected(CNRField* field);
 
   int m_nMode = kNone;
   std::unique_ptr<nrdb2::LinkRows> m_pRows;
@@ -94,4 +112,5 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   std::vector<CNRVariant> m_RowBuffer;
   PreparedInsert m_RowInsert;
   PreparedInsert m_BulkInsert;
+  std::vector<ColumnPlan> m_Columns;  // empty until first needed after Create
 };

@@ -49,22 +49,45 @@ int CNRDB2Recordset::Edit() {
   return 1;
 }
 
-int CNRDB2Recordset::AddNew() {
-  for (std::size_t i = 0; i < m_RowBuffer.size(); ++i) {
-    CNRField* field = m_pTable ? m_pTable->GetField(static_cast<int>(i)) : nullptr;
-    CNRVariant* value = field ? field->GetDefault() : nullptr;
-    m_RowBuffer[i] = value ? *value : CNRVariant();
+CNRDB2Recordset::ColumnPlan CNRDB2Recordset::PlanOf(CNRField* field) {
+  ColumnPlan plan;
+  if (!field) return plan;
+  plan.present = true;
+  nrdb2::LinkParameter probe;
+  plan.parameterType = SetParameterType(probe, field);
+  CNRFieldInfo* info = field->GetFieldInfo();
+  plan.selected = info && info->GetSelected();
+  plan.dataType = info ? info->GetDataType() : dtNone;
+  plan.numberDescription = plan.dataType == dtNumber;
+  plan.autoIncrement = field->GetAutoIncrement() != 0;
+  plan.nullable = field->GetNullable() != 0;
+  plan.isTime = nr::EqualsNoCase(field->GetSQLType(), u"TIME");
+  plan.length = field->GetSQLLength();
+  plan.scale = field->GetSQLScale();
+  if (CNRVariant* value = field->GetDefault()) plan.defaultValue = *value;
+  return plan;
+}
+
+const std::vector<CNRDB2Recordset::ColumnPlan>& CNRDB2Recordset::Columns() {
+  if (m_Columns.empty() && m_pTable) {
+    m_Columns.reserve(static_cast<std::size_t>(m_nFieldCount));
+    for (int i = 0; i < m_nFieldCount; ++i) m_Columns.push_back(PlanOf(m_pTable->GetField(i)));
   }
+  return m_Columns;
+}
+
+int CNRDB2Recordset::AddNew() {
+  const auto& columns = Columns();
+  for (std::size_t i = 0; i < m_RowBuffer.size(); ++i)
+    m_RowBuffer[i] = i < columns.size() ? columns[i].defaultValue : CNRVariant();
   m_nMode = kAddNew;
   return 1;
 }
 
 int CNRDB2Recordset::AddBulk(CNRVariant* row) {
-  for (int i = 0; row && i < m_nFieldCount; ++i) {
-    CNRField* field = m_pTable ? m_pTable->GetField(i) : nullptr;
-    CNRVariant* value = field ? field->GetDefault() : nullptr;
-    row[i] = value ? *value : CNRVariant();
-  }
+  const auto& columns = Columns();
+  for (int i = 0; row && i < m_nFieldCount; ++i)
+    row[i] = static_cast<std::size_t>(i) < columns.size() ? columns[static_cast<std::size_t>(i)].defaultValue : CNRVariant();
   m_nMode = kBulk;
   return 1;
 }
@@ -149,19 +172,21 @@ int CNRDB2Recordset::SetParameterType(LinkParameter& parameter, CNRField* field)
   return parameter.type;
 }
 
-LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field) {
+LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field) { return Bind(value, PlanOf(field)); }
+
+LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column) {
   LinkParameter parameter;
-  const int type = SetParameterType(parameter, field);
+  const int type = column.parameterType;
+  parameter.type = type;
   parameter.size = 10;
-  CNRFieldInfo* info = field->GetFieldInfo();
   auto byteOf = [](std::int32_t n) { return static_cast<std::uint8_t>(n); };
   if (value.IsNULL() && type != nrdb2::lpLongVarBinary) {
-    if (info && info->GetDataType() == dtNumber && type != nrdb2::lpInteger) {
-      parameter.scale = byteOf(field->GetSQLScale());
-      parameter.precision = byteOf(field->GetSQLLength());
+    if (column.numberDescription && type != nrdb2::lpInteger) {
+      parameter.scale = byteOf(column.scale);
+      parameter.precision = byteOf(column.length);
     }
     // Documented: a null for a NOT NULL column is sent as 0.
-    parameter.value = field->GetNullable() ? LinkValue::Null() : LinkValue::Int(0);
+    parameter.value = column.nullable ? LinkValue::Null() : LinkValue::Int(0);
     return parameter;
   }
   std::u16string text = TextOf(value);
@@ -181,7 +206,7 @@ LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field
     }
     case dtText:
     case dtDateTime: {
-      if (nr::EqualsNoCase(field->GetSQLType(), u"TIME")) text = text.substr(0, text.find(u'.'));
+      if (column.isTime) text = text.substr(0, text.find(u'.'));
       parameter.size = std::max<std::int32_t>(parameter.size, static_cast<std::int32_t>(text.size()));
       parameter.value = LinkValue::Text(text);
       break;
@@ -207,14 +232,14 @@ LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field
         parameter.value = LinkValue::Int(integer(INT64_MIN, INT64_MAX));
       } else if (type == nrdb2::lpDecimal || type == nrdb2::lpNumeric) {
         // Exact decimal text: a double would lose digits beyond its precision.
-        parameter.size = byteOf(field->GetSQLLength());
-        parameter.scale = byteOf(field->GetSQLScale());
-        parameter.precision = byteOf(field->GetSQLLength());
+        parameter.size = byteOf(column.length);
+        parameter.scale = byteOf(column.scale);
+        parameter.precision = byteOf(column.length);
         parameter.value = LinkValue::Decimal(number);
       } else {
         parameter.size = 20;
-        parameter.scale = byteOf(field->GetSQLScale());
-        parameter.precision = byteOf(field->GetSQLLength());
+        parameter.scale = byteOf(column.scale);
+        parameter.precision = byteOf(column.length);
         parameter.value = LinkValue::Double(value.GetDouble());
       }
       break;
@@ -229,18 +254,15 @@ LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field
   return parameter;
 }
 
-bool CNRDB2Recordset::Selected(CNRField* field) {
-  return field && field->GetFieldInfo() && field->GetFieldInfo()->GetSelected();
-}
-
 // Builds the statement for `rows` rows: the columns are fixed by the buffer given now.
 void CNRDB2Recordset::PrepareInsert(PreparedInsert& insert, const CNRVariant* buffer, int rows) {
   insert.Release();
   std::u16string columns, markers;
-  for (int i = 0; i < m_nFieldCount; ++i) {
-    CNRField* field = m_pTable->GetField(i);
-    if (!Selected(field)) continue;
-    if (field->GetAutoIncrement() && (static_cast<std::size_t>(i) >= m_RowBuffer.size() || buffer[i].IsNULL()))
+  const auto& plans = Columns();
+  for (int i = 0; i < m_nFieldCount && static_cast<std::size_t>(i) < plans.size(); ++i) {
+    const ColumnPlan& column = plans[static_cast<std::size_t>(i)];
+    if (!column.present || !column.selected) continue;
+    if (column.autoIncrement && (static_cast<std::size_t>(i) >= m_RowBuffer.size() || buffer[i].IsNULL()))
       continue;  // DB2 generates the values of an identity column left out
     if (!columns.empty()) columns += u",", markers += u",";
     columns += nrdb2::QuoteName(m_pTable->GetFieldName(i));
@@ -264,11 +286,12 @@ void CNRDB2Recordset::UpdateAddNewParam() {
   if (!m_pTable || !m_pConnection) throw CNRDB2Exception(u"Connection is not established.", 0);
   try {
     if (!m_RowInsert.prepared) PrepareInsert(m_RowInsert, m_RowBuffer.data(), 0);
+    const auto& plans = Columns();
     std::vector<LinkParameter> parameters;
+    parameters.reserve(m_RowInsert.columns.size());
     for (std::size_t i : m_RowInsert.columns) {
-      CNRField* field = m_pTable->GetField(static_cast<int>(i));
-      m_RowBuffer[i].SetType(field->GetFieldInfo()->GetDataType());
-      parameters.push_back(CreateParametr(m_RowBuffer[i], field));
+      m_RowBuffer[i].SetType(plans[i].dataType);
+      parameters.push_back(Bind(m_RowBuffer[i], plans[i]));
     }
     m_RowInsert.command->Bind(std::move(parameters));
     m_RowInsert.command->Execute();
@@ -291,13 +314,14 @@ void CNRDB2Recordset::UpdateAddBulkParam() {
 void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
   try {
     if (!m_BulkInsert.prepared || m_BulkInsert.rows != count) PrepareInsert(m_BulkInsert, m_RowBuffer.data(), count);
+    const auto& plans = Columns();
     std::vector<LinkParameter> parameters;
+    parameters.reserve(static_cast<std::size_t>(count) * m_BulkInsert.columns.size());
     for (int k = 0; k < count; ++k) {
       for (std::size_t j : m_BulkInsert.columns) {
-        CNRField* field = m_pTable->GetField(static_cast<int>(j));
         CNRVariant& value = const_cast<CNRVariant*>(rows[k])[j];
-        value.SetType(field->GetFieldInfo()->GetDataType());
-        parameters.push_back(CreateParametr(value, field));
+        value.SetType(plans[j].dataType);
+        parameters.push_back(Bind(value, plans[j]));
       }
     }
     m_BulkInsert.command->Bind(std::move(parameters));
@@ -313,5 +337,6 @@ void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
 }
 
 void CNRDB2Recordset::RefreshRecordset() {
+  m_Columns.clear();  // a cached recordset may be reused after the description changed
   if (m_BulkInsert.prepared) m_BulkInsert.Release();
 }

@@ -86,7 +86,8 @@ std::u16string CNRDB2Table::GetTableName() { return m_pTableInfo ? m_pTableInfo-
 CNRField* CNRDB2Table::GetField(int position) {
   m_pField.reset();
   if (!m_pTableInfo) return nullptr;
-  auto* field = dynamic_cast<CNRDB2FieldInfo*>(m_pTableInfo->GetFieldByName(GetFieldName(position)));
+  if (position < 0 || position >= m_pTableInfo->m_Fields.GetSize()) return nullptr;
+  auto* field = dynamic_cast<CNRDB2FieldInfo*>(m_pTableInfo->m_Fields.GetAt(position));
   if (field) m_pField = std::make_unique<CNRDB2Field>(this, field);
   return m_pField.get();
 }

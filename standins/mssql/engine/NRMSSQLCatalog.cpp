@@ -84,8 +84,10 @@ CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16st
     f->SetName(row[0].text);
     f->SetSrcName(row[0].text);
     f->SetSQLType(type.name);
-    f->SetSQLLength(type.length);
-    f->SetSQLScale(type.scale);
+    // money and smallmoney report their fixed precision and scale, as the server's catalog does.
+    const bool money = IsExactNumber(type) && !TakesPrecision(type.name);
+    f->SetSQLLength(money ? ExactPrecision(type) : type.length);
+    f->SetSQLScale(money ? ExactScale(type) : type.scale);
     f->SetSrcTypeString(type.Declared());
     f->SetNULLable(type.identity ? 0 : row[2].integer == 0);
     f->SetAutoIncrement(type.identity);
@@ -167,8 +169,22 @@ void ReadViews(CNRMSSQLDatabaseConnection& c, const std::u16string& schema, CNRD
     view->SetSrcName(row[0].text);
     view->SetSQL(nr::Trim(select));
     view->SetDatabase(database);
+    // The tables and views the statement reads: the name after each FROM and JOIN.
+    auto significant = Significant(body);
+    for (std::size_t i = 0; i + 1 < significant.size(); ++i) {
+      if (!significant[i].Is(u"FROM") && !significant[i].Is(u"JOIN")) continue;
+      std::size_t j = i + 1;
+      std::u16string name;
+      while (j < significant.size() && significant[j].IsName()) {
+        name = significant[j].text;
+        if (j + 2 < significant.size() && significant[j + 1].Is(u".")) j += 2;
+        else break;
+      }
+      if (!name.empty()) view->m_mapSources.emplace(name, std::u16string());
+    }
     database->m_Queries.Add(view);
   }
+  for (CNRQueryInfo* view : database->m_Queries) view->RetrieveSourceIDs();
 }
 
 }  // namespace nr::mssql

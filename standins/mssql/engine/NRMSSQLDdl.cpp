@@ -43,7 +43,13 @@ std::u16string ColumnDefinition(CNRFieldInfo* field) {
   if (!text.empty()) {
     sql += u" DEFAULT " + text;
   } else if (CNRVariant* value = field->GetDefault(); value && !value->IsNULL()) {
-    sql += u" DEFAULT (" + MsSqlLiteral(value) + u")";
+    // A default converted from DB2 may name one of its special registers: the server's own
+    // clock function stands for them.
+    const std::u16string register_ = nr::ToUpper(nr::Trim(value->GetWideString()));
+    const bool clock = value->GetType() != dtText && value->GetType() != dtBinary &&
+                       (register_ == u"CURRENT TIMESTAMP" || register_ == u"CURRENT_TIMESTAMP" ||
+                        register_ == u"CURRENT DATE" || register_ == u"CURRENT TIME");
+    sql += u" DEFAULT (" + (clock ? std::u16string(u"getdate()") : MsSqlLiteral(value)) + u")";
   }
   return sql;
 }

@@ -43,6 +43,12 @@ CNRVariant ToVariant(const MsValue& v, DataTypes type) {
 CNRMSSQLRecordset::CNRMSSQLRecordset() = default;
 CNRMSSQLRecordset::~CNRMSSQLRecordset() = default;
 
+const MsType& CNRMSSQLRecordset::ColumnType(int position) {
+  if (m_Types.empty())
+    for (int k = 0; k < GetFieldCount(); ++k) m_Types.push_back(TypeOf(FieldInfo(k)));
+  return m_Types.at(static_cast<std::size_t>(position));
+}
+
 CNRMSSQLTable& CNRMSSQLRecordset::Table() {
   if (!m_pTable) throw CNRMSSQLException(u"The recordset is not open.", 50030);
   return *m_pTable;
@@ -54,6 +60,9 @@ void CNRMSSQLRecordset::Bind(CNRTable* table) {
   if (ms != m_pTable) {
     m_pTable = ms;
     m_strOrderBy.clear();
+    m_Types.clear();
+    m_pInsert.reset();
+    m_strInsert.clear();
   }
 }
 
@@ -124,10 +133,13 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
                        u" ORDER BY " + orderBy + nr::Format(u" LIMIT %s OFFSET %s", nr::ToText(count), nr::ToText(offset));
   auto result = Table().Connection().Execute(sql);
   m_Rows.clear();
+  std::vector<DataTypes> types;
+  for (int k = 0; k < GetFieldCount(); ++k) types.push_back(FieldInfo(k)->GetDataType());
+  m_Rows.reserve(result.rows.size());
   for (const auto& row : result.rows) {
     Row values;
-    for (std::size_t k = 0; k < row.size(); ++k)
-      values.push_back(ToVariant(row[k], FieldInfo(static_cast<int>(k))->GetDataType()));
+    values.reserve(row.size());
+    for (std::size_t k = 0; k < row.size(); ++k) values.push_back(ToVariant(row[k], types.at(k)));
     m_Rows.push_back(std::move(values));
   }
   m_nPosition = 0;
@@ -136,6 +148,7 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
 void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, int) {
   Bind(table);
   RefreshRecordset();
+  m_Types.clear();  // the table's columns may have changed since
   Count(filter);
 }
 

@@ -18,6 +18,8 @@ class CNRMSSQLFieldInfo;
 
 namespace nr::mssql {
 struct MsValue;
+struct MsType;
+class SqliteStatement;
 // FROM and WHERE parts (T-SQL) of the rows a filter selects from a table: the filter's
 // free SQL as the source when its use flag is set, its conditions as the WHERE text.
 struct RowSource {
@@ -87,6 +89,8 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::vector<int> KeyPositions();
   std::u16string KeyCondition(const Row& row, bool sqlite, std::vector<nr::mssql::MsValue>* params);
   CNRMSSQLFieldInfo* FieldInfo(int position);
+  // The column's type, parsed once per opened table rather than once per value.
+  const nr::mssql::MsType& ColumnType(int position);
   int Position(const std::u16string& name);
   Row ReadBack(std::int64_t rowid);
   void InsertRows(const std::vector<const CNRVariant*>& rows);
@@ -108,4 +112,7 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::vector<bool> m_BulkColumns;    // columns the pending bulk sends
   CNRVariant* m_pBulkRow = nullptr;   // the caller's buffer of the last AddBulk
   Change m_LastChange;
+  std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
+  std::unique_ptr<nr::mssql::SqliteStatement> m_pInsert;  // the last INSERT, kept for the next send
+  std::u16string m_strInsert;                             // its text
 };

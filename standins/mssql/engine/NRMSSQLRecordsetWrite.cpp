@@ -4,6 +4,7 @@
 #include "standins/mssql/engine/NRMSSQLRecordset.h"
 #include "standins/mssql/engine/NRMSSQLTable.h"
 #include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTokens.h"
 #include "standins/mssql/store/MsTypes.h"
 
@@ -15,7 +16,7 @@ namespace {
 // SQLite allows this many bound values in one statement.
 constexpr std::size_t kMaxParams = 30000;
 
-MsValue StoreValue(const CNRVariant* value, CNRMSSQLFieldInfo* field);
+MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type);
 }  // namespace
 
 // Writes run with the history triggers silenced when the recordset flag is 1.
@@ -75,7 +76,7 @@ std::u16string CNRMSSQLRecordset::KeyCondition(const Row& row, bool sqlite, std:
       where += column + u" IS NULL";
     } else if (sqlite) {
       where += column + u" = ?";
-      params->push_back(StoreValue(&v, f));
+      params->push_back(StoreValue(&v, ColumnType(k)));
     } else {
       where += column + u" = " + MsSqlLiteral(&v);
     }
@@ -125,9 +126,25 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
     std::vector<MsValue> params;
     for (std::size_t r = first; r < last; ++r) {
       sql += (r == first ? u"" : u", ") + one;
-      for (int p : positions) params.push_back(StoreValue(&rows[r][p], FieldInfo(p)));
+      for (int p : positions) params.push_back(StoreValue(&rows[r][p], ColumnType(p)));
     }
-    s.Sql(sql, params);
+    // Sends of equal size repeat one text: prepare it once and rebind it.
+    if (!m_pInsert || sql != m_strInsert) {
+      m_pInsert.reset();
+      m_pInsert = std::make_unique<nr::mssql::SqliteStatement>(s.Handle(), sql);
+      m_strInsert = sql;
+    }
+    nr::mssql::SqliteStatement& insert = *m_pInsert;
+    try {
+      for (std::size_t i = 0; i < params.size(); ++i) insert.Bind(static_cast<int>(i + 1), params[i]);
+      while (insert.Step()) {
+      }
+      insert.Reset();
+    } catch (...) {
+      m_pInsert.reset();  // a failed statement is not kept
+      m_strInsert.clear();
+      throw;
+    }
   }
 }
 
@@ -169,7 +186,7 @@ int CNRMSSQLRecordset::Update(int) {
       for (std::size_t k = 0; k < m_Touched.size(); ++k) {
         if (!m_Touched[k]) continue;
         set += (set.empty() ? u"" : u", ") + QuoteName(FieldInfo(static_cast<int>(k))->GetName()) + u" = ?";
-        params.push_back(StoreValue(&m_Pending[k], FieldInfo(static_cast<int>(k))));
+        params.push_back(StoreValue(&m_Pending[k], ColumnType(static_cast<int>(k))));
       }
       if (!set.empty()) {
         std::u16string where = KeyCondition(before, true, &params);
@@ -258,9 +275,8 @@ std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
 }
 
 namespace {
-MsValue StoreValue(const CNRVariant* value, CNRMSSQLFieldInfo* field) {
+MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
   if (!value || value->IsNULL() || value->GetType() == dtNone) return MsValue::Null();
-  auto type = nr::mssql::ParseMsType(field->GetSQLTypeString()).value_or(nr::mssql::MsType{u"nvarchar"});
   auto cls = nr::mssql::ValueClassOf(type);
   if (cls == nr::mssql::MsValueClass::Binary) return MsValue::Blob(MsBinaryBytes(*value));
   const char16_t* raw = value->GetWideString();

@@ -10,6 +10,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
 #include "platform/text/Text.h"
+#include "standins/common/SqliteSetup.h"
 #include "standins/mssql/store/MsAlter.h"
 #include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsIdentity.h"
@@ -160,6 +161,7 @@ void MsSession::CreateDatabase(std::u16string_view name) {
   auto file = DatabaseFile(name);
   SqliteHandle db = OpenSqlite(file.string());
   ExecScript(db.get(), u"PRAGMA user_version = 1");
+  nr::standin::TuneAttachedFile(db.get(), "main");
 }
 
 void MsSession::DropDatabase(std::u16string_view name) {
@@ -184,6 +186,7 @@ void MsSession::DetachAll() {
 
 void MsSession::Attach(const fs::path& file, std::u16string_view schema) {
   Sql(u"ATTACH DATABASE ? AS " + QuoteName(schema), {MsValue::Text(FromPath(file))});
+  nr::standin::TuneAttachedFile(db_.get(), nr::ToUtf8(schema));
   attached_.emplace_back(schema);
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/text/Text.h"
+#include "standins/common/SqliteSetup.h"
 
 namespace nr::mssql {
 
@@ -41,6 +42,7 @@ void ThrowSqlite(sqlite3* db, int rc) {
 }
 
 SqliteHandle OpenSqlite(const std::string& path_utf8) {
+  nr::standin::ConfigureSqlite();
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path_utf8.c_str(), &raw,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
