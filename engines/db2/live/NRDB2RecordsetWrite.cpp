@@ -180,13 +180,15 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
   parameter.type = type;
   parameter.size = 10;
   auto byteOf = [](std::int32_t n) { return static_cast<std::uint8_t>(n); };
-  if (value.IsNULL() && type != nrdb2::lpLongVarBinary) {
+  if (value.IsNULL()) {
     if (column.numberDescription && type != nrdb2::lpInteger) {
       parameter.scale = byteOf(column.scale);
       parameter.precision = byteOf(column.length);
     }
-    // Documented: a null for a NOT NULL column is sent as 0.
-    parameter.value = column.nullable ? LinkValue::Null() : LinkValue::Int(0);
+    // Documented: a null for a NOT NULL column is sent as 0 (as an empty value for a BLOB). A
+    // null for a nullable BLOB stays a null: an empty value would differ from its source.
+    const LinkValue none = type == nrdb2::lpLongVarBinary ? LinkValue::Text(u"") : LinkValue::Int(0);
+    parameter.value = column.nullable ? LinkValue::Null() : none;
     return parameter;
   }
   std::u16string text = TextOf(value);
@@ -194,7 +196,7 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
   // Binary data is empty by its length: read as text it ends at its first zero byte.
   const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();
   if (empty && (kind == dtText || kind == dtBinary)) {
-    parameter.value = LinkValue::Text(u"");  // documented: a null BLOB is written as an empty value
+    parameter.value = LinkValue::Text(u"");
     return parameter;
   }
   switch (kind) {

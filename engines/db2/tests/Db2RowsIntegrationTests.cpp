@@ -250,8 +250,7 @@ TEST_F(Rows, NullsAndNotNullColumns) {
   for (std::size_t i = 0; i < cases_.size(); ++i) {
     SCOPED_TRACE(nr::ToUtf8(cases_[i].column));
     CNRVariant* value = rows->GetFieldValue(static_cast<int>(i) + 1);
-    if (cases_[i].type == u"BLOB") continue;  // a null BLOB is written as an empty value
-    EXPECT_TRUE(value->IsNULL());
+    EXPECT_TRUE(value->IsNULL());  // a null BLOB too: an empty value would differ from it
   }
 }
 

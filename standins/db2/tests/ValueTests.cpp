@@ -50,10 +50,17 @@ TEST_F(ValueTest, LengthsAndRangesAreChecked) {
   EXPECT_EQ(Insert(1, u"VC", Value::Text(u"abcd")), 0);
   EXPECT_EQ(Insert(2, u"VC", Value::Text(u"abcde")), -302);
   EXPECT_EQ(Insert(3, u"VC", Value::Text(u"abc  ")), 0);          // trailing blanks that do not fit are dropped
-  EXPECT_EQ(Insert(4, u"VC", Value::Text(u"\u00e4\u00e4\u00e4")), -302);  // six bytes in UTF-8
+  // Character lengths count characters, not UTF-8 bytes; a character outside the BMP is one.
+  EXPECT_EQ(Insert(4, u"VC", Value::Text(u"\u00e4\u20ac\U0001F600\u00e4")), 0);
+  EXPECT_EQ(Insert(11, u"VC", Value::Text(u"\u00e4\u20ac\U0001F600\u00e4x")), -302);
   EXPECT_EQ(Insert(5, u"G", Value::Text(u"\u00e4\u00e4")), 0);    // graphic lengths count UTF-16 units
   EXPECT_EQ(Insert(6, u"CH", Value::Text(u"x")), 0);
   EXPECT_EQ(Insert(7, u"SI", Value::Integer(32768)), -413);
+  // REAL's range after rounding to single precision: its largest value read as text fits again.
+  Run(u"ALTER TABLE \"S\".\"V\" ADD COLUMN \"R\" REAL");
+  EXPECT_EQ(Insert(12, u"R", Value::Text(u"3.4028235e+38")), 0);
+  EXPECT_EQ(Insert(13, u"R", Value::Text(u"-3.4028235e+38")), 0);
+  EXPECT_EQ(Insert(14, u"R", Value::Text(u"3.40283e+38")), -413);
   EXPECT_EQ(Insert(8, u"B", Value::Blob(Bytes(301, 1))), -302);
   auto nullKey = session_->Prepare(u"INSERT INTO \"S\".\"V\" (\"K\") VALUES (?)");
   nullKey->Bind(0, Value::Null());
