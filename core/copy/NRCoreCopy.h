@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,8 @@ class NRCORE_EXPORT CNRCoreCopy {
   int CopyTableDataCompare(CNRRecordset* source, CNRRecordset* destination, CNRTableInfo* table,
                            CNRTable* destinationTable, int* sourcePositions, int* destinationPositions,
                            int* sourceKeyPositions, int n);
-  OperationResult DropTableData(CNRTableInfo* table);
+  // Slot 0 on the sequential path; the deletion pool gives each worker its own slot.
+  OperationResult DropTableData(CNRTableInfo* table, int slot = 0);
   CNRRecordset* DropTableDataQuery(CNRRecordset* destination, CNRTableInfo* table, CNRTable* sourceTable,
                                    int* destinationKeyPositions, int m);
 
@@ -311,6 +313,20 @@ class NRCORE_EXPORT CNRCoreCopy {
   std::array<std::vector<RowBuffer>, kMaxThreads> m_BulkRows;
   std::array<RowBuffer, kMaxThreads> m_BulkRow;
   std::array<int, kMaxThreads> m_BulkFlush{};
+  // The script entries of a row: written only after the row reached the database (a bulk
+  // row's once its batch was sent); an error text where the engine could not give one.
+  struct ScriptEntry {
+    bool wanted[2] = {false, false};  // diff, undiff
+    std::u16string diff, undiff, diffError, undiffError;
+  };
+  ScriptEntry ScriptEntryOf(CNRRecordset* recordset, QUERY_TYPE diff, QUERY_TYPE undiff);
+  void WriteScriptEntries(const std::vector<ScriptEntry>& entries);
+  // Sends the slot's buffered bulk rows (an engine error passes to the caller) and writes their entries.
+  void SendBulkRows(CNRRecordset* destination, int slot);
+  void DropBulkRows(int slot);
+  std::array<std::vector<ScriptEntry>, kMaxThreads> m_BulkScriptEntries;
+  // Script files whose failure was reported: a script fails once, never the run.
+  std::set<std::u16string> m_ScriptsReported;
   // Per-slot caches; declared after the connections so that they go first.
   SlotCache<CNRTableSet> m_mapTableSetSrc;
   SlotCache<CNRTableSet> m_mapTableSetDst;

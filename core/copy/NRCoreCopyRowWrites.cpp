@@ -1,0 +1,218 @@
+// Row writes of the copy engine: insert (one row or a buffered bulk), update and delete of one
+// destination row, each followed by its diff and undiff script entries.
+//
+// Script entries are written under the progress lock, so that the entries of several worker
+// threads never interleave; a bulk row's entries follow only once its batch was sent, so a
+// script never holds a row the database did not take. A script that cannot be written is
+// reported once and never fails the row: the row's result is the write's.
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "core/copy/HLVStdioFile.h"
+#include "core/copy/NRCoreCopy.h"
+#include "core/copy/NRCoreRowLayout.h"
+#include "platform/text/Format.h"
+
+namespace {
+
+DBTypes KindOf(CNRRecordset* recordset) {
+  CNRDatabaseConnection* connection = recordset ? recordset->GetDatabaseConnection() : nullptr;
+  CNRDatabaseConnectionInfo* info = connection ? connection->GetDatabaseConnectionInfo() : nullptr;
+  return info ? info->GetDBType() : static_cast<DBTypes>(0);
+}
+
+// Engines that take the written columns from the selection of their live field descriptions.
+bool MarksInsertedColumns(DBTypes kind) {
+  switch (static_cast<int>(kind)) {
+    case 1: case 5: case 8: case 14: case 20: case 22: case 23: return true;
+    default: return false;
+  }
+}
+bool MarksUpdatedColumns(DBTypes kind) { return kind == 1 || kind == 14; }
+
+void MarkSelected(CNRRecordset* destination, int position) {
+  CNRTable* table = destination->GetTable();
+  CNRField* field = table ? table->GetField(position) : nullptr;
+  CNRFieldInfo* info = field ? field->GetFieldInfo() : nullptr;
+  if (info && !info->GetSelected()) info->SetSelected(1);
+}
+
+}  // namespace
+
+CNRCoreCopy::ScriptEntry CNRCoreCopy::ScriptEntryOf(CNRRecordset* recordset, QUERY_TYPE diff, QUERY_TYPE undiff) {
+  ScriptEntry entry;
+  CNRDatabaseInfo* database = m_pDatabaseInfoDst.get();
+  auto text = [&](QUERY_TYPE type, std::u16string& into, std::u16string& error) {
+    try {
+      into = recordset->getDiffQuery(type);
+    } catch (CNRException& e) {
+      error = e.GetErrString();
+    }
+  };
+  if (database && database->GetCreateDiff()) text(diff, entry.diff, entry.diffError), entry.wanted[0] = true;
+  if (database && database->GetCreateUndiff()) text(undiff, entry.undiff, entry.undiffError), entry.wanted[1] = true;
+  return entry;
+}
+
+void CNRCoreCopy::WriteScriptEntries(const std::vector<ScriptEntry>& entries) {
+  if (entries.empty() || !m_pDatabaseInfoDst) return;
+  const std::u16string folder = m_pDatabaseInfoDst->GetDiffDirectory();
+  const std::u16string names[2] = {folder + u"diff[" + m_strStartTime + u"].sql",
+                                   folder + u"undiff[" + m_strStartTime + u"].sql"};
+  std::vector<std::u16string> failures;
+  {
+    std::lock_guard lock(m_ProgressLock);
+    for (int script = 0; script < 2; ++script) {
+      if (m_ScriptsReported.count(names[script])) continue;
+      std::u16string failure;
+      CHLVStdioFile file;
+      try {
+        for (const ScriptEntry& entry : entries) {
+          if (!entry.wanted[script]) continue;
+          const std::u16string& error = script == 0 ? entry.diffError : entry.undiffError;
+          if (!error.empty()) {
+            failure = error;
+            break;
+          }
+          if (!file.IsOpen()) {
+            CHLVFileException openError("");
+            const unsigned mode = CHLVStdioFile::modeCreate | CHLVStdioFile::modeNoTruncate | CHLVStdioFile::modeReadWrite;
+            if (!file.Open(names[script], mode, &openError)) throw openError;
+          }
+          file.SeekToEnd();
+          file.WriteLine(std::u16string());
+          file.SeekToEnd();
+          file.WriteLine(script == 0 ? entry.diff : entry.undiff);
+        }
+        file.Close();
+      } catch (CHLVFileException& e) {
+        failure = e.GetErrorText();
+      }
+      if (!failure.empty()) {
+        m_ScriptsReported.insert(names[script]);
+        failures.push_back(u"The script '" + names[script] + u"' misses changes from here on: " + failure);
+      }
+    }
+  }
+  for (std::u16string& failure : failures) WriteError(std::move(failure));
+}
+
+void CNRCoreCopy::DropBulkRows(int slot) {
+  const auto s = static_cast<std::size_t>(slot);
+  m_BulkRows[s].clear();
+  m_BulkScriptEntries[s].clear();
+  m_BulkRow[s].reset();
+  m_BulkFlush[s] = 0;
+}
+
+void CNRCoreCopy::SendBulkRows(CNRRecordset* destination, int slot) {
+  const auto s = static_cast<std::size_t>(slot);
+  if (!m_BulkRows[s].empty()) {
+    CNRRecordset::BulkRows rows;
+    rows.reserve(m_BulkRows[s].size());
+    for (RowBuffer& row : m_BulkRows[s]) rows.push_back(row.get());
+    destination->SetBulkRows(std::move(rows));
+    destination->Update(1);
+  }
+  std::vector<ScriptEntry> entries = std::move(m_BulkScriptEntries[s]);
+  DropBulkRows(slot);
+  WriteScriptEntries(entries);
+}
+
+OperationResult CNRCoreCopy::CopyTableDataInsert(CNRRecordset* source, CNRRecordset* destination,
+                                                 int* sourcePositions, int* destinationPositions, int n, int slot) {
+  const auto s = static_cast<std::size_t>(slot);
+  // A bulk row is prepared by the row copy for each row it buffers; without one the row is
+  // written on its own, whatever the database's bulk option says.
+  CNRVariant* bulkRow = m_BulkRow[s].get();
+  try {
+    if (bulkRow) destination->AddBulk(bulkRow);
+    else destination->AddNew();
+    const bool mark = MarksInsertedColumns(KindOf(destination));
+    for (int i = 0; i < n; ++i) {
+      CNRVariant* value = sourcePositions[i] >= 0 ? source->GetFieldValue(sourcePositions[i]) : nullptr;
+      const int at = destinationPositions[i];
+      if (at < 0) continue;
+      CNRVariant none;
+      destination->SetFieldValue(at, value ? value : &none);
+      if (bulkRow) bulkRow[at] = value ? *value : none;
+      if (mark) MarkSelected(destination, at);
+    }
+    // The source values stay as read: steps after the insert still read the row's key.
+    if (bulkRow) {
+      m_BulkRows[s].push_back(std::move(m_BulkRow[s]));
+      ScriptEntry entry = ScriptEntryOf(destination, qtInsert, qtDelete);
+      if (entry.wanted[0] || entry.wanted[1]) m_BulkScriptEntries[s].push_back(std::move(entry));
+      if (m_BulkFlush[s]) SendBulkRows(destination, slot);
+      return orSuccess;
+    }
+    destination->Update(1);
+  } catch (CNRException& e) {
+    std::u16string text = e.GetErrString();
+    std::u16string key;
+    try {
+      key = NRCoreKeyText(source);
+    } catch (CNRException&) {
+    }
+    if (!key.empty()) text += nr::Format(u" | Source key field with an error - %s", key);
+    WriteError(std::move(text));
+    DropBulkRows(slot);  // the whole batch goes; the row copy takes its rows off the counter
+    return orFailed;
+  }
+  WriteScriptEntries({ScriptEntryOf(destination, qtInsert, qtDelete)});
+  return orSuccess;
+}
+
+OperationResult CNRCoreCopy::CopyTableDataUpdate(CNRRecordset* source, CNRRecordset* destination,
+                                                 int* sourcePositions, int* destinationPositions,
+                                                 int* destinationKeyPositions, int n, int m) {
+  try {
+    destination->Edit();
+    const bool mark = MarksUpdatedColumns(KindOf(destination));
+    const bool writeKeys = m_pDatabaseInfoDst && m_pDatabaseInfoDst->GetCleanHistoryAfterUse();
+    for (int i = 0; i < n; ++i) {
+      const int at = destinationPositions[i];
+      std::optional<CNRVariant> value;
+      if (sourcePositions[i] >= 0)
+        if (CNRVariant* read = source->GetFieldValue(sourcePositions[i])) value = *read;
+      if (at < 0) continue;
+      // The engine writes the value by the class of the column it goes to; a null there has
+      // no class to give (and would make the new value read as null).
+      if (value)
+        if (CNRVariant* current = destination->GetFieldValue(at); current && !current->IsNULL() && current->GetType() > 0)
+          value->SetType(current->GetType());
+      const bool keyColumn = std::find(destinationKeyPositions, destinationKeyPositions + m, at) != destinationKeyPositions + m;
+      if (!keyColumn || writeKeys) {
+        CNRVariant none;
+        destination->SetFieldValue(at, value ? &*value : &none);
+      }
+      if (mark) MarkSelected(destination, at);
+    }
+    destination->Update(1);
+  } catch (CNRException& e) {
+    std::u16string text = e.GetErrString();
+    std::u16string key;
+    try {
+      key = NRCoreKeyText(source);
+    } catch (CNRException&) {
+    }
+    if (!key.empty()) text += nr::Format(u" | Source key field with an error - %s", key);
+    WriteError(std::move(text));
+    return orFailed;
+  }
+  WriteScriptEntries({ScriptEntryOf(destination, qtUpdate, qtUndoUpdate)});
+  return orSuccess;
+}
+
+OperationResult CNRCoreCopy::CopyTableDataDrop(CNRRecordset* destination, int*, int*, int) {
+  try {
+    destination->DeleteRecord();
+  } catch (CNRException& e) {
+    WriteError(e.GetErrString());
+    return orFailed;
+  }
+  WriteScriptEntries({ScriptEntryOf(destination, qtDelete, qtInsert)});
+  return orSuccess;
+}

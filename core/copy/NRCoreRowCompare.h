@@ -1,0 +1,13 @@
+#pragma once
+// Whether a source value and the destination value found for it are the same, for the row
+// comparison of key synchronization. Engines write date and time values in different forms
+// (with or without a fraction of a second, padded fractions, a placeholder date); such forms
+// of one moment count as equal, while a change in any part of the moment, the fraction
+// included, counts as a difference. Other values compare loosely (CNRVariant::IsEqual).
+//
+// Both values are the caller's copies: the evening-out may change them, never the rows.
+
+#include "model/NRModelTypes.h"
+#include "model/NRVariant.h"
+
+bool NRCoreValuesEqual(CNRVariant& source, CNRVariant& destination, DBTypes sourceKind, DBTypes destinationKind);
