@@ -386,9 +386,9 @@ Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_vie
       DateTimeParts p = ToDateTime(value, column);
       if (!p.hasDate) throw BadDateTime();
       std::int64_t unit = 1;
-      for (int i = type.scale; i < 6; ++i) unit *= 10;
-      p.micros -= p.micros % unit;
-      return Value::Text(FormatTimestamp(p));
+      for (int i = type.scale; i < 12; ++i) unit *= 10;
+      p.picos -= p.picos % unit;
+      return Value::Text(FormatTimestamp(p, type.scale));
     }
     case TypeKind::Xml: return Value::Text(ToCharacter(value, column));
   }

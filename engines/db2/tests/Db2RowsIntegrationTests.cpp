@@ -295,3 +295,51 @@ TEST_F(Rows, AFailedReopenLeavesTheRecordsetClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each one-row INSERT writes the columns its row sets: an identity value given after a row that
+// left it out is kept, and a CURRENT DATE default is left to the server.
+TEST_F(Rows, EachRowInsertWritesTheColumnsItsRowSets) {
+  CNRDB2TableInfo table;
+  table.SetName(u"STAMPED");
+  auto add = [&](const char16_t* name, const char16_t* type, int identity, const char16_t* defaultText) {
+    auto* field = new CNRDB2FieldInfo;
+    field->SetName(name);
+    field->SetSQLType(type);
+    field->SetNULLable(identity ? 0 : 1);
+    field->SetAutoIncrement(identity);
+    if (defaultText) field->SetDefault(defaultText, u"");
+    field->SetTable(&table);
+    table.m_Fields.Add(field);
+  };
+  add(u"ID", u"INTEGER", 1, nullptr);
+  add(u"MADE", u"DATE", 0, u"CURRENT DATE");
+  add(u"NOTE", u"VARCHAR", 0, nullptr);
+  static_cast<CNRDB2FieldInfo*>(table.m_Fields[2])->SetSQLLength(10);
+  DB2_OK(tables_.AddTableEx(&table, 1));
+  Reread();
+  ASSERT_NE(live_.Create(tables_, u"STAMPED"), nullptr);
+
+  auto rows = Open();
+  CNRVariant first(u"first", dtText), second(u"second", dtText), id(u"100", dtNumber), day(u"2020-02-02", dtDateTime);
+  DB2_OK(rows->AddNew());  // the identity and the date left to the server
+  rows->SetFieldValue(2, &first);
+  DB2_OK(rows->Update(1));
+  DB2_OK(rows->AddNew());  // both given
+  rows->SetFieldValue(0, &id);
+  rows->SetFieldValue(1, &day);
+  rows->SetFieldValue(2, &second);
+  DB2_OK(rows->Update(1));
+
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 2);
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(0)->GetWideString()), u"1");
+  EXPECT_FALSE(rows->GetFieldValue(1)->IsNULL());  // the server's date
+  rows->MoveNext();
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(0)->GetWideString()), u"100");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(1)->GetWideString()), u"2020-02-02 00:00:00");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(2)->GetWideString()), u"second");
+}
+
+}  // namespace

@@ -93,6 +93,20 @@ TEST_F(ValueTest, DatetimesTakeDb2Forms) {
   EXPECT_EQ(VarcharFormat(u"2024-01-02 03:04:05.123456", u"DD.MM.YYYY HH:MI FF3"), u"02.01.2024 03:04 123");
 }
 
+// TIMESTAMP(p) keeps p fractional digits, up to 12; dates run from the year 1 to 9999.
+TEST_F(ValueTest, TimestampsKeepTheirPrecisionAndTheWholeYearRange) {
+  Run(u"CREATE TABLE \"S\".\"P\" (\"K\" INTEGER NOT NULL, \"T7\" TIMESTAMP(7), \"T12\" TIMESTAMP(12), "
+      u"\"D\" DATE)");
+  Run(u"INSERT INTO \"S\".\"P\" VALUES (1, '0001-01-01 00:00:00.1234567', '0001-01-01 00:00:00.123456789012', "
+      u"'0001-01-01'), (2, '9999-12-31 23:59:59.9999999', '9999-12-31 23:59:59.999999999999', '9999-12-31')");
+  EXPECT_EQ(Rows(u"SELECT VARCHAR_FORMAT(\"T7\", 'YYYY-MM-DD HH24:MI:SS.FF7'), VARCHAR_FORMAT(\"T12\", "
+                 u"'YYYY-MM-DD HH24:MI:SS.FF12'), \"D\" FROM \"S\".\"P\" ORDER BY \"K\""),
+            "0001-01-01 00:00:00.1234567|0001-01-01 00:00:00.123456789012|0001-01-01\n"
+            "9999-12-31 23:59:59.9999999|9999-12-31 23:59:59.999999999999|9999-12-31");
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"P\" (\"K\", \"T12\") VALUES (3, '2024-01-01 00:00:00.1234567890123')"),
+            -180);
+}
+
 TEST_F(ValueTest, BlobBytesAreExact) {
   Bytes all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
