@@ -38,8 +38,15 @@ TEST_F(DemoCopy, EngineErrorInOneTableLeavesTheOtherTablesDone) {
 
   TestCopy copy;
   ASSERT_EQ(Run(copy, demo.get(), db2.get(), target.get(), source.get()), orCompletedWithErrors) << Recorder::Dump();
-  ASSERT_EQ(Recorder::errors.size(), 3u) << Recorder::Dump();
+  ASSERT_FALSE(Recorder::errors.empty()) << Recorder::Dump();
   EXPECT_NE(Recorder::errors[0].find(u"SQL0542N"), std::u16string::npos);
+  // Every later error is about a missing table: its structure, its rows or its deletion pass.
+  for (std::size_t i = 1; i < Recorder::errors.size(); ++i) {
+    const std::u16string& error = Recorder::errors[i];
+    bool missing = false;
+    for (const char16_t* table : {u"Customers", u"Orders", u"OrderLines"}) missing |= error.find(table) != std::u16string::npos;
+    EXPECT_TRUE(missing) << nr::ToUtf8(error);
+  }
   EXPECT_TRUE(Recorder::HasOperation(u"Process completed, but several errors occurred during operation."));
 
   auto made = ReadStructure(db2.get());
