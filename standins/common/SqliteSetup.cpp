@@ -33,7 +33,7 @@ void TuneAttachedFile(sqlite3* db, const std::string& alias) {
   // when this server made it, so a refusal here changes nothing.
   sqlite3_exec(db, ("PRAGMA " + quoted + ".journal_mode = WAL").c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(db, ("PRAGMA " + quoted + ".synchronous = " + SynchronousSetting()).c_str(), nullptr, nullptr, nullptr);
-  sqlite3_exec(db, ("PRAGMA " + quoted + ".cache_size = -16384").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, ("PRAGMA " + quoted + ".cache_size = -4096").c_str(), nullptr, nullptr, nullptr);
 }
 
 std::shared_ptr<std::atomic<std::uint64_t>> CommitCounter(const std::string& key) {

@@ -8,7 +8,7 @@ using namespace rowtest;
 namespace {
 
 // Every MS SQL Server type whose DB2 counterpart holds all its values, at its limits. The
-// extremes that the engines still lose wait in the disabled test at the end.
+// extremes that the engines once lost have their own test at the end.
 const char16_t* const kMSSQLTable =
     u"CREATE TABLE [Extremes] ("
     u" [Id] INT NOT NULL PRIMARY KEY, [Big] BIGINT NULL, [Small] SMALLINT NULL, [Tiny] TINYINT NULL, [Flag] BIT NULL,"

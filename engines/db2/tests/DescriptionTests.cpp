@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engines/db2/NRDB2Exception.h"
+#include "engines/db2/live/NRDB2DatabaseInfo.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 #include "engines/db2/model/NRDB2FieldInfo.h"
 #include "engines/db2/model/NRDB2FilterInfo.h"
@@ -211,5 +212,38 @@ TEST(DB2FilterInfo, NumberConditionsTakeOnlyNumbers) {
     CNRDB2FilterItemInfo item(u"N", fcEqual, &value, fjAnd);
     if (c.where) EXPECT_EQ(nr::ToUtf8(item.BuildQuery()), nr::ToUtf8(c.where));
     else EXPECT_THROW(item.BuildQuery(), CNRDB2Exception);
+  }
+}
+
+// Keys and unique indexes become table constraints, which need NOT NULL columns; a plain
+// index takes nullable ones.
+TEST(DB2IndexInfo, NullableColumnsBlockOnlyKeysAndUniqueIndexes) {
+  CNRDB2TableInfo table;
+  auto* nullable = new CNRDB2FieldInfo(Field(u"INTEGER", 0, 0, 1));
+  nullable->SetID(u"nullable");
+  table.m_Fields.Add(nullable);
+  auto* required = new CNRDB2FieldInfo(Field(u"INTEGER", 0, 0, 0));
+  required->SetID(u"required");
+  required->SetSelected(0);
+  table.m_Fields.Add(required);
+
+  struct Case {
+    const char16_t* field;
+    int primaryKey, unique;
+    NRTypeErrors expected;
+  } cases[] = {
+      {u"nullable", 0, 0, nrteCorrect},
+      {u"nullable", 0, 1, nrteIndexFieldNullable},
+      {u"nullable", 1, 1, nrteIndexFieldNullable},
+      {u"required", 0, 0, nrteIndexFieldNotSelected},
+  };
+  for (const Case& c : cases) {
+    CNRDB2IndexInfo index;
+    index.SetName(u"IX");
+    index.SetPrimaryKey(c.primaryKey);
+    index.SetUnique(c.unique);
+    index.SetTable(&table);
+    index.m_IndexFields.Add(new CNRDB2IndexFieldInfo(c.field, 1, 1, 0));
+    EXPECT_EQ(index.GetCorrect(), c.expected) << nr::ToUtf8(c.field) << " pk " << c.primaryKey << " unique " << c.unique;
   }
 }

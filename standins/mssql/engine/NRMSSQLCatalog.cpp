@@ -144,7 +144,7 @@ CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16st
       desc.push_back(ci[1].integer != 0);
     }
     bool clustered = row[2].text.find(u"nr:clustered") != std::u16string::npos;
-    AddIndex(c, table.get(), row[0].text, false, row[1].integer != 0, clustered, columns, desc);
+    AddIndex(c, table.get(), IndexNameOf(row[0].text), false, row[1].integer != 0, clustered, columns, desc);
   }
   return table.release();
 }
