@@ -197,19 +197,13 @@ TEST_F(WizardEndToEnd, NewSessionRunsIsSavedAndRunsAgainFromTheSessionsPage) {
     ASSERT_NE(settings.m_pTargetStructure, nullptr);
     EXPECT_EQ(settings.m_pTargetStructure->GetDBType(), 18);
     EXPECT_EQ(wizard.CommandButton(CHLVWizard::kNext)->text(), hlv::LoadQString(4505));
-    // The one customisation DB2 needs, as a user makes it on the customization page: its unique
-    // constraints take no nullable column. Without it Customers is not made, nor the two tables
-    // whose keys reference it, since a table is made whole or not at all.
-    auto* email = settings.m_pTargetStructure->GetTableByName(u"Customers")->GetIndexByName(u"IX_Customers_Email");
-    ASSERT_NE(email, nullptr);
-    email->SetSelected(0);
-
     // What the customization page does and asks of the user. Its database pane turns the
     // synchronization through the history store off while there are no triggers; without that
     // a new session reads its changes from a history store that does not exist and copies no
     // row. And DB2 makes a unique index as a UNIQUE constraint, which takes no nullable column
     // (SQL0542N, as on a real server): the index over the nullable Email is an error there,
-    // and the user leaves it out.
+    // and the user leaves it out. Without that Customers is not made, nor the two tables whose
+    // keys reference it, since a table is made whole or not at all.
     EXPECT_EQ(settings.m_pTargetStructure->GetWithTriggers(), 0);
     settings.m_pTargetStructure->SetCleanHistoryAfterUse(0);
     CNRTableInfo* customers = settings.m_pTargetStructure->GetTableByName(u"Customers");
