@@ -2,6 +2,8 @@
 // replacement with its clash report and the one-step type remapping.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/customize/HLVDatabaseOptions.h"
 #include "app/customize/tests/CustomizeTestModel.h"
 #include "core/typemap/NRCoreFieldTypeMapping.h"
@@ -15,6 +17,8 @@ struct KindCase {
   int kind;
   bool closeConnections, bulkInsert, quant, caseBoxes;
 };
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 
 class KindRules : public ::testing::TestWithParam<KindCase> {};
 

@@ -1,6 +1,8 @@
 // The selection rules shared by the customization tree and the table selection.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/customize/CHLVStepConfigTreeElement.h"
 #include "app/customize/HLVSelectionRules.h"
 #include "app/customize/tests/CustomizeTestModel.h"
@@ -78,6 +80,8 @@ struct ListCase {
   bool listed;
   int selected;
 };
+
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 
 class TableSelectionList : public ::testing::TestWithParam<ListCase> {};
 

@@ -2,6 +2,8 @@
 // empty, and unique among the folder's objects without regard to case.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/customize/CHLVStepConfigTreeElement.h"
 #include "app/customize/HLVSiblingNames.h"
 #include "app/customize/tests/CustomizeTestModel.h"
@@ -19,6 +21,8 @@ struct NameCase {
   Result expected;
   std::u16string stored;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class SiblingNameCheck : public ::testing::TestWithParam<NameCase> {};
 

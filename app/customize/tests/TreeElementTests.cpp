@@ -2,6 +2,8 @@
 // field refresh that forgets a mapping when the source kind changed.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/customize/CHLVStepConfigTreeElement.h"
 #include "app/customize/tests/CustomizeTestModel.h"
 #include "model/NRFilterInfo.h"
@@ -16,6 +18,8 @@ struct FoldCase {
   std::vector<int> children;
   int expected;
 };
+
+void PrintTo(const FoldCase& c, std::ostream* out) { *out << c.name; }
 
 class CheckStateFolding : public ::testing::TestWithParam<FoldCase> {};
 

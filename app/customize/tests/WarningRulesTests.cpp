@@ -2,6 +2,8 @@
 // rule that names the folder a table's problem comes from.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/customize/CHLVStepConfigTreeElement.h"
 #include "app/customize/HLVWarningRules.h"
 
@@ -15,6 +17,8 @@ struct WarningCase {
   std::uint32_t textId;                       // 0 when a fixed text is expected
   int severity;
 };
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
 
 class WarningLine : public ::testing::TestWithParam<WarningCase> {};
 

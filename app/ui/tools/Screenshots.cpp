@@ -14,6 +14,12 @@
 #ifdef NR_WITH_SCHEDULING_PAGE
 void HLVInstallSchedulingPage();  // app/scheduler/ui
 #endif
+#ifdef NR_WITH_CUSTOMIZATION_PAGE
+void HLVInstallCustomizationPage();  // app/customize/ui
+namespace hlv {
+int RenderCustomizationWindows(const QString& folder);  // app/customize/ui/tools
+}
+#endif
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -25,6 +31,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 #ifdef NR_WITH_SCHEDULING_PAGE
   HLVInstallSchedulingPage();
+#endif
+#ifdef NR_WITH_CUSTOMIZATION_PAGE
+  HLVInstallCustomizationPage();
 #endif
   const QString folder = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(folder);
@@ -51,6 +60,9 @@ int main(int argc, char** argv) {
     }
   }
   written += hlv::RenderProgramWindows(folder);
+#ifdef NR_WITH_CUSTOMIZATION_PAGE
+  written += hlv::RenderCustomizationWindows(folder);
+#endif
   std::printf("%d pictures in %s\n", written, qPrintable(folder));
   return 0;
 }

@@ -35,19 +35,28 @@ CHLVStepConfigTreeElement* PageFixture::TableElement(const std::u16string& name)
   return page->RootElement().FindByObject(Target().GetTableByName(name));
 }
 
-void PageFixture::ClickBox(CHLVStepConfigTreeElement* element) {
-  if (!element->m_hItem && element->m_pParent) Tree().FillChildren(element->m_pParent);
+void PageFixture::ClickBox(CHLVStepConfigTreeElement* element) { customize_ui_test::ClickBox(Tree(), element); }
+void PageFixture::ClickText(CHLVStepConfigTreeElement* element) { customize_ui_test::ClickText(Tree(), element); }
+
+namespace {
+QTreeWidgetItem* ShownItem(CHLVStepConfigTree& tree, CHLVStepConfigTreeElement* element) {
+  if (!element->m_hItem && element->m_pParent) tree.FillChildren(element->m_pParent);
   QTreeWidgetItem* item = CHLVElementTree::ItemOf(element);
-  Tree().scrollToItem(item);
-  QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().StateIconRect(item).center());
+  for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent()) parent->setExpanded(true);
+  tree.scrollToItem(item);
+  return item;
+}
+}  // namespace
+
+void ClickBox(CHLVStepConfigTree& tree, CHLVStepConfigTreeElement* element) {
+  QTreeWidgetItem* item = ShownItem(tree, element);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.StateIconRect(item).center());
 }
 
-void PageFixture::ClickText(CHLVStepConfigTreeElement* element) {
-  if (!element->m_hItem && element->m_pParent) Tree().FillChildren(element->m_pParent);
-  QTreeWidgetItem* item = CHLVElementTree::ItemOf(element);
-  Tree().scrollToItem(item);
-  const QRect rect = Tree().visualItemRect(item);
-  QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+void ClickText(CHLVStepConfigTree& tree, CHLVStepConfigTreeElement* element) {
+  QTreeWidgetItem* item = ShownItem(tree, element);
+  const QRect rect = tree.visualItemRect(item);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(rect.left() + rect.width() / 2, rect.center().y()));
 }
 
 }  // namespace customize_ui_test

@@ -28,10 +28,13 @@ class PageFixture {
   CNRDatabaseInfo& Target() { return *page->TargetStructure(); }
   // The element of the named table of the page's target structure.
   CHLVStepConfigTreeElement* TableElement(const std::u16string& name);
-  // A user's click on the element's selection box.
   void ClickBox(CHLVStepConfigTreeElement* element);
-  // A user's click on the element's text: moves the tree's selection.
   void ClickText(CHLVStepConfigTreeElement* element);
 };
+
+// A user's click on the element's selection box.
+void ClickBox(CHLVStepConfigTree& tree, CHLVStepConfigTreeElement* element);
+// A user's click on the element's text: moves the tree's selection.
+void ClickText(CHLVStepConfigTree& tree, CHLVStepConfigTreeElement* element);
 
 }  // namespace customize_ui_test
