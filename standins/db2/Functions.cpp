@@ -1,5 +1,6 @@
 #include "standins/db2/Functions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -60,7 +61,7 @@ int CompareDecimalText(void*, int lengthA, const void* a, int lengthB, const voi
 struct FormatElement {
   enum Kind : std::uint8_t { Literal, Year, Hour24, Hour12, Month, Day, Minute, Second, Fraction } kind = Literal;
   char16_t literal = 0;  // Literal
-  int digits = 0;        // Fraction
+  int digits = 0;        // Fraction: 1 to 12
 };
 using CompiledFormat = std::vector<FormatElement>;
 
@@ -94,9 +95,14 @@ CompiledFormat CompileFormat(std::u16string_view format) {
       i += 2;
     } else if (at(u"FF")) {
       e.kind = FormatElement::Fraction;
-      e.digits = 6;
+      e.digits = 6;  // FF1 to FF12; FF alone is FF6
       i += 2;
-      if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') e.digits = upper[i++] - u'0';
+      if (i + 1 < upper.size() && upper[i] == u'1' && upper[i + 1] >= u'0' && upper[i + 1] <= u'2') {
+        e.digits = 10 + (upper[i + 1] - u'0');
+        i += 2;
+      } else if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') {
+        e.digits = upper[i++] - u'0';
+      }
     } else {
       e.literal = format[i++];
     }
@@ -114,8 +120,13 @@ char16_t* PutDigits(char16_t* out, std::int64_t value, int width) {
   return out + width;
 }
 
-// The longest text a format writes: no element writes more than 9 units.
-std::size_t FormattedLimit(const CompiledFormat& format) { return format.size() * 9; }
+// The length of the text a format writes: every element has its fixed width.
+std::size_t FormattedLimit(const CompiledFormat& format) {
+  std::size_t length = 0;
+  for (const FormatElement& e : format)
+    length += e.kind == FormatElement::Literal ? 1 : e.kind == FormatElement::Year ? 4 : e.kind == FormatElement::Fraction ? e.digits : 2;
+  return length;
+}
 
 // Writes the formatted value at `out` (room for FormattedLimit units); returns its end.
 char16_t* ApplyFormat(const CompiledFormat& format, const DateTimeParts& p, char16_t* out) {
@@ -130,9 +141,9 @@ char16_t* ApplyFormat(const CompiledFormat& format, const DateTimeParts& p, char
       case FormatElement::Minute: out = PutDigits(out, p.minute, 2); break;
       case FormatElement::Second: out = PutDigits(out, p.second, 2); break;
       case FormatElement::Fraction: {
-        char16_t micros[6];
-        PutDigits(micros, p.micros, 6);
-        for (int i = 0; i < e.digits; ++i) *out++ = i < 6 ? micros[i] : u'0';
+        char16_t picos[12];
+        PutDigits(picos, p.picos, 12);
+        out = std::copy_n(picos, e.digits, out);
         break;
       }
     }

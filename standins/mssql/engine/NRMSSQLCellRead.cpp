@@ -91,7 +91,8 @@ void ReadCell(sqlite3_stmt* stmt, int index, const CellReader& reader, CNRVarian
   if (storage == SQLITE_BLOB) {
     const void* data = sqlite3_column_blob(stmt, index);
     const int length = sqlite3_column_bytes(stmt, index);
-    out.SetData(data, static_cast<std::uint32_t>(length), dtBinary);
+    static const std::uint8_t kNone = 0;  // an empty blob is a value, not a null
+    out.SetData(data ? data : &kNone, static_cast<std::uint32_t>(length), dtBinary);
     return;
   }
   if (storage == SQLITE_FLOAT) {
