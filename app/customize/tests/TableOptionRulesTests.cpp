@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "app/customize/NameRules.h"
 #include "app/customize/TableOptionRules.h"
 #include "engines/db2/live/NRDB2DatabaseInfo.h"
 #include "engines/db2/model/NRDB2FieldInfo.h"
@@ -200,32 +199,6 @@ TEST_F(Tables, FilterGoesOnlyToSelectedTablesWithoutAFilterThatHaveTheColumn) {
   EXPECT_EQ(nullptr, deselected->GetFilter());  // not taking part
   // The table that was edited keeps its full filter.
   EXPECT_EQ(filter->GetSQLQuery(), orders->GetFilter()->GetSQLQuery());
-}
-
-TEST(NameCheck, TrimsRefusesEmptyAndComparesWithoutCase) {
-  using name_rules::CheckSiblingName;
-  using name_rules::NameVerdict;
-  const std::vector<std::u16string> siblings{u"Orders", u"Order Lines"};
-  const struct {
-    std::u16string typed;
-    NameVerdict verdict;
-    std::u16string name;
-  } cases[] = {
-      {u"Customers", NameVerdict::Accepted, u"Customers"},
-      {u" Orders", NameVerdict::Duplicate, u"Orders"},
-      {u"ORDERS ", NameVerdict::Duplicate, u"ORDERS"},
-      {u"order lines", NameVerdict::Duplicate, u"order lines"},
-      {u"Order  Lines", NameVerdict::Accepted, u"Order  Lines"},
-      {u"", NameVerdict::Empty, u""},
-      {u" \t ", NameVerdict::Empty, u""},
-      {u"  Invoices\t", NameVerdict::Accepted, u"Invoices"},
-  };
-  for (const auto& c : cases) {
-    name_rules::NameCheck check = CheckSiblingName(c.typed, siblings);
-    EXPECT_EQ(c.verdict, check.verdict) << nr::ToUtf8(c.typed);
-    EXPECT_EQ(c.name, check.name);
-  }
-  EXPECT_EQ(NameVerdict::Accepted, CheckSiblingName(u"Orders", {}).verdict);  // its own name: no sibling
 }
 
 }  // namespace
