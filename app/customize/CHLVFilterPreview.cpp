@@ -1,6 +1,7 @@
 #include "app/customize/CHLVFilterPreview.h"
 
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "app/customize/RowFilterRules.h"
@@ -35,7 +36,11 @@ void CHLVFilterPreview::Open(CNRDatabaseConnectionInfo* info, const std::u16stri
     if (!m_pConnection) throw CFilterDlgException(HLVLoadString(row_filter_rules::kPreviewMissing));
     m_pTableSet.reset(g_ClassFactory.CreateTableSet(m_pConnection.get(), kind));
     m_pTable.reset(g_ClassFactory.CreateTable(tableName, m_pTableSet.get(), kind));
-    m_pRecordset.reset(g_ClassFactory.CreateRecordset(m_pTable.get(), kind, filter, 0, 0, 0, std::u16string()));
+    // The MS SQL Server and Azure SQL recordsets hold the rows of a range a window at a time: the
+    // whole table as one range, so moving through it never holds more than a window.
+    const bool ranged = kind == dbMSSQL || kind == dbMSSQLAzure;
+    m_pRecordset.reset(g_ClassFactory.CreateRecordset(m_pTable.get(), kind, filter, 0, 0,
+                                                      ranged ? std::numeric_limits<int>::max() : 0, std::u16string()));
     if (!m_pRecordset) throw CFilterDlgException(HLVLoadString(row_filter_rules::kPreviewMissing));
   } catch (CNRException& e) {
     const std::u16string message = e.GetErrString();

@@ -1,5 +1,7 @@
 #include "app/customize/ui/CHLVPreviewModel.h"
 
+#include <algorithm>
+
 #include "app/customize/CHLVFilterPreview.h"
 #include "app/ui/HLVResources.h"
 
@@ -10,7 +12,7 @@ void CHLVPreviewModel::Reset(int rows, const QStringList& columns) {
   beginResetModel();
   m_nRows = rows;
   m_columns = columns;
-  m_nCellsRead = 0;
+  m_nHighestRow = -1;
   m_bErrorShown = false;
   endResetModel();
 }
@@ -23,7 +25,7 @@ int CHLVPreviewModel::columnCount(const QModelIndex& parent) const {
 
 QVariant CHLVPreviewModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  ++m_nCellsRead;
+  m_nHighestRow = std::max(m_nHighestRow, index.row());
   try {
     return hlv::ToQ(m_Preview.GetCellText(index.row(), index.column()));
   } catch (const CFilterDlgException& e) {

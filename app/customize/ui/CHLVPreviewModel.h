@@ -20,14 +20,14 @@ class CHLVPreviewModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // How many cells were read since the last reset.
-  int CellsRead() const { return m_nCellsRead; }
+  // The highest row read since the last reset; -1 when none was.
+  int HighestRowRead() const { return m_nHighestRow; }
 
  private:
   CHLVFilterPreview& m_Preview;
   ErrorSink m_onError;
   int m_nRows = 0;
   QStringList m_columns;
-  mutable int m_nCellsRead = 0;
+  mutable int m_nHighestRow = -1;
   mutable bool m_bErrorShown = false;  // one report per load, not one per painted cell
 };

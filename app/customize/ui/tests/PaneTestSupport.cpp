@@ -6,6 +6,8 @@
 
 #include "app/customize/ui/CHLVConfigDialog.h"
 #include "app/tools/HLVDemoSession.h"
+#include "core/factory/NRCoreClassFactory.h"
+#include "core/factory/NRCoreInfo.h"
 
 namespace pane_test {
 
@@ -19,6 +21,11 @@ DemoPage::DemoPage() {
   plan.db2Schema = u"DEMO";
   const std::u16string failure = HLVStoreDemoSession(settings, plan);
   EXPECT_TRUE(failure.empty()) << std::string(failure.begin(), failure.end());
+  // What the source and destination pages read: the source's structure and the empty destination.
+  CNRCoreInfo service(nullptr);
+  if (CNRDatabaseInfo* read = service.GetDatabaseStructure(settings.m_pSourceConnectionInfo, 0, 1, nullptr, 0))
+    settings.m_pSourceStructure = static_cast<CNRDatabaseInfo*>(read->Clone(0));
+  settings.m_pDestinationStructure = g_ClassFactory.CreateDatabaseInfo(dbDB2);
   page = std::make_unique<CHLVStepConfig>(&settings, nullptr);
   page->Create(500, nullptr);
   page->resize(660, 380);
