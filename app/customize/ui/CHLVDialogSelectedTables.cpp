@@ -7,11 +7,6 @@
 #include "model/NRDatabaseConnectionInfo.h"
 #include "model/NRDatabaseInfo.h"
 #include "platform/text/Format.h"
-#include "platform/ui/MessageBox.h"
-
-namespace {
-constexpr std::uint32_t kTextCannotSelect = 4161;
-}
 
 // ---- the tree
 
@@ -49,21 +44,8 @@ int CHLVSelectedTablesTree::GetTableCount() { return HLVSelectionTableCount(*Roo
 void CHLVSelectedTablesTree::CountSelected() { m_pDialog->SetSelectedCount(HLVSelectionSelectedCount(*Root())); }
 
 void CHLVSelectedTablesTree::mousePressEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  QTreeWidgetItem* item = itemAt(point);
-  CHLVStepConfigTreeElement* element = ElementOf(item);
-  if (!element) {
-    event->accept();  // below the last node: nothing happens, not even a selection move
-    return;
-  }
-  if (event->button() == Qt::LeftButton && IsOnStateIcon(item, point)) {
-    if (!HLVClickSelection(*element, *Root())) {
-      nr::ShowMessageBox(hlv::LoadString(kTextCannotSelect), hlv::TitleAndVersion(), nr::kMbOk | nr::kMbIconWarning);
-      event->accept();
-      return;
-    }
-    RefreshItem(nullptr, true);
-  }
+  bool boxClicked = false;
+  if (!PressOnNode(event, boxClicked)) return;
   CountSelected();
   CHLVElementTree::mousePressEvent(event);
 }

@@ -1,11 +1,13 @@
 #include "app/customize/ui/CHLVElementTree.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
 #include "app/customize/HLVSelectionRules.h"
 #include "app/ui/HLVResources.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -118,4 +120,26 @@ QRect CHLVElementTree::StateIconRect(QTreeWidgetItem* item) const {
   if (!item->icon(0).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
   option.text = item->text(0);
   return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
+CHLVStepConfigTreeElement* CHLVElementTree::PressOnNode(QMouseEvent* event, bool& boxClicked) {
+  boxClicked = false;
+  const QPoint point = event->position().toPoint();
+  QTreeWidgetItem* item = itemAt(point);
+  CHLVStepConfigTreeElement* element = ElementOf(item);
+  if (!element) {
+    event->accept();  // a click on no node does nothing, not even move the selection
+    return nullptr;
+  }
+  if (event->button() == Qt::LeftButton && IsOnStateIcon(item, point)) {
+    if (!HLVClickSelection(*element, *Root())) {
+      constexpr std::uint32_t kTextCannotSelect = 4161;
+      nr::ShowMessageBox(hlv::LoadString(kTextCannotSelect), hlv::TitleAndVersion(), nr::kMbOk | nr::kMbIconWarning);
+      event->accept();
+      return nullptr;
+    }
+    RefreshItem(nullptr, true);
+    boxClicked = true;
+  }
+  return element;
 }

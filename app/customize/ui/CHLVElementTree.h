@@ -9,6 +9,7 @@
 #include "app/customize/CHLVStepConfigTreeElement.h"
 
 class CNRObjectInfo;
+class QMouseEvent;
 
 class CHLVElementTree : public QTreeWidget {
   Q_OBJECT
@@ -41,6 +42,10 @@ class CHLVElementTree : public QTreeWidget {
   // Nodes of the table-selection tree are never validated.
   virtual int SelectionNodes() const { return 0; }
   void RemoveAllItems();
+  // A press in the tree: on no node it is swallowed (null); on a node's box the click rule runs,
+  // and a refused box shows 4161 and swallows the press (null). Otherwise the node, which the
+  // default processing then selects; boxClicked tells whether the selection changed.
+  CHLVStepConfigTreeElement* PressOnNode(QMouseEvent* event, bool& boxClicked);
   bool m_bFilling = false;
 
  private:

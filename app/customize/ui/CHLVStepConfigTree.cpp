@@ -7,11 +7,6 @@
 #include "app/ui/HLVResources.h"
 #include "model/NRDatabaseConnectionInfo.h"
 #include "model/NRDatabaseInfo.h"
-#include "platform/ui/MessageBox.h"
-
-namespace {
-constexpr std::uint32_t kTextCannotSelect = 4161;
-}
 
 CHLVStepConfigTree::CHLVStepConfigTree(CHLVStepConfig* page) : CHLVElementTree(page), m_pPage(page) {
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { FillChildren(ElementOf(item)); });
@@ -69,21 +64,8 @@ void CHLVStepConfigTree::OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWid
 }
 
 void CHLVStepConfigTree::mousePressEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  QTreeWidgetItem* item = itemAt(point);
-  CHLVStepConfigTreeElement* element = ElementOf(item);
-  if (!element) {
-    event->accept();  // a click on no node does nothing, not even move the selection
-    return;
-  }
-  if (event->button() == Qt::LeftButton && IsOnStateIcon(item, point)) {
-    if (!HLVClickSelection(*element, *Root())) {
-      nr::ShowMessageBox(hlv::LoadString(kTextCannotSelect), hlv::TitleAndVersion(), nr::kMbOk | nr::kMbIconWarning);
-      event->accept();
-      return;
-    }
-    RefreshItem(nullptr, true);
-    m_pPage->OnSelectionClicked();
-  }
+  bool boxClicked = false;
+  if (!PressOnNode(event, boxClicked)) return;
+  if (boxClicked) m_pPage->OnSelectionClicked();
   CHLVElementTree::mousePressEvent(event);
 }
