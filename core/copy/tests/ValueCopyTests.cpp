@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Directions, ValueCopy,
 // - MONEY converts to a DB2 DECIMAL without its four decimals;
 // - the DB2 engine reads a DATE before the year 100 as NULL;
 // - the MS SQL Server stand-in writes binary values from the wrong buffer, so CLOB and BLOB
-//   values from DB2 (IMAGE columns) arrive as NULL.
+//   values from DB2 (IMAGE columns) arrive as NULL;
+// - the DB2 engine's row update passes a TIMESTAMP through a date double, which rounds its
+//   microseconds (an insert keeps them).
 class ValueCopyWaiting : public RowFixture {};
 
 TEST_F(ValueCopyWaiting, DISABLED_ExtremesWaitingForEngineFixes) {
@@ -118,6 +120,12 @@ TEST_F(ValueCopyWaiting, DISABLED_ExtremesWaitingForEngineFixes) {
             u"INSERT INTO [W] VALUES (2, -922337203685477.5808, -2.2250738585072014E-308, '9999-12-31')");
   ASSERT_EQ(Run(mssql, db2), orSuccess) << Record::Errors();
   EXPECT_EQ(ReadRows(db2.params.get(), u"W"), ReadRows(mssql.params.get(), u"W"));
+  mssql.Sql(u"CREATE TABLE [S] ([Id] INT NOT NULL PRIMARY KEY, [Stamp] DATETIME2(6) NULL);"
+            u"INSERT INTO [S] VALUES (1, '2024-01-01 00:00:00.000000')");
+  ASSERT_EQ(Run(mssql, db2), orSuccess) << Record::Errors();
+  mssql.Sql(u"UPDATE [S] SET [Stamp] = '7195-09-24 19:14:55.471041'");
+  ASSERT_EQ(Run(mssql, db2), orSuccess) << Record::Errors();
+  EXPECT_EQ(ReadRows(db2.params.get(), u"S"), ReadRows(mssql.params.get(), u"S"));
 
   Side back = MakeSide(dbMSSQL, u"BACK");
   db2.Sql(u"CREATE TABLE LOBS (ID INTEGER NOT NULL PRIMARY KEY, LONGTEXT CLOB(1M), BYTES BLOB(1M))");
