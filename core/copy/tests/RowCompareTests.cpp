@@ -25,7 +25,6 @@ class RowCompareCase : public testing::TestWithParam<CompareCase> {};
 TEST_P(RowCompareCase, ComparesAsTheRowComparisonMust) {
   const CompareCase& c = GetParam();
   CNRVariant source(c.source, c.sourceType), destination(c.destination, c.destinationType);
-  const CNRVariant sourceBefore = source, destinationBefore = destination;
   EXPECT_EQ(NRCoreValuesEqual(source, destination, c.sourceKind, c.destinationKind), c.equal);
 }
 
