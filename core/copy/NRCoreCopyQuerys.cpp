@@ -4,6 +4,7 @@
 #include "core/copy/NRCoreCopy.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "model/NRSelectItem.h"
 #include "platform/text/Text.h"
@@ -126,19 +127,23 @@ void CNRCoreCopy::SortQuerys(CNRDatabaseInfo* database) {
   const std::size_t n = views.size();
   for (std::size_t p = 0; p < n; ++p) {
     // Without views that read from each other the views reaching position p form a chain,
-    // so fewer than n - p exchanges happen here; a cycle stops at that bound and the views
-    // after p keep their list order.
-    std::size_t exchanges = 0;
+    // so fewer than n - p exchanges happen here. A cycle reaches that bound: the exchanges
+    // of this position are undone and the views keep their list order.
+    std::vector<std::size_t> exchangedWith;
     bool exchanged = true;
-    while (exchanged && exchanges < n - p) {
+    while (exchanged) {
       exchanged = false;
       for (std::size_t q = p + 1; q < n; ++q) {
         if (IsReferenceToQuery(views[p], views[q])) {
           views.Swap(p, q);
-          ++exchanges;
+          exchangedWith.push_back(q);
           exchanged = true;
           break;
         }
+      }
+      if (exchangedWith.size() >= n - p) {
+        for (auto q = exchangedWith.rbegin(); q != exchangedWith.rend(); ++q) views.Swap(p, *q);
+        break;
       }
     }
   }

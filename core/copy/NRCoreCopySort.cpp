@@ -3,6 +3,8 @@
 
 #include "core/copy/NRCoreCopy.h"
 
+#include <vector>
+
 int CNRCoreCopy::SortTablesIsRelated(CNRTableInfo* a, CNRTableInfo* b) {
   if (!a || !b) return 0;
   const std::u16string id = b->GetID();
@@ -17,21 +19,26 @@ void CNRCoreCopy::SortTables(CNRDatabaseInfo* database, int direction) {
   const std::size_t n = tables.size();
   for (std::size_t i = 0; i < n; ++i) {
     // Over an acyclic relation the tables that reach position i form a chain of references,
-    // so at most n - i - 1 swaps happen here; more means a cycle the key tests did not see,
-    // and the rest keeps its list order.
-    std::size_t swaps = 0;
+    // so at most n - i - 1 swaps happen here. More means a cycle that the key tests did not
+    // see (keys of unselected tables): the swaps of this position are undone, so that the
+    // tables keep their list order.
+    std::vector<std::size_t> swappedWith;
     bool swapped = true;
-    while (swapped && swaps < n - i) {
+    while (swapped) {
       swapped = false;
       for (std::size_t j = i + 1; j < n; ++j) {
         CNRTableInfo* a = tables[i];
         CNRTableInfo* b = tables[j];
         if (direction == 1 ? SortTablesIsRelated(a, b) : SortTablesIsRelated(b, a)) {
           tables.Swap(i, j);
-          ++swaps;
+          swappedWith.push_back(j);
           swapped = true;
           break;
         }
+      }
+      if (swappedWith.size() >= n - i) {
+        for (auto j = swappedWith.rbegin(); j != swappedWith.rend(); ++j) tables.Swap(i, *j);
+        break;
       }
     }
   }

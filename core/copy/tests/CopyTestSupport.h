@@ -16,12 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/convert/NRCoreConvert.h"
 #include "core/copy/NRCoreCopy.h"
 #include "core/factory/NRCoreClassFactory.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Server.h"
 #include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "standins/mssql/store/MsDemo.h"
+#include "standins/mssql/store/MsSession.h"
 
 namespace copytest {
 
@@ -31,19 +34,26 @@ struct Recorder {
   static inline std::vector<std::u16string> operations;
   static inline std::vector<std::u16string> errors;
   static inline std::vector<std::pair<int, int>> progress;
+  // The total percent last reported when each operation text came.
+  static inline std::vector<int> totalAtOperation;
   // Runs after an operation text was recorded (a test stops the run from here).
   static inline std::function<void(const std::u16string&)> onOperation;
+  // The callback writes into the values it was given, as a careless caller might.
+  static inline bool scribble = false;
 
   static void Reset() {
     std::lock_guard guard(lock);
     operations.clear();
     errors.clear();
     progress.clear();
+    totalAtOperation.clear();
     onOperation = nullptr;
+    scribble = false;
   }
   static void Progress(int& operation, int& total) {
     std::lock_guard guard(lock);
     progress.emplace_back(operation, total);
+    if (scribble) operation = total = -77;
   }
   static void Error(std::u16string& text) {
     std::lock_guard guard(lock);
@@ -53,11 +63,17 @@ struct Recorder {
     {
       std::lock_guard guard(lock);
       operations.push_back(text);
+      totalAtOperation.push_back(progress.empty() ? -1 : progress.back().second);
     }
     if (onOperation) onOperation(text);
   }
   static void Log(std::u16string&) { ADD_FAILURE() << "the log-only callback is never called"; }
 
+  static int TotalAt(const std::u16string& text) {
+    for (std::size_t i = 0; i < operations.size(); ++i)
+      if (operations[i] == text) return totalAtOperation[i];
+    return -1;
+  }
   static bool HasOperation(const std::u16string& text) {
     for (const auto& seen : operations)
       if (seen == text) return true;
@@ -101,7 +117,15 @@ class TestCopy : public CNRCoreCopy {
   using CNRCoreCopy::TruncateTable;
   using CNRCoreCopy::m_ConnectionsDst;
   using CNRCoreCopy::m_ConnectionsSrc;
+  using CNRCoreCopy::m_mapTableDst;
+  using CNRCoreCopy::m_mapTableSetDst;
+  using CNRCoreCopy::m_mapTableSetSrc;
+  using CNRCoreCopy::m_mapTableSrc;
+  using CNRCoreCopy::m_mapRecordsetDst;
   using CNRCoreCopy::m_nThreadsCount;
+  using CNRCoreCopy::SetProgressOperation;
+  using CNRCoreCopy::SetProgressOperationRange;
+  using CNRCoreCopy::SetProgressTotalRange;
   using CNRCoreCopy::m_pConnectionDst;
   using CNRCoreCopy::m_pConnectionInfoDst;
   using CNRCoreCopy::m_pConnectionInfoSrc;
@@ -176,6 +200,23 @@ class CopyFixture : public ::testing::Test {
     return std::unique_ptr<CNRDatabaseInfo>(static_cast<CNRDatabaseInfo*>(read->Clone(0)));
   }
 
+  // The demo order-entry database in the MS SQL Server stand-in, with more T-SQL run after it.
+  std::unique_ptr<CNRMSSQLDatabaseConnectionInfo> MakeDemo(const std::u16string& host, const std::u16string& name,
+                                                           const std::u16string& extraScript = u"") {
+    nr::mssql::MsSession session(host, u"");
+    session.CreateDatabase(name);
+    session.UseDatabase(name);
+    nr::mssql::CreateDemoSchema(session);
+    if (!extraScript.empty()) session.Run(extraScript);
+    return MSSQLParams(dbMSSQL, host, name);
+  }
+
+  // The source converted to the destination's kind, as the runner does.
+  static std::unique_ptr<CNRDatabaseInfo> Converted(CNRDatabaseInfo* source, DBTypes kind) {
+    std::unique_ptr<CNRDatabaseInfo> destination(g_ClassFactory.CreateDatabaseInfo(kind));
+    return std::unique_ptr<CNRDatabaseInfo>(CNRCoreConvertDatabase::Convert(source, destination.get()));
+  }
+
   // Runs a whole operation with the recorder's callbacks.
   static OperationResult Run(CNRCoreCopy& copy, CNRDatabaseConnectionInfo* source,
                              CNRDatabaseConnectionInfo* destination, CNRDatabaseInfo* destinationDatabase,
@@ -190,6 +231,30 @@ class CopyFixture : public ::testing::Test {
 }  // namespace copytest
 
 namespace copytest {
+
+// Total percent never goes back between the opening and the closing report (both 0).
+inline void ExpectProgressOnlyForward() {
+  const auto& progress = Recorder::progress;
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), std::make_pair(0, 0));
+  EXPECT_EQ(progress.back(), std::make_pair(0, 0));
+  for (std::size_t i = 2; i + 1 < progress.size(); ++i)
+    EXPECT_GE(progress[i].second, progress[i - 1].second) << "report " << i;
+  for (const auto& [operation, total] : progress) {
+    EXPECT_GE(operation, 0);
+    EXPECT_LE(operation, 100);
+    EXPECT_LE(total, 100);
+  }
+}
+
+// The operation texts from the first to the last of the given ones appear in this order.
+inline void ExpectInOrder(const std::vector<std::u16string>& expected) {
+  std::size_t at = 0;
+  for (const auto& text : Recorder::operations)
+    if (at < expected.size() && text == expected[at]) ++at;
+  EXPECT_EQ(at, expected.size()) << "missing in order: " << (at < expected.size() ? nr::ToUtf8(expected[at]) : "")
+                                 << "\n" << Recorder::Dump();
+}
 
 // One line per selected column, index and foreign key, sorted: two descriptions of one
 // catalog give equal lists. Spellings a server reports for the same type are made one (DB2

@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/convert/NRCoreConvert.h"
 #include "core/copy/tests/CopyTestSupport.h"
-#include "standins/mssql/store/MsDemo.h"
-#include "standins/mssql/store/MsSession.h"
 
 using namespace copytest;
 
@@ -15,46 +12,6 @@ namespace {
 
 class DemoCopy : public CopyFixture {
  protected:
-  // The demo order-entry database in the MS SQL Server stand-in.
-  std::unique_ptr<CNRMSSQLDatabaseConnectionInfo> MakeDemo(const std::u16string& host, const std::u16string& name,
-                                                           const std::u16string& extraScript = u"") {
-    nr::mssql::MsSession session(host, u"");
-    session.CreateDatabase(name);
-    session.UseDatabase(name);
-    nr::mssql::CreateDemoSchema(session);
-    if (!extraScript.empty()) session.Run(extraScript);
-    return MSSQLParams(dbMSSQL, host, name);
-  }
-
-  // The source read and converted to the destination's kind, as the runner does.
-  static std::unique_ptr<CNRDatabaseInfo> Converted(CNRDatabaseInfo* source, DBTypes kind) {
-    std::unique_ptr<CNRDatabaseInfo> destination(g_ClassFactory.CreateDatabaseInfo(kind));
-    return std::unique_ptr<CNRDatabaseInfo>(CNRCoreConvertDatabase::Convert(source, destination.get()));
-  }
-
-  // Total percent never goes back between the opening and the closing report (both 0).
-  static void ExpectProgressOnlyForward() {
-    const auto& progress = Recorder::progress;
-    ASSERT_GE(progress.size(), 3u);
-    EXPECT_EQ(progress.front(), std::make_pair(0, 0));
-    EXPECT_EQ(progress.back(), std::make_pair(0, 0));
-    for (std::size_t i = 2; i + 1 < progress.size(); ++i)
-      EXPECT_GE(progress[i].second, progress[i - 1].second) << "report " << i;
-    for (const auto& [operation, total] : progress) {
-      EXPECT_GE(operation, 0);
-      EXPECT_LE(operation, 100);
-      EXPECT_LE(total, 100);
-    }
-  }
-
-  // The operation texts from the first to the last of the given ones appear in this order.
-  static void ExpectInOrder(const std::vector<std::u16string>& expected) {
-    std::size_t at = 0;
-    for (const auto& text : Recorder::operations)
-      if (at < expected.size() && text == expected[at]) ++at;
-    EXPECT_EQ(at, expected.size()) << "missing in order: " << (at < expected.size() ? nr::ToUtf8(expected[at]) : "")
-                                   << "\n" << Recorder::Dump();
-  }
 };
 
 // DB2 makes a unique index as a UNIQUE constraint, which takes no nullable column: as the
@@ -113,6 +70,15 @@ TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {
                  u"Process completed successfully."});
   ExpectProgressOnlyForward();
   EXPECT_EQ(CatalogLines(*ReadStructure(back.get())), CatalogLines(*msTarget));
+
+  // And into Azure SQL, whose converted tables the schema reaches whatever their class.
+  Recorder::Reset();
+  auto azure = MSSQLParams(dbMSSQLAzure, u"azurehost", u"FromDB2");
+  azure->SetSchema(u"dbo");
+  auto azureTarget = Converted(db2Source.get(), dbMSSQLAzure);
+  ASSERT_NE(azureTarget, nullptr);
+  ASSERT_EQ(Run(copy, db2.get(), azure.get(), azureTarget.get(), db2Source.get()), orSuccess) << Recorder::Dump();
+  EXPECT_EQ(CatalogLines(*ReadStructure(azure.get())), CatalogLines(*azureTarget));
 }
 
 // On an MS SQL Server destination the views follow the tables, each after the views it

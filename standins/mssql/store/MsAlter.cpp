@@ -229,6 +229,8 @@ bool RunTableRebuild(MsSession& s, const Tokens& statement) {
     if (!found) found = DropDefault(def, target);
     for (auto& item : def.items)
       if (!found && item.kind == MsTableItem::Kind::Column) found = DropColumnConstraint(item, target);
+    // A primary key declared without a name goes by the name the catalog reports for it.
+    if (!found && nr::EqualsNoCase(target, u"PK_" + def.name)) found = DropUnnamedPrimaryKey(def);
     if (!found) {
       if (first == 2) return true;
       throw MsStoreError(nr::Format(u"'%s' is not a constraint.", target), 3728);

@@ -239,6 +239,25 @@ bool DropColumnConstraint(MsTableItem& column, std::u16string_view name) {
   return false;
 }
 
+bool DropUnnamedPrimaryKey(MsTableDef& def) {
+  for (auto it = def.items.begin(); it != def.items.end(); ++it)
+    if (it->kind == MsTableItem::Kind::PrimaryKey && it->name.empty()) {
+      def.items.erase(it);
+      return true;
+    }
+  for (auto& column : def.items) {
+    if (column.kind != MsTableItem::Kind::Column) continue;
+    Tokens t = Tokenize(column.sql);
+    for (const auto& c : ColumnClauses(t)) {
+      if (!c.keyOrCheck || !c.name.empty() || c.from >= t.size() || !t[c.from].Is(u"PRIMARY")) continue;
+      t.erase(t.begin() + static_cast<std::ptrdiff_t>(c.from), t.begin() + static_cast<std::ptrdiff_t>(c.to));
+      column = ParseTableItem(t);
+      return true;
+    }
+  }
+  return false;
+}
+
 const MsTableItem* MsTableDef::Column(std::u16string_view column) const {
   for (const auto& item : items)
     if (item.kind == MsTableItem::Kind::Column && nr::EqualsNoCase(item.name, column)) return &item;

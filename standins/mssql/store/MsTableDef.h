@@ -52,6 +52,8 @@ MsTableItem ParseTableItem(const std::vector<MsToken>& tokens);
 std::u16string ColumnConstraintClauses(const MsTableItem& column);
 // Takes the named key, reference or check clause off a column; false when it has none of that name.
 bool DropColumnConstraint(MsTableItem& column, std::u16string_view name);
+// The primary key declared without a name, which the catalog reports as PK_<table>.
+bool DropUnnamedPrimaryKey(MsTableDef& def);
 // Reads a stored table; throws when it does not exist.
 MsTableDef ReadTableDef(MsSession& session, std::u16string_view schema, std::u16string_view table);
 // Writes the table anew from `def`, copying the column pairs (new name, old expression),
