@@ -272,6 +272,9 @@ OperationResult CNRCoreCopy::Copy() {
   if (step == orCompletedWithErrors) result = orCompletedWithErrors;
   if (stopped()) return disconnectAnd(orAbortedByUser);
 
+  // Functions and views report at the end of the table phase's range: the range of its last
+  // table would take the overall progress back.
+  SetProgressTotalRange(95, 95);
   // Functions serve the views: they are written once when at least one view is.
   const auto& views = m_pDatabaseInfoDst->m_Queries;
   if (std::any_of(views.begin(), views.end(), [](CNRQueryInfo* view) { return view && view->GetSelected(); }))

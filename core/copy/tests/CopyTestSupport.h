@@ -211,10 +211,13 @@ class CopyFixture : public ::testing::Test {
     return MSSQLParams(dbMSSQL, host, name);
   }
 
-  // The source converted to the destination's kind, as the runner does.
+  // The source converted to the destination's kind, as the runner does, with the history
+  // store switched off as the customization page leaves it without triggers.
   static std::unique_ptr<CNRDatabaseInfo> Converted(CNRDatabaseInfo* source, DBTypes kind) {
     std::unique_ptr<CNRDatabaseInfo> destination(g_ClassFactory.CreateDatabaseInfo(kind));
-    return std::unique_ptr<CNRDatabaseInfo>(CNRCoreConvertDatabase::Convert(source, destination.get()));
+    std::unique_ptr<CNRDatabaseInfo> converted(CNRCoreConvertDatabase::Convert(source, destination.get()));
+    if (converted) converted->SetCleanHistoryAfterUse(0);
+    return converted;
   }
 
   // Runs a whole operation with the recorder's callbacks.

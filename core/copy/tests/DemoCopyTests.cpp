@@ -14,6 +14,18 @@ class DemoCopy : public CopyFixture {
  protected:
 };
 
+// Every table of the description holds as many rows on the destination as on the source.
+void ExpectSameRowCounts(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destination,
+                         CNRDatabaseInfo& description) {
+  std::unique_ptr<CNRDatabaseConnection> from(g_ClassFactory.CreateDatabaseConnection(source));
+  std::unique_ptr<CNRDatabaseConnection> to(g_ClassFactory.CreateDatabaseConnection(destination));
+  for (CNRTableInfo* table : description.m_Tables) {
+    const int rows = from->GetRecordsCountTable(table, drSource, nullptr);
+    EXPECT_GT(rows, 0) << nr::ToUtf8(table->GetName());
+    EXPECT_EQ(to->GetRecordsCountTable(table, drDestination, nullptr), rows) << nr::ToUtf8(table->GetName());
+  }
+}
+
 // DB2 makes a unique index as a UNIQUE constraint, which takes no nullable column: as the
 // demo converts, one index of one table fails and the rest is created.
 TEST_F(DemoCopy, EngineErrorInOneTableLeavesTheOtherTablesDone) {
@@ -57,6 +69,7 @@ TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {
   EXPECT_EQ(Recorder::operations.back().rfind(u"Total time elapsed - 00:00:", 0), 0u);
   ExpectProgressOnlyForward();
   EXPECT_EQ(CatalogLines(*ReadStructure(db2.get())), CatalogLines(*target));
+  ExpectSameRowCounts(demo.get(), db2.get(), *target);
 
   // The DB2 database just made goes back into a new MS SQL Server database.
   Recorder::Reset();
@@ -64,6 +77,8 @@ TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {
   auto back = MSSQLParams(dbMSSQL, u"backhost", u"FromDB2");
   auto msTarget = Converted(db2Source.get(), dbMSSQL);
   ASSERT_NE(msTarget, nullptr);
+  // The structure only on the way back: the rows and their values have tests of their own.
+  for (CNRTableInfo* table : msTarget->m_Tables) table->SetCopyData(0);
   ASSERT_EQ(Run(copy, db2.get(), back.get(), msTarget.get(), db2Source.get()), orSuccess) << Recorder::Dump();
   ExpectInOrder({u"Process started.", u"Creating database 'FromDB2'.", u"Connecting to the source database.",
                  u"Connecting to the destination database.", u"Closing connections.",
@@ -77,6 +92,7 @@ TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {
   azure->SetSchema(u"dbo");
   auto azureTarget = Converted(db2Source.get(), dbMSSQLAzure);
   ASSERT_NE(azureTarget, nullptr);
+  for (CNRTableInfo* table : azureTarget->m_Tables) table->SetCopyData(0);
   ASSERT_EQ(Run(copy, db2.get(), azure.get(), azureTarget.get(), db2Source.get()), orSuccess) << Recorder::Dump();
   EXPECT_EQ(CatalogLines(*ReadStructure(azure.get())), CatalogLines(*azureTarget));
 }

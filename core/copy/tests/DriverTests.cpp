@@ -104,6 +104,36 @@ TEST_F(CopyFixture, ElapsedTimeShowsHoursMinutesAndSeconds) {
   EXPECT_TRUE(std::filesystem::is_directory(diffs));  // made at the start, with its parents
 }
 
+// DB2 databases are made by their administrator: asked to remove one, the engine refuses,
+// and the run fails before it connects.
+TEST_F(CopyFixture, OverwritingADB2DatabaseFailsBeforeConnecting) {
+  auto source = DB2Params(u"SRC");
+  auto destination = DB2Params(u"DST");
+  auto structure = ReadStructure(source.get());
+  structure->SetOverwriteDatabase(1);
+  TestCopy copy;
+  EXPECT_EQ(Run(copy, source.get(), destination.get(), structure.get(), structure.get()), orFailed);
+  EXPECT_TRUE(Recorder::HasOperation(u"Removing database 'DST'.")) << Recorder::Dump();
+  EXPECT_EQ(Recorder::errors, std::vector<std::u16string>{u"Unsuported operation."});
+  EXPECT_FALSE(Recorder::HasOperation(u"Connecting to the source database."));
+  EXPECT_TRUE(Recorder::HasOperation(u"Process failed."));
+}
+
+// An MS SQL Server destination is removed and made anew: what it held before is gone.
+TEST_F(CopyFixture, OverwrittenMSSQLDatabaseIsMadeAnew) {
+  auto demo = MakeDemo(u"overhost", u"Demo");
+  auto source = ReadStructure(demo.get());
+  auto destination = MakeDemo(u"overhost", u"Old", u"CREATE TABLE [dbo].[Leftover] ([ID] int NOT NULL);");
+  auto target = Converted(source.get(), dbMSSQL);
+  target->SetOverwriteDatabase(1);
+  TestCopy copy;
+  ASSERT_EQ(Run(copy, demo.get(), destination.get(), target.get(), source.get()), orSuccess) << Recorder::Dump();
+  ExpectInOrder({u"Removing database 'Old'.", u"Creating database 'Old'.", u"Connecting to the source database."});
+  auto written = ReadStructure(destination.get());
+  EXPECT_EQ(written->GetTableByName(u"Leftover"), nullptr);
+  EXPECT_EQ(CatalogLines(*written), CatalogLines(*target));
+}
+
 struct StopCase {
   const char* name;
   const char16_t* stopAfter;  // the operation text after which the stop is requested

@@ -72,6 +72,27 @@ TEST_F(CopyFixture, UnselectedTableIsLeftAlone) {
   EXPECT_NE(written->GetTableByName(u"MAKE"), nullptr);
 }
 
+// On the sequential path a table that only deletes gets no row copy, only the deletion pass,
+// which runs referencing tables first.
+TEST_F(CopyFixture, SyncDropOnlyTableGetsOnlyTheDeletionPass) {
+  auto source = DB2Params(u"SRC");
+  auto destination = DB2Params(u"DST");
+  auto session = db2::Connect(root_, u"SRC", u"APP");
+  session->Execute(u"CREATE TABLE APP.DROPONLY (ID INTEGER NOT NULL)");
+  session->Execute(u"CREATE TABLE APP.FULL (ID INTEGER NOT NULL)");
+  session.reset();
+  auto structure = ReadStructure(source.get());
+  CNRTableInfo* dropOnly = structure->GetTableByName(u"DROPONLY");
+  dropOnly->SetSyncInsert(0);
+  dropOnly->SetSyncUpdate(0);
+  TestCopy copy;
+  ASSERT_EQ(Run(copy, source.get(), destination.get(), structure.get(), structure.get()), orSuccess)
+      << Recorder::Dump();
+  EXPECT_FALSE(Recorder::HasOperation(u"Copying data for table 'DROPONLY'.")) << Recorder::Dump();
+  EXPECT_TRUE(Recorder::HasOperation(u"Synchronizing data in table 'DROPONLY'.")) << Recorder::Dump();
+  ExpectInOrder({u"Copying data for table 'FULL'.", u"Synchronizing data in table 'FULL'."});
+}
+
 class ViewsAndFunctions : public CopyFixture {
  protected:
   void SetUp() override {
