@@ -37,6 +37,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char16_t* kHost = u"benchhost";
+// Source rows per page. The stand-in pages by offset, so the default 100 would make the
+// reading of a million rows quadratic in the stand-in rather than measure the copy.
+constexpr int kPageRows = 10000;
 
 long PeakKb() {
   rusage usage{};
@@ -134,6 +137,7 @@ double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destin
   target->SetThreadsCount(threads);
   target->SetChunkTable(threads > 1 ? 1 : 0);
   target->SetBulkInsert(1);
+  target->SetMaxQuant(kPageRows);
   target->SetCleanHistoryAfterUse(0);
   target->SetWithTriggers(0);
   for (CNRTableInfo* table : target->m_Tables) table->SetOverwriteTable(1);
@@ -188,7 +192,8 @@ int main(int argc, char** argv) {
   for (int rows : sizes) {
     const std::u16string source = nr::Format(u"SRC%d", rows);
     const std::u16string db2Name = nr::Format(u"DBT%d", rows);
-    std::printf("%d rows (INT key, BIGINT, DECIMAL(31,10), DATETIME2(6), NVARCHAR(60), FLOAT)\n", rows);
+    std::printf("%d rows (INT key, BIGINT, DECIMAL(31,10), DATETIME2(6), NVARCHAR(60), FLOAT), pages of %d rows\n",
+                rows, kPageRows);
     Measure("making the source", rows, [&] {
       MakeSource(source, rows);
       return 0.0;

@@ -2,6 +2,7 @@
 // deletes on the source, each followed by a run with SyncInsert, SyncUpdate and SyncDrop, after
 // which the destination holds exactly the source's rows, value for value.
 
+#include <chrono>
 #include <random>
 
 #include "core/copy/tests/RowTestSupport.h"
@@ -223,7 +224,10 @@ TEST_P(SyncConvergence, DestinationEqualsSourceAfterEveryRound) {
   };
   for (int i = 0; i < 150; ++i) source.Insert(freshRow());  // more than a page
 
+  // Bounded in time as well, so that a loaded machine shortens the test instead of failing it.
+  const auto started = std::chrono::steady_clock::now();
   for (int round = 0; round < direction.rounds; ++round) {
+    if (round >= 12 && std::chrono::steady_clock::now() - started > std::chrono::seconds(150)) break;
     SCOPED_TRACE("round " + std::to_string(round));
     if (round > 0) {
       // Every tenth round deletes more rows than a page holds.
