@@ -72,7 +72,7 @@ OperationResult CNRCoreCopy::DropTableStructure(CNRTableInfo* table) {
 OperationResult CNRCoreCopy::DropTableStructureForeignKeys(CNRTableInfo* table, CNRTable* existing, CNRTableSet*) {
   OperationResult result = orSuccess;
   const int n = table->m_ForeignKeys.GetSize();
-  int i = 1;
+  int i = 0;  // 1 for the first description, counted before its test
   for (CNRForeignKeyInfo* key : table->m_ForeignKeys) {
     ++i;
     if (m_nStopRequest) return orAbortedByUser;
@@ -93,7 +93,7 @@ OperationResult CNRCoreCopy::DropTableStructureForeignKeys(CNRTableInfo* table, 
 OperationResult CNRCoreCopy::DropTableStructureIndexes(CNRTableInfo* table, CNRTable* existing, CNRTableSet*) {
   OperationResult result = orSuccess;
   const int n = table->m_Indexes.GetSize();
-  int i = 1;
+  int i = 0;  // 1 for the first description, counted before its test
   for (CNRIndexInfo* index : table->m_Indexes) {
     ++i;
     if (m_nStopRequest) return orAbortedByUser;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <thread>
 
@@ -18,6 +20,7 @@ struct ProgressCase {
   int operationLow, operationHigh, totalLow, totalHigh, percent;
   int operation, total;
 };
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
 
 const ProgressCase kProgressCases[] = {
     {"HalfOfConnecting", 0, 100, 5, 10, 50, 50, 7},
@@ -139,6 +142,7 @@ struct StopCase {
   const char16_t* stopAfter;  // the operation text after which the stop is requested
   bool connected;              // the run had opened its connections
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 const StopCase kStopCases[] = {
     {"WhileCreatingTheDatabase", u"Creating database 'Copy'.", false},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/copy/tests/CopyTestSupport.h"
 
 using namespace copytest;
@@ -75,6 +77,7 @@ struct IndexCase {
   int wantedPrimaryKey;
   int exists;
 };
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
 const IndexCase kIndexCases[] = {
     {"SameNameOtherCase", {{u"ix_name", 0}}, u"IX_NAME", 0, 1},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/copy/tests/CopyTestSupport.h"
 
 using namespace copytest;
@@ -13,6 +15,7 @@ struct Server {
   const char* name;
   DBTypes kind;
 };
+void PrintTo(const Server& c, std::ostream* os) { *os << c.name; }
 
 class ExistingTable : public CopyFixture, public ::testing::WithParamInterface<Server> {
  protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/copy/tests/CopyTestSupport.h"
 
 using namespace copytest;
@@ -14,6 +16,7 @@ struct PhaseCase {
   int dropTotal;       // total percent when the fourth table is removed
   int structureTotal;  // ... and when it is created
 };
+void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
 
 // Ten tables in 10..95 (span 85, tenth 8), or with triggers in 15..95 (span 80, tenth 8).
 const PhaseCase kPhaseCases[] = {
