@@ -20,6 +20,7 @@ inline constexpr std::int32_t kErrNoCurrentRecord = static_cast<std::int32_t>(0x
 inline constexpr std::int32_t kErrItemNotFound = static_cast<std::int32_t>(0x800A0CC1);
 inline constexpr std::int32_t kErrInvalidArgument = static_cast<std::int32_t>(0x800A0BB9);
 inline constexpr std::int32_t kErrRowNotFound = static_cast<std::int32_t>(0x80040E38);
+inline constexpr std::int32_t kErrCannotRestart = static_cast<std::int32_t>(0x80040E18);
 
 class Error : public std::exception {
  public:

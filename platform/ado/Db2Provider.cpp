@@ -140,16 +140,48 @@ Variant ToVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v) 
   return Variant();
 }
 
+// Rows from a cursor, held in a window: a result of up to kKeepWhole rows stays whole;
+// past that, the rows before the reader are let go of.
 class Db2Rows : public Rows {
  public:
+  static constexpr std::size_t kKeepWhole = 4096;
+
   Db2Rows(std::shared_ptr<db2::Session> session, db2::ResultSet rows) : session_(std::move(session)), rows_(std::move(rows)) {
-    for (const db2::ResultColumn& c : rows_.columns) infos_.push_back(InfoOf(c));
+    done_ = true;
+    Describe();
+  }
+  Db2Rows(std::shared_ptr<db2::Session> session, std::unique_ptr<db2::Cursor> cursor)
+      : session_(std::move(session)), cursor_(std::move(cursor)) {
+    rows_.columns = cursor_->Columns();
+    Describe();
+  }
+  ~Db2Rows() override {
+    cursor_.reset();  // before the session it reads
   }
 
   std::size_t ColumnCount() const override { return rows_.columns.size(); }
   const ColumnInfo& Column(std::size_t column) const override { return infos_.at(column); }
-  std::size_t RowCount() const override { return rows_.RowCount(); }
-  Variant Get(std::size_t row, std::size_t column) const override { return ToVariant(rows_.columns[column].type, rows_.At(row, column)); }
+  bool Has(std::size_t row) override {
+    while (row >= first_ + rows_.RowCount() && Fetch()) {
+    }
+    return row < first_ + rows_.RowCount();
+  }
+  std::size_t FetchAll() override {
+    while (Fetch()) {
+    }
+    return first_ + rows_.RowCount();
+  }
+  std::size_t FirstHeld() const override { return first_; }
+  void Release(std::size_t row) override {
+    if (first_ + rows_.RowCount() <= kKeepWhole || rows_.columns.empty()) return;
+    while (first_ < row && rows_.RowCount() > 1) {
+      rows_.cells.erase(rows_.cells.begin(), rows_.cells.begin() + static_cast<std::ptrdiff_t>(rows_.columns.size()));
+      ++first_;
+    }
+  }
+  Variant Get(std::size_t row, std::size_t column) const override {
+    return ToVariant(rows_.columns[column].type, rows_.At(row - first_, column));
+  }
 
   void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) override {
     Translated([&] {
@@ -169,7 +201,7 @@ class Db2Rows : public Rows {
       if (found != 1) {
         throw Error(kErrRowNotFound, u"Row cannot be located for updating. Some values may have been changed since it was last read.");
       }
-      for (std::size_t i = 0; i < changes.size(); ++i) rows_.At(row, changes[i].first) = std::move(stored[i]);
+      for (std::size_t i = 0; i < changes.size(); ++i) rows_.At(row - first_, changes[i].first) = std::move(stored[i]);
       return 0;
     });
   }
@@ -216,20 +248,39 @@ class Db2Rows : public Rows {
           keys.clear();
           break;
         }
-        keys.emplace_back(c.name, rows_.At(row, static_cast<std::size_t>(i)));
+        keys.emplace_back(c.name, rows_.At(row - first_, static_cast<std::size_t>(i)));
       }
       if (!keys.empty()) return keys;
     }
     for (std::size_t i = 0; i < rows_.columns.size(); ++i) {
       const std::u16string& name = rows_.columns[i].baseColumn;
       if (name.empty() || std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; })) continue;
-      keys.emplace_back(name, rows_.At(row, i));
+      keys.emplace_back(name, rows_.At(row - first_, i));
     }
     return keys;
   }
 
+  void Describe() {
+    for (const db2::ResultColumn& c : rows_.columns) infos_.push_back(InfoOf(c));
+  }
+
+  bool Fetch() {
+    if (done_) return false;
+    if (!cursor_->Next(row_)) {
+      done_ = true;
+      cursor_.reset();  // ends its read of the store
+      return false;
+    }
+    for (db2::Value& value : row_) rows_.cells.push_back(std::move(value));
+    return true;
+  }
+
   std::shared_ptr<db2::Session> session_;
-  db2::ResultSet rows_;
+  std::unique_ptr<db2::Cursor> cursor_;
+  db2::ResultSet rows_;  // the rows held, from row first_ on
+  std::size_t first_ = 0;
+  bool done_ = false;
+  std::vector<db2::Value> row_;
   std::vector<ColumnInfo> infos_;
   std::optional<db2::TableDef> table_;
 };
@@ -247,10 +298,11 @@ class Db2Statement : public Statement {
     }
     return Translated([&] {
       for (std::size_t i = 0; i < parameters.size(); ++i) statement_->Bind(static_cast<int>(i), ToValue(parameters[i]));
-      db2::Result result = statement_->Execute();
+      db2::Result result = statement_->Execute(true);
       Outcome outcome;
       outcome.rowsAffected = result.rowsAffected;
-      if (result.hasRows) outcome.rows = std::make_unique<Db2Rows>(session_, std::move(result.rows));
+      if (result.cursor) outcome.rows = std::make_unique<Db2Rows>(session_, std::move(result.cursor));
+      else if (result.hasRows) outcome.rows = std::make_unique<Db2Rows>(session_, std::move(result.rows));
       return outcome;
     });
   }

@@ -22,15 +22,25 @@ struct ColumnInfo {
   std::uint8_t scale = 0;
 };
 
-// A fully fetched result. Rows are addressed by their position in fetch order.
+// A result whose rows arrive as they are asked for, numbered in fetch order from 0.
+// The rows a reader has moved past may be let go of, so that a large result is read
+// in bounded memory; a small one is kept whole.
 class Rows {
  public:
   virtual ~Rows() = default;
   virtual std::size_t ColumnCount() const = 0;
   virtual const ColumnInfo& Column(std::size_t column) const = 0;
-  virtual std::size_t RowCount() const = 0;
+  // Fetches up to the row; false when the result ends before it.
+  virtual bool Has(std::size_t row) = 0;
+  // Fetches every row and gives their number.
+  virtual std::size_t FetchAll() = 0;
+  // The first row still held; the rows before it were let go of.
+  virtual std::size_t FirstHeld() const = 0;
+  // The rows before this one are no longer needed.
+  virtual void Release(std::size_t row) = 0;
+  // A held row's value.
   virtual Variant Get(std::size_t row, std::size_t column) const = 0;
-  // Writes the changed values of one row to the data store, then keeps them.
+  // Writes the changed values of one held row to the data store, then keeps them.
   virtual void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) = 0;
   virtual void DeleteRow(std::size_t row) = 0;
 };

@@ -70,7 +70,7 @@ void Recordset::Attach(std::unique_ptr<provider::Rows> rows, std::shared_ptr<Con
   connection_ = std::move(connection);
   fields_.fields_.clear();
   for (std::size_t i = 0; i < rows_->ColumnCount(); ++i) fields_.fields_.push_back(std::unique_ptr<Field>(new Field(*this, i)));
-  deleted_.assign(rows_->RowCount(), false);
+  deleted_.clear();
   filter_.reset();
   filterText_.clear();
   pending_.clear();
@@ -94,35 +94,49 @@ std::size_t Recordset::ColumnIndex(std::u16string_view name) const {
   throw Error(kErrItemNotFound, u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
 
+// With a filter the rows in view are listed (every row is fetched for that); without
+// one a position is the row's own number and rows arrive as the position reaches them.
 void Recordset::Rebuild() {
   visible_.clear();
   deletedVisible_ = 0;
-  for (std::size_t row = 0; row < rows_->RowCount(); ++row) {
-    if (deleted_[row]) continue;
-    if (filter_) {
+  if (filter_) {
+    const std::size_t count = rows_->FetchAll();
+    for (std::size_t row = rows_->FirstHeld(); row < count; ++row) {
+      if (deleted_.count(row)) continue;
       auto lookup = [&](const std::u16string& name) { return rows_->Get(row, ColumnIndex(name)); };
       if (!filter_->Matches(lookup)) continue;
+      visible_.push_back(row);
     }
-    visible_.push_back(row);
   }
   position_ = 0;
+  Skip(1);
+}
+
+bool Recordset::Exists(std::ptrdiff_t position) const {
+  if (position < 0) return false;
+  if (filter_) return position < static_cast<std::ptrdiff_t>(visible_.size());
+  return rows_->Has(static_cast<std::size_t>(position));
+}
+
+std::size_t Recordset::StorageRow(std::ptrdiff_t position) const {
+  return filter_ ? visible_[static_cast<std::size_t>(position)] : static_cast<std::size_t>(position);
 }
 
 std::size_t Recordset::CurrentRow() const {
-  if (position_ < 0 || position_ >= static_cast<std::ptrdiff_t>(visible_.size()) || deleted_[visible_[static_cast<std::size_t>(position_)]]) {
-    ThrowNoCurrentRecord();
-  }
-  return visible_[static_cast<std::size_t>(position_)];
+  if (!Exists(position_) || deleted_.count(StorageRow(position_))) ThrowNoCurrentRecord();
+  std::size_t row = StorageRow(position_);
+  if (row < rows_->FirstHeld()) throw Error(kErrCannotRestart, u"Rowset position cannot be restarted.");
+  return row;
 }
 
 bool Recordset::GetEndOfFile() const {
   CheckOpen();
-  return position_ >= static_cast<std::ptrdiff_t>(visible_.size());
+  return position_ >= 0 && !Exists(position_);
 }
 
 bool Recordset::GetBOF() const {
   CheckOpen();
-  return position_ < 0 || visible_.empty();
+  return position_ < 0 || !Exists(0);
 }
 
 void Recordset::CommitPending() {
@@ -130,9 +144,18 @@ void Recordset::CommitPending() {
 }
 
 void Recordset::Skip(int direction) {
-  while (position_ >= 0 && position_ < static_cast<std::ptrdiff_t>(visible_.size()) && deleted_[visible_[static_cast<std::size_t>(position_)]]) {
-    position_ += direction;
+  while (Exists(position_) && deleted_.count(StorageRow(position_))) position_ += direction;
+}
+
+// A move back to rows a large result has let go of fails as on a forward-only rowset.
+void Recordset::CheckReachable() const {
+  if (Exists(position_) && StorageRow(position_) < rows_->FirstHeld()) {
+    throw Error(kErrCannotRestart, u"Rowset position cannot be restarted.");
   }
+}
+
+void Recordset::LetGoBehind() {
+  if (!filter_ && position_ > 1) rows_->Release(static_cast<std::size_t>(position_ - 1));
 }
 
 void Recordset::MoveFirst() {
@@ -140,13 +163,16 @@ void Recordset::MoveFirst() {
   CommitPending();
   position_ = 0;
   Skip(1);
+  CheckReachable();
 }
 
 void Recordset::MoveLast() {
   CheckOpen();
   CommitPending();
-  position_ = static_cast<std::ptrdiff_t>(visible_.size()) - 1;
+  std::size_t count = filter_ ? visible_.size() : rows_->FetchAll();
+  position_ = static_cast<std::ptrdiff_t>(count) - 1;
   Skip(-1);
+  CheckReachable();
 }
 
 void Recordset::MoveNext() {
@@ -155,6 +181,7 @@ void Recordset::MoveNext() {
   CommitPending();
   ++position_;
   Skip(1);
+  LetGoBehind();
 }
 
 void Recordset::MovePrevious() {
@@ -163,6 +190,7 @@ void Recordset::MovePrevious() {
   CommitPending();
   --position_;
   Skip(-1);
+  CheckReachable();
 }
 
 void Recordset::Move(std::int32_t rows) {
@@ -172,15 +200,17 @@ void Recordset::Move(std::int32_t rows) {
   for (std::int32_t i = 0; i != rows; i += direction) {
     position_ += direction;
     Skip(direction);
-    if (position_ < 0 || position_ >= static_cast<std::ptrdiff_t>(visible_.size())) break;
+    if (!Exists(position_)) break;
   }
   if (position_ < 0) position_ = -1;
-  if (position_ > static_cast<std::ptrdiff_t>(visible_.size())) position_ = static_cast<std::ptrdiff_t>(visible_.size());
+  CheckReachable();
+  if (direction > 0) LetGoBehind();
 }
 
 std::int32_t Recordset::GetRecordCount() const {
   if (!rows_) return -1;
-  return static_cast<std::int32_t>(visible_.size() - deletedVisible_);
+  if (filter_) return static_cast<std::int32_t>(visible_.size() - deletedVisible_);
+  return static_cast<std::int32_t>(rows_->FetchAll() - deleted_.size());
 }
 
 void Recordset::PutFilter(const std::u16string& criteria) {
@@ -225,7 +255,7 @@ void Recordset::Delete(std::int32_t affect) {
   std::size_t row = CurrentRow();
   pending_.clear();
   rows_->DeleteRow(row);
-  deleted_[row] = true;
+  deleted_.insert(row);
   ++deletedVisible_;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// ADO Recordset with a client-side, fully fetched cursor, its Fields collection and
-// Field objects:
+// ADO Recordset with a client-side cursor, its Fields collection and Field objects.
+// Rows are fetched as the position reaches them; a large result lets go of the rows
+// behind it, so a forward read keeps a window of rows, not all of them (a move back
+// past that window fails as on a forward-only rowset). RecordCount, MoveLast and a
+// filter fetch every row.
 //   rs->Open(sql, conn, adOpenKeyset, adLockOptimistic, adCmdText)
 //   while (!rs->GetEndOfFile()) { rs->GetFields()->GetItem(u"NAME")->GetValue(); rs->MoveNext(); }
 //   rs->GetFields()->GetItem(0L)->PutValue(v); rs->Update();   // sent to the server at once
@@ -13,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +103,10 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   std::size_t CurrentRow() const;  // storage row of the current position; throws without one
   void Rebuild();                  // the visible rows after a filter change
   void Skip(int direction);        // past deleted rows
+  bool Exists(std::ptrdiff_t position) const;
+  std::size_t StorageRow(std::ptrdiff_t position) const;
+  void CheckReachable() const;
+  void LetGoBehind();
   void CommitPending();
   std::size_t ColumnIndex(std::u16string_view name) const;
 
@@ -106,8 +114,8 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   std::shared_ptr<Connection> connection_;
   std::unique_ptr<provider::Rows> rows_;
   Fields fields_;
-  std::vector<std::size_t> visible_;  // storage rows in view
-  std::vector<bool> deleted_;         // by storage row
+  std::vector<std::size_t> visible_;  // storage rows in view while a filter is set
+  std::set<std::size_t> deleted_;     // storage rows
   std::size_t deletedVisible_ = 0;
   std::ptrdiff_t position_ = 0;       // index into visible_; -1 is BOF, size() is EOF
   std::optional<RecordFilter> filter_;

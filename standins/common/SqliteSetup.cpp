@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace nr::standin {
@@ -32,7 +33,32 @@ void TuneAttachedFile(sqlite3* db, const std::string& alias) {
   // when this server made it, so a refusal here changes nothing.
   sqlite3_exec(db, ("PRAGMA " + quoted + ".journal_mode = WAL").c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(db, ("PRAGMA " + quoted + ".synchronous = " + SynchronousSetting()).c_str(), nullptr, nullptr, nullptr);
-  sqlite3_exec(db, ("PRAGMA " + quoted + ".cache_size = -16384").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, ("PRAGMA " + quoted + ".cache_size = -4096").c_str(), nullptr, nullptr, nullptr);
+}
+
+std::shared_ptr<std::atomic<std::uint64_t>> CommitCounter(const std::string& key) {
+  static std::mutex lock;
+  static std::map<std::string, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
+  std::lock_guard<std::mutex> guard(lock);
+  auto& slot = counters[key];
+  auto counter = slot.lock();
+  if (!counter) {
+    // A fresh start differs from every count a forgotten counter for this key had shown.
+    static std::atomic<std::uint64_t> epoch{0};
+    counter = std::make_shared<std::atomic<std::uint64_t>>(++epoch << 40);
+    slot = counter;
+  }
+  return counter;
+}
+
+void CountCommits(sqlite3* db, std::atomic<std::uint64_t>* counter) {
+  sqlite3_commit_hook(
+      db,
+      [](void* count) {
+        ++*static_cast<std::atomic<std::uint64_t>*>(count);
+        return 0;
+      },
+      counter);
 }
 
 }  // namespace nr::standin

@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace nr::standin {
@@ -19,5 +22,12 @@ const char* SynchronousSetting();
 
 // Write-ahead logging, the flush setting and a page cache for one attached file.
 void TuneAttachedFile(sqlite3* db, const std::string& alias);
+
+// A process-wide count of the commits to one store (named by `key`, e.g. its folder),
+// that every connection to it adds to through CountCommits. An open query that should
+// show the current rows continues only while the count stays as it was.
+std::shared_ptr<std::atomic<std::uint64_t>> CommitCounter(const std::string& key);
+// Adds every commit of the connection to the counter, which must outlive the connection.
+void CountCommits(sqlite3* db, std::atomic<std::uint64_t>* counter);
 
 }  // namespace nr::standin

@@ -143,13 +143,25 @@ Session::Session(const std::filesystem::path& databaseFolder, std::u16string dat
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   RegisterFunctions(db_.get());
+  commits_ = nr::standin::CommitCounter(std::filesystem::absolute(folder_).lexically_normal().string());
+  nr::standin::CountCommits(db_.get(), commits_.get());
   Attach(u"SYSCAT", folder_ / "SYSCAT.sqlite");
   Attach(u"SYSIBM", folder_ / "SYSIBM.sqlite");
   ExecSqlite(db_.get(), u"PRAGMA foreign_keys = ON");
   if (!currentSchema_.empty()) UseSchemas({currentSchema_});
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  parkedRun_.reset();  // its statement goes before the connection
+}
+
+void Session::BeforeStatement(bool writes) {
+  const std::uint64_t now = CommitStamp();
+  if (parkedRun_ && (writes || parkedRun_->stamp != now)) parkedRun_.reset();
+  for (Cursor* cursor : cursors_) {
+    if (writes || cursor->stamp_ != now) cursor->ReadAhead();
+  }
+}
 
 std::filesystem::path Session::SchemaFile(const std::u16string& schema) const {
   return folder_ / nr::ToUtf8(SchemaFileName(schema));
@@ -195,6 +207,7 @@ void Session::UseSchemas(const std::vector<std::u16string>& schemas) {
 void Session::DetachSchema(const std::u16string& schema) {
   auto found = std::find(attached_.begin(), attached_.end(), schema);
   if (found == attached_.end()) return;
+  BeforeStatement(true);  // open queries may read the file
   ExecSqlite(db_.get(), u"DETACH DATABASE " + QuoteName(schema));
   attached_.erase(found);
   ++attachGeneration_;
@@ -353,6 +366,24 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
   }
   parameters_.resize(targets_.size());
 
+  // "<query> LIMIT n OFFSET m": a page that may continue the previous one.
+  const std::size_t n = t.size();
+  if (t[0].IsWord(u"SELECT") && targets_.empty() && n >= 6 && t[n - 5].IsWord(u"LIMIT") && t[n - 4].kind == TokenKind::Number &&
+      t[n - 3].IsWord(u"OFFSET") && t[n - 2].kind == TokenKind::Number) {
+    auto limit = nr::ParseInt(t[n - 4].raw), offset = nr::ParseInt(t[n - 2].raw);
+    if (limit && offset && *limit >= 0 && *offset >= 0) {
+      std::u16string query;
+      int seen = 0;
+      for (const Token& token : Tokenize(sql)) {
+        if (token.kind != TokenKind::Space && token.kind != TokenKind::End && ++seen == static_cast<int>(n) - 4) break;
+        query += token.raw;
+      }
+      pageQuery_ = std::move(query);
+      pageLimit_ = *limit;
+      pageOffset_ = *offset;
+    }
+  }
+
   // Result columns that wrap one column of the table in a function or CAST.
   if (t[0].IsWord(u"SELECT")) {
     std::size_t i = 1;
@@ -476,17 +507,31 @@ Value Statement::Coerced(std::size_t index) const {
   }
 }
 
-Result Statement::Execute() {
+Result Statement::Execute(bool stream) {
+  session_.BeforeStatement(writes_ || ddl_.has_value());
   if (ddl_) {
     ExecuteDdl(session_, *ddl_);
     session_.NoteDdl();
     return Result{};
   }
+  if (stream && pageLimit_ >= 0) {
+    Result result;
+    result.hasRows = true;
+    result.cursor = OpenPage();
+    return result;
+  }
   PrepareSqlite();
   sqlite3* db = session_.Db();
   sqlite3_reset(stmt_.get());
   for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i));
-  if (!columns_.empty()) return RunQuery();
+  if (!columns_.empty()) {
+    if (!stream) return RunQuery();
+    Result result;
+    result.hasRows = true;
+    // The cursor takes the prepared statement along; a later run prepares it again.
+    result.cursor.reset(new Cursor(session_, columns_, std::move(stmt_)));
+    return result;
+  }
   int rc = StepSqlite(stmt_.get());
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     sqlite3_reset(stmt_.get());
@@ -496,6 +541,97 @@ Result Statement::Execute() {
   result.rowsAffected = sqlite3_changes64(db);
   sqlite3_reset(stmt_.get());
   return result;
+}
+
+std::unique_ptr<Cursor> Statement::OpenPage() {
+  std::unique_ptr<PageRun>& parked = session_.parkedRun_;
+  std::unique_ptr<PageRun> run;
+  if (parked && parked->query == pageQuery_ && parked->nextOffset == pageOffset_ && parked->stamp == session_.CommitStamp()) {
+    run = std::move(parked);
+  } else {
+    parked.reset();
+    run = std::make_unique<PageRun>();
+    run->query = pageQuery_;
+    run->nextOffset = pageOffset_;
+    run->stamp = session_.CommitStamp();
+    run->statement = session_.Prepare(pageQuery_ + u" LIMIT 9223372036854775807 OFFSET " + nr::ToText(pageOffset_));
+    run->statement->PrepareSqlite();
+    sqlite3_reset(run->statement->stmt_.get());
+  }
+  std::vector<ResultColumn> columns = run->statement->columns_;
+  return std::unique_ptr<Cursor>(new Cursor(session_, std::move(columns), std::move(run), pageLimit_));
+}
+
+// ---------------------------------------------------------------------------------
+// Cursor
+
+Cursor::Cursor(Session& session, std::vector<ResultColumn> columns, SqliteStatement stmt)
+    : session_(session), columns_(std::move(columns)), stmt_(std::move(stmt)), stamp_(session.CommitStamp()) {
+  session_.cursors_.push_back(this);
+}
+
+Cursor::Cursor(Session& session, std::vector<ResultColumn> columns, std::unique_ptr<PageRun> run, std::int64_t limit)
+    : session_(session), columns_(std::move(columns)), run_(std::move(run)), left_(limit), stamp_(run_->stamp) {
+  session_.cursors_.push_back(this);
+}
+
+Cursor::~Cursor() {
+  session_.cursors_.erase(std::find(session_.cursors_.begin(), session_.cursors_.end(), this));
+  try {
+    Finish();
+  } catch (...) {
+    // The run is simply not continued.
+  }
+}
+
+bool Cursor::Step(std::vector<Value>& row) {
+  sqlite3_stmt* stmt = run_ ? run_->statement->stmt_.get() : stmt_.get();
+  if (!stmt || left_ == 0 || (run_ && run_->exhausted)) return false;
+  int rc = StepSqlite(stmt);
+  if (rc == SQLITE_ROW) {
+    row.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) row[i] = OutputValue(columns_[i].type, ReadSqlite(stmt, static_cast<int>(i)));
+    if (run_) ++run_->nextOffset;
+    if (left_ > 0) --left_;
+    return true;
+  }
+  sqlite3_reset(stmt);  // ends its read of the store
+  if (run_) run_->exhausted = true;
+  if (rc != SQLITE_DONE) {
+    run_.reset();
+    stmt_.reset();
+    ThrowSqliteError(session_.Db(), rc);
+  }
+  return false;
+}
+
+bool Cursor::Next(std::vector<Value>& row) {
+  if (!readAhead_) return Step(row);
+  if (ahead_.empty()) return false;
+  row.resize(columns_.size());
+  for (Value& value : row) {
+    value = std::move(ahead_.front());
+    ahead_.pop_front();
+  }
+  return true;
+}
+
+void Cursor::ReadAhead() {
+  if (readAhead_) return;
+  std::vector<Value> row;
+  while (Step(row))
+    for (Value& value : row) ahead_.push_back(std::move(value));
+  readAhead_ = true;
+  run_.reset();  // its rows may change now: no later page continues it
+  stmt_.reset();
+}
+
+void Cursor::Finish() {
+  if (!run_) return;
+  std::vector<Value> skipped;
+  while (left_ > 0 && Step(skipped)) {
+  }
+  if (run_) session_.parkedRun_ = std::move(run_);
 }
 
 Result Statement::RunQuery() {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -43,13 +44,48 @@ struct ResultSet {
   Value& At(std::size_t row, std::size_t column) { return cells[row * columns.size() + column]; }
 };
 
+class Session;
+class Statement;
+struct PageRun;
+
+// The rows of a query, read from the store as they are asked for. While it is open it
+// shows the rows as they were when it opened: before its own session writes, or runs a
+// statement after another session wrote, it reads its remaining rows ahead.
+class Cursor {
+ public:
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+  const std::vector<ResultColumn>& Columns() const { return columns_; }
+  // The next row's values (one per column); false at the end.
+  bool Next(std::vector<Value>& row);
+
+ private:
+  friend class Session;
+  friend class Statement;
+  Cursor(Session& session, std::vector<ResultColumn> columns, SqliteStatement stmt);
+  Cursor(Session& session, std::vector<ResultColumn> columns, std::unique_ptr<PageRun> run, std::int64_t limit);
+  bool Step(std::vector<Value>& row);  // from the store
+  void ReadAhead();                    // every remaining row into memory; lets go of the store
+  void Finish();                       // hands a page run back to the session
+
+  Session& session_;
+  std::vector<ResultColumn> columns_;
+  SqliteStatement stmt_;           // a query of its own, or
+  std::unique_ptr<PageRun> run_;   // a page of a run that later pages may continue
+  std::int64_t left_ = -1;         // rows left in the page; -1 without a limit
+  std::uint64_t stamp_ = 0;        // commits to the database when the cursor opened
+  bool readAhead_ = false;
+  std::deque<Value> ahead_;        // rows read ahead, cell by cell
+};
+
 struct Result {
   bool hasRows = false;
   ResultSet rows;
+  std::unique_ptr<Cursor> cursor;  // instead of rows when asked to stream
   std::int64_t rowsAffected = -1;
 };
-
-class Session;
 
 class Statement {
  public:
@@ -60,11 +96,13 @@ class Statement {
   int ParameterCount() const { return static_cast<int>(parameters_.size()); }
   void Bind(int index, Value value);  // 0-based
   void ClearBindings();
-  // Runs the statement with the values bound; it may be run again with new values.
-  Result Execute();
+  // Runs the statement with the values bound; it may be run again with new values. A
+  // query streams its rows through a cursor when asked to, else they are all fetched.
+  Result Execute(bool stream = false);
 
  private:
   friend class Session;
+  friend class Cursor;
   struct Target {
     std::u16string column;
     bool assignment = false;  // INSERT value or SET: DB2 assignment rules apply strictly
@@ -72,6 +110,7 @@ class Statement {
   Statement(Session& session, std::u16string_view sql);
   void PrepareSqlite();
   Result RunQuery();
+  std::unique_ptr<Cursor> OpenPage();
   Value Coerced(std::size_t index) const;
 
   Session& session_;
@@ -91,6 +130,19 @@ class Statement {
   std::uint64_t preparedDdlGeneration_ = 0;
   std::optional<TableDef> targetDef_;
   std::vector<int> targetColumns_;  // column of targetDef_ each parameter goes to; -1 for none
+  // A page "<query> LIMIT n OFFSET m" without parameters: the query, n and m.
+  std::u16string pageQuery_;
+  std::int64_t pageLimit_ = -1, pageOffset_ = 0;
+};
+
+// An open query that serves consecutive pages: the next page continues it when it asks
+// for the rows right after the last page and nothing was committed in between.
+struct PageRun {
+  std::u16string query;
+  std::unique_ptr<Statement> statement;  // the query without a limit, from the first page's offset
+  std::int64_t nextOffset = 0;
+  std::uint64_t stamp = 0;
+  bool exhausted = false;
 };
 
 class Session {
@@ -130,6 +182,10 @@ class Session {
   // Changes whenever this session ran DDL, so prepared statements re-read the catalog.
   std::uint64_t DdlGeneration() const { return ddlGeneration_; }
   void NoteDdl() { ++ddlGeneration_; }
+  // Commits to this database by any session of the process.
+  std::uint64_t CommitStamp() const { return commits_->load(); }
+  // Before a statement runs: open cursors read ahead where their rows could change.
+  void BeforeStatement(bool writes);
   std::filesystem::path SchemaFile(const std::u16string& schema) const;
 
   static constexpr std::size_t kMaxAttachedSchemas = 8;
@@ -140,7 +196,13 @@ class Session {
   std::int64_t RunKeyed(const std::u16string& sql, std::vector<Value> values,
                         const std::vector<std::pair<std::u16string, Value>>& keys);
 
+  friend class Cursor;
+  friend class Statement;
+
   std::filesystem::path folder_;
+  std::shared_ptr<std::atomic<std::uint64_t>> commits_;
+  std::vector<Cursor*> cursors_;       // open cursors on this session
+  std::unique_ptr<PageRun> parkedRun_;  // between two pages
   std::u16string databaseName_;
   std::u16string currentSchema_;
   SqliteDb db_;

@@ -1,10 +1,13 @@
 #include "standins/mssql/engine/NRMSSQLRecordset.h"
 
+#include <algorithm>
+
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
 #include "standins/mssql/engine/NRMSSQLTable.h"
 #include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTokens.h"
 #include "standins/mssql/store/MsTypes.h"
 
@@ -127,22 +130,94 @@ void CNRMSSQLRecordset::Count(CNRFilterInfo* filter) {
   m_nRecordCount = static_cast<std::int32_t>(Table().Connection().Execute(sql).rows.at(0).at(0).integer);
 }
 
+struct CNRMSSQLRecordset::Run : nr::mssql::ParkedReader {
+  std::unique_ptr<nr::mssql::SqliteStatement> stmt;  // null once at its end
+  std::u16string key;                                // the rows it reads
+  std::int64_t nextOffset = 0;
+  std::uint64_t stamp = 0;
+};
+
+namespace {
+constexpr std::int64_t kRangeWindow = 1000;  // rows of a range held at once
+}
+
 void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
                               std::int64_t offset, std::int64_t count) {
-  std::u16string sql = u"SELECT " + SelectList() + u" FROM " + from + (where.empty() ? u"" : u" WHERE " + where) +
-                       u" ORDER BY " + orderBy + nr::Format(u" LIMIT %s OFFSET %s", nr::ToText(count), nr::ToText(offset));
-  auto result = Table().Connection().Execute(sql);
+  nr::mssql::MsSession& session = Table().Connection().Session();
+  const std::u16string list = SelectList();
+  const std::u16string key = list + u"\x01" + from + u"\x01" + where + u"\x01" + orderBy;
   m_Rows.clear();
+  m_nPosition = 0;
+  const bool continues = m_pRun && m_pRun->key == key && m_pRun->nextOffset == offset && m_pRun->stamp == session.CommitStamp() &&
+                         (m_pRun->stmt || m_pRun->letGo);
+  if (!continues) {
+    if (m_pRun) m_pRun->letGo = nullptr;  // this recordset's last query simply ends
+    m_pRun.reset();
+    auto run = std::make_shared<Run>();
+    run->key = key;
+    run->nextOffset = offset;
+    run->stamp = session.CommitStamp();
+    // Without a limit: the next page continues this query where this one stops.
+    run->stmt = session.PrepareQuery(u"SELECT " + list + u" FROM " + from + (where.empty() ? u"" : u" WHERE " + where) +
+                                     u" ORDER BY " + orderBy + u" LIMIT 9223372036854775807 OFFSET " + nr::ToText(offset));
+    m_pRun = std::move(run);
+  }
+  Run& run = *m_pRun;
   std::vector<DataTypes> types;
   for (int k = 0; k < GetFieldCount(); ++k) types.push_back(FieldInfo(k)->GetDataType());
-  m_Rows.reserve(result.rows.size());
-  for (const auto& row : result.rows) {
-    Row values;
-    values.reserve(row.size());
-    for (std::size_t k = 0; k < row.size(); ++k) values.push_back(ToVariant(row[k], types.at(k)));
-    m_Rows.push_back(std::move(values));
+  try {
+    while (run.stmt && static_cast<std::int64_t>(m_Rows.size()) < count) {
+      if (!run.stmt->Step()) {
+        run.stmt.reset();  // at its end: later pages are empty
+        break;
+      }
+      Row values;
+      values.reserve(types.size());
+      for (std::size_t k = 0; k < types.size(); ++k) values.push_back(ToVariant(run.stmt->Column(static_cast<int>(k)), types[k]));
+      m_Rows.push_back(std::move(values));
+      ++run.nextOffset;
+    }
+  } catch (...) {
+    m_pRun.reset();
+    throw;
   }
-  m_nPosition = 0;
+  // Kept open while the session runs nothing else; any other statement lets it go.
+  run.letGo = [this] { LetGo(); };
+  session.Park(m_pRun);
+}
+
+void CNRMSSQLRecordset::LetGo() {
+  if (!m_pRun) return;
+  // A range reads its remaining rows now: the rows it opened on are the ones it shows.
+  if (m_Range.active && m_pRun->stmt) {
+    std::vector<DataTypes> types;
+    for (int k = 0; k < GetFieldCount(); ++k) types.push_back(FieldInfo(k)->GetDataType());
+    while (m_Range.next < m_Range.start + m_Range.count && m_pRun->stmt->Step()) {
+      Row values;
+      for (std::size_t k = 0; k < types.size(); ++k) values.push_back(ToVariant(m_pRun->stmt->Column(static_cast<int>(k)), types[k]));
+      m_Rows.push_back(std::move(values));
+      ++m_Range.next;
+    }
+    m_Range.next = m_Range.start + m_Range.count;
+  }
+  m_pRun.reset();
+}
+
+void CNRMSSQLRecordset::OpenRange() {
+  m_Range.next = m_Range.start;
+  Fetch(m_Range.where, m_Range.from, m_Range.orderBy, m_Range.start, std::min(kRangeWindow, m_Range.count));
+  m_Range.next += static_cast<std::int64_t>(m_Rows.size());
+  if (static_cast<std::int64_t>(m_Rows.size()) < std::min(kRangeWindow, m_Range.count)) m_Range.next = m_Range.start + m_Range.count;
+}
+
+bool CNRMSSQLRecordset::NextWindow() {
+  const std::int64_t end = m_Range.start + m_Range.count;
+  if (!m_Range.active || m_Range.next >= end) return false;
+  const std::int64_t want = std::min(kRangeWindow, end - m_Range.next);
+  Fetch(m_Range.where, m_Range.from, m_Range.orderBy, m_Range.next, want);
+  m_Range.next += static_cast<std::int64_t>(m_Rows.size());
+  if (static_cast<std::int64_t>(m_Rows.size()) < want) m_Range.next = end;
+  return !m_Rows.empty();
 }
 
 void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, int) {
@@ -157,13 +232,17 @@ void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, std::int3
   if (count == 0) return;
   m_strOrderBy = nr::Trim(query);
   auto source = nr::mssql::RowSourceOf(Table().GetQualifiedName(), filter);
-  Fetch(source.where, source.from, DefaultOrder(), offset < 0 ? 0 : offset, count);
-  m_nRecordCount = static_cast<std::int32_t>(m_Rows.size());
+  const std::int64_t start = offset < 0 ? 0 : offset;
+  m_Range = Range{source.where, source.from, DefaultOrder(), start, count < 0 ? 0 : count, start, true};
+  // The rows the range holds, from the count just made.
+  m_nRecordCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_nRecordCount - start, 0, m_Range.count));
+  OpenRange();
   m_strLastSource = u"\x01range";  // the range is the whole recordset: no further pages
 }
 
 int CNRMSSQLRecordset::GetNextRecordset(CNRTable* table, CNRFilterInfo* filter, int) {
   Bind(table);
+  m_Range.active = false;
   auto source = nr::mssql::RowSourceOf(Table().GetQualifiedName(), filter);
   std::u16string key = source.from + u"\x01" + source.where;
   if (key != m_strLastSource) {  // other rows than the last page's: start from the first
@@ -189,6 +268,16 @@ int CNRMSSQLRecordset::SetSort(int fieldPosition, int ascending) {
 
 int CNRMSSQLRecordset::MoveOffset(std::int32_t offset) {
   std::int64_t target = static_cast<std::int64_t>(m_nPosition) + offset;
+  // A range moves on window by window.
+  while (target >= static_cast<std::int64_t>(m_Rows.size()) && m_Range.active) {
+    const std::int64_t held = static_cast<std::int64_t>(m_Rows.size());
+    if (!NextWindow()) {
+      m_Rows.clear();
+      target = 0;
+      break;
+    }
+    target -= held;
+  }
   if (target < 0 || target > static_cast<std::int64_t>(m_Rows.size())) {
     m_nPosition = m_Rows.size();
     return 0;
@@ -197,6 +286,7 @@ int CNRMSSQLRecordset::MoveOffset(std::int32_t offset) {
   return m_nPosition < m_Rows.size() ? 1 : 0;
 }
 int CNRMSSQLRecordset::MoveFirst() {
+  if (m_Range.active && m_Range.next - static_cast<std::int64_t>(m_Rows.size()) > m_Range.start) OpenRange();
   m_nPosition = 0;
   return m_Rows.empty() ? 0 : 1;
 }
@@ -223,6 +313,8 @@ int CNRMSSQLRecordset::SetFieldValue(std::u16string fieldName, CNRVariant* value
 }
 
 void CNRMSSQLRecordset::RefreshRecordset() {
+  m_pRun.reset();
+  m_Range = Range{};
   m_Rows.clear();
   m_nPosition = 0;
   m_nPageOffset = 0;

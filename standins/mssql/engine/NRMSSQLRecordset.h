@@ -82,8 +82,13 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   CNRMSSQLTable& Table();
   void Bind(CNRTable* table);
   void Count(CNRFilterInfo* filter);
+  // Reads up to `count` rows from `offset` on into m_Rows, continuing the open query
+  // when it stands there and nothing was committed to the server since.
   void Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
              std::int64_t offset, std::int64_t count);
+  void OpenRange();       // the first window of the range
+  bool NextWindow();      // the range's next window; false at its end
+  void LetGo();           // before another statement of the session: the range is read ahead
   std::u16string SelectList();
   std::u16string DefaultOrder();
   std::vector<int> KeyPositions();
@@ -106,6 +111,13 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::size_t m_nPosition = 0;
   std::u16string m_strOrderBy;        // set by SetSort or the range Create
   std::u16string m_strLastSource;     // the rows the paging continues over
+  struct Run;                         // the query kept open between reads
+  std::shared_ptr<Run> m_pRun;
+  struct Range {                      // a range is read in windows of rows
+    std::u16string where, from, orderBy;
+    std::int64_t start = 0, count = 0, next = 0;  // next: offset of the row after the window
+    bool active = false;
+  } m_Range;
   int m_nMode = kNone;
   Row m_Pending;                      // values of the row being added or edited
   std::vector<bool> m_Touched;        // columns given a value since AddNew, AddBulk or Edit

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include "platform/settings/DataRoot.h"
 #include "platform/text/Format.h"
@@ -116,7 +117,9 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) throw MsStoreError(nr::Format(u"Cannot open server '%s'.", host_), 4060);
+  commits_ = nr::standin::CommitCounter(fs::absolute(folder_).lexically_normal().string());
   db_ = OpenSqlite(":memory:");
+  nr::standin::CountCommits(db_.get(), commits_.get());
   RegisterFunctions(db_.get());
   sqlite3_create_function_v2(
       db_.get(), "nr_history_on", 0, SQLITE_UTF8, &historyOn_,
@@ -242,11 +245,29 @@ std::vector<std::u16string> MsSession::TableNames(std::u16string_view schema, bo
   return names;
 }
 
+void MsSession::Park(const std::shared_ptr<ParkedReader>& reader) {
+  for (const auto& parked : parked_)
+    if (parked.lock() == reader) return;
+  parked_.push_back(reader);
+}
+
+void MsSession::BeforeStatement() {
+  if (parked_.empty()) return;
+  auto readers = std::move(parked_);
+  parked_.clear();
+  for (auto& weak : readers)
+    if (auto reader = weak.lock(); reader && reader->letGo) std::exchange(reader->letGo, nullptr)();
+}
+
 MsResult MsSession::Sql(std::u16string_view sql, const std::vector<MsValue>& params) {
+  BeforeStatement();
   return RunStatement(db_.get(), sql, params);
 }
 
-void MsSession::Script(std::u16string_view sql) { ExecScript(db_.get(), sql); }
+void MsSession::Script(std::u16string_view sql) {
+  BeforeStatement();
+  ExecScript(db_.get(), sql);
+}
 
 void MsSession::RefreshSystemViews() {
   Script(
@@ -302,7 +323,17 @@ void MsSession::RefreshSystemViews() {
   Script(u"CREATE TABLE sys.objects AS SELECT * FROM sys.all_objects;");
 }
 
+std::unique_ptr<SqliteStatement> MsSession::PrepareQuery(std::u16string_view tsql) {
+  BeforeStatement();
+  auto statements = SplitStatements(tsql);
+  if (statements.size() != 1) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
+  MsStatement st = TranslateStatement(statements[0], kDefaultSchema);
+  if (st.kind != MsStatement::Kind::Sql) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
+  return std::make_unique<SqliteStatement>(db_.get(), st.sql);
+}
+
 MsResult MsSession::Run(std::u16string_view tsql) {
+  BeforeStatement();
   MsResult last;
   for (const auto& tokens : SplitStatements(tsql)) {
     if (RunTableRebuild(*this, tokens)) continue;

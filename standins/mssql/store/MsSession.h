@@ -6,13 +6,24 @@
 // sys.schemas, sys.all_objects, sys.tables, INFORMATION_SCHEMA.TABLES/SCHEMATA/COLUMNS)
 // are in-memory tables refreshed before a statement that names them.
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "standins/mssql/store/MsSqlite.h"
 
 namespace nr::mssql {
+
+// A query a recordset keeps open between two reads. Before the session runs any other
+// statement it calls letGo, which reads what must still be read and closes the query:
+// an open query would keep that statement from seeing other connections' commits.
+struct ParkedReader {
+  std::function<void()> letGo;  // cleared by an owner that goes away first
+};
 
 class MsSession {
  public:
@@ -45,8 +56,16 @@ class MsSession {
   // Runs one SQLite statement with bound values.
   MsResult Sql(std::u16string_view sql, const std::vector<MsValue>& params = {});
   void Script(std::u16string_view sql);  // SQLite statements without results
+  // One T-SQL query, translated and prepared, for a reader that steps it itself.
+  std::unique_ptr<SqliteStatement> PrepareQuery(std::u16string_view tsql);
 
   std::vector<std::u16string> TableNames(std::u16string_view schema, bool views = false) const;
+
+  // Commits to any database of this server by any session of the process.
+  std::uint64_t CommitStamp() const { return commits_->load(); }
+  void Park(const std::shared_ptr<ParkedReader>& reader);
+  // Lets every parked reader go; every statement of the session does this first.
+  void BeforeStatement();
 
   // While off, the history triggers of this session's changes record nothing.
   void SetHistoryRecording(bool on) { historyOn_ = on ? 1 : 0; }
@@ -64,7 +83,9 @@ class MsSession {
   std::u16string host_;
   std::u16string database_;
   std::filesystem::path folder_;
+  std::shared_ptr<std::atomic<std::uint64_t>> commits_;
   SqliteHandle db_;
+  std::vector<std::weak_ptr<ParkedReader>> parked_;
   std::vector<std::u16string> attached_;
   int historyOn_ = 1;
 };
