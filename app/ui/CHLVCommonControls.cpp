@@ -1,6 +1,7 @@
 #include "app/ui/CHLVCommonControls.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -20,8 +21,11 @@ CHLVColorStatic::CHLVColorStatic(QWidget* parent) : QLabel(parent) {
 void CHLVColorStatic::SetFont(const QString& face, int height, QColor colour, int weight) {
   m_colour = colour;
   QFont font(face);
-  font.setPixelSize(std::max(1, height));
   font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+  // As a Windows font height: the cell, leading included, is `height` pixels high.
+  int pixels = std::max(1, height);
+  font.setPixelSize(pixels);
+  while (pixels > 1 && QFontMetrics(font).height() > height) font.setPixelSize(--pixels);
   setFont(font);
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, colour);

@@ -8,26 +8,13 @@
 #include "core/factory/NRCoreClassFactory.h"
 #include "core/factory/NRCoreInfo.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
+#include "platform/text/LeadingInt.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "standins/mssql/azure/NRMSSQLAzure.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
 
 namespace {
-
-// As StrToIntW: an optional sign and the digits that follow; anything else ends the number.
-int LeadingNumber(const std::u16string& text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > 0x7FFFFFFF) break;
-  }
-  value = std::min<long long>(value, 0x7FFFFFFF);
-  return static_cast<int>(negative ? -value : value);
-}
 
 std::u16string Text(const CHLVDialog& dialog, int id) { return hlv::FromQ(dialog.ItemText(id)); }
 
@@ -85,7 +72,7 @@ CNRDatabaseConnectionInfo* CHLVConnectionDB2::GetConnectionInfo() {
   info->SetUserName(Text(*this, kUser));
   info->SetUserPass(Text(*this, kPassword));
   info->SetDatabaseName(Text(*this, kDatabase));
-  info->SetHostPort(LeadingNumber(Text(*this, kPort)));
+  info->SetHostPort(nr::LeadingInt(Text(*this, kPort)));
   return info;
 }
 

@@ -226,14 +226,13 @@ void CHLVWizard::OnNext() {
 }
 
 void CHLVWizard::StartExecution() {
-  auto* page = dynamic_cast<CHLVRunPage*>(m_pCurrentPage);
-  if (page) page->PrepareRun();
+  if (auto* page = dynamic_cast<CHLVRunPreparation*>(m_pCurrentPage)) page->PrepareRun();
   for (QPushButton* button : m_pageButtons) button->setEnabled(false);
   CommandButton(kBack)->setEnabled(false);
   CommandButton(kNext)->setEnabled(false);
   CommandButton(kCancel)->setText(hlv::LoadQString(4506));
   if (m_pRunner) {
-    m_pRunner->StartRun(this, page);
+    m_pRunner->StartRun(this, m_pCurrentPage);
   } else {
     RunFinished();  // nothing to run: the frame returns to normal at once
   }

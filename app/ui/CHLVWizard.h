@@ -25,7 +25,7 @@ class CHLVRunControl {
  public:
   virtual ~CHLVRunControl() = default;
   // Returns at once; the run goes on elsewhere and ends with CHLVWizard::RunFinished.
-  virtual void StartRun(class CHLVWizard* wizard, class CHLVRunPage* page) = 0;
+  virtual void StartRun(class CHLVWizard* wizard, CHLVWizardStep* executionPage) = 0;
   virtual bool IsRunning() const = 0;
   virtual void Stop() = 0;  // asks the run to stop and returns
 };
@@ -87,6 +87,14 @@ class CHLVWizard : public CHLVDialog {
   int CurrentIndex() const { return m_nCurrent; }
   CHLVWizardStep* Step(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
   CHLVWizardStep* CurrentStep() const { return m_pCurrentPage; }
+  // The index of the first page of that class; -1 when there is none.
+  template <class Page>
+  int IndexOfStep() const {
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+      if (dynamic_cast<Page*>(m_pages[i])) return static_cast<int>(i);
+    }
+    return -1;
+  }
   QPushButton* CommandButton(int id) const;
   QPushButton* StepButton(int index) const;
   CHLVWizardHeader* Header() const { return m_pHeader; }

@@ -39,13 +39,11 @@ class CHLVWizardStep : public CHLVDialog {
   CHLVSettings* m_pSettings;  // the application's one settings object, not owned
 };
 
-// The page from which a run starts, and to which the copy runner reports. The runner calls
-// SetProgress and AppendLog from the engine's threads; they only queue work for the page's
-// own thread.
-class CHLVRunPage {
+// The page from which a run starts: the frame lets it prepare before the runner starts.
+class CHLVRunPreparation {
  public:
-  virtual ~CHLVRunPage() = default;
   virtual void PrepareRun() = 0;
-  virtual void SetProgress(int& operation, int& total) = 0;
-  virtual void AppendLog(const std::u16string& text) = 0;
+
+ protected:
+  ~CHLVRunPreparation() = default;
 };

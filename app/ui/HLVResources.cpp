@@ -4,37 +4,15 @@
 #include <QUrl>
 #include <mutex>
 
+#include "app/resources/HLVResourceLibrary.h"
+#include "platform/registry/Registry.h"
 #include "platform/resources/StringTable.h"
+#include "platform/text/Text.h"
 
 namespace hlv {
 namespace {
 
-struct Libraries {
-  std::filesystem::path root;
-  std::string language;
-  nr::StringTable productStrings, commonStrings;
-  bool loaded = false;
-
-  std::filesystem::path Folder(const char* library) const {
-    return root / library / (language.empty() ? std::string(kBuiltInLanguage) : language);
-  }
-  void EnsureLoaded() {
-    if (loaded) return;
-    if (root.empty()) root = nr::DefaultResourceRoot();
-    productStrings = {};
-    commonStrings = {};
-    productStrings.LoadFile(Folder(kProductLibrary) / "strings.txt");
-    commonStrings.LoadFile(Folder(kCommonLibrary) / "strings.txt");
-    loaded = true;
-  }
-};
-
 std::mutex g_lock;
-Libraries& Libs() {
-  static Libraries libraries;
-  return libraries;
-}
-
 UrlOpener& Opener() {
   static UrlOpener opener;
   return opener;
@@ -42,58 +20,48 @@ UrlOpener& Opener() {
 
 }  // namespace
 
-void SetResourceLanguage(const std::filesystem::path& root, const std::string& language) {
-  std::lock_guard guard(g_lock);
-  Libs().root = root;
-  Libs().language = language;
-  Libs().loaded = false;
-}
+std::filesystem::path ResourceRoot() { return nr::DefaultResourceRoot(); }
 
-std::filesystem::path ResourceRoot() {
-  std::lock_guard guard(g_lock);
-  Libs().EnsureLoaded();
-  return Libs().root;
-}
-
-std::u16string LoadString(std::uint32_t id) {
-  std::lock_guard guard(g_lock);
-  auto& libs = Libs();
-  libs.EnsureLoaded();
-  auto text = libs.productStrings.Get(id);
-  return text.empty() ? libs.commonStrings.Get(id) : text;
-}
+std::u16string LoadString(std::uint32_t id) { return HLVLoadString(id); }
 
 QString LoadQString(std::uint32_t id) { return ToQ(LoadString(id)); }
 
 std::optional<nr::DialogTemplate> FindTemplate(std::uint32_t id) {
-  std::filesystem::path product, common;
-  {
-    std::lock_guard guard(g_lock);
-    Libs().EnsureLoaded();
-    product = Libs().Folder(kProductLibrary);
-    common = Libs().Folder(kCommonLibrary);
-  }
-  if (auto found = nr::LoadDialogTemplate(product, id)) return found;
-  return nr::LoadDialogTemplate(common, id);
+  if (id > 0xFFFF) return std::nullopt;
+  const std::u16string file = HLVResources().FindResource(static_cast<std::uint16_t>(id), HLVResourceType::Dialog);
+  if (file.empty()) return std::nullopt;
+  const std::filesystem::path path(nr::ToUtf8(file));
+  return nr::LoadDialogTemplate(path.parent_path().parent_path(), id);
 }
 
 QPixmap LoadPicture(std::uint32_t id) {
-  std::filesystem::path product, common;
-  {
-    std::lock_guard guard(g_lock);
-    Libs().EnsureLoaded();
-    product = Libs().Folder(kProductLibrary);
-    common = Libs().Folder(kCommonLibrary);
-  }
-  const auto name = std::to_string(id) + ".png";
-  for (const auto& folder : {product, common}) {
-    QPixmap picture;
-    if (picture.load(QString::fromStdString((folder / "pictures" / name).string()))) return picture;
-  }
-  return {};
+  if (id > 0xFFFF) return {};
+  const std::u16string file = HLVResources().FindResource(static_cast<std::uint16_t>(id), HLVResourceType::Picture);
+  QPixmap picture;
+  if (!file.empty()) picture.load(ToQ(file));
+  return picture;
 }
 
-std::u16string TitleAndVersion() { return std::u16string(kProductTitle) + u" " + kProductVersion; }
+QString MakerAddress(Address which) {
+  struct Setting {
+    const char16_t* section;
+    const char16_t* name;
+    const char* fallback;
+  };
+  static const Setting settings[] = {
+      {u"Common", u"WebSite", "https://www.korvane.example/"},
+      {u"Common", u"SupportMail", "mailto:support@korvane.example"},
+      {u"UpdateAndExpiration", u"Server", "https://www.korvane.example"},
+      {u"UpdateAndExpiration", u"DownloadPage", "https://www.korvane.example/velmora/download/"},
+      {u"Common", u"ProductPage", "https://www.korvane.example/velmora/"},
+  };
+  const Setting& setting = settings[static_cast<int>(which)];
+  const nr::RegistryStore store(kHLVCompanyKey, kHLVProductTitle);
+  if (auto value = store.ReadString(setting.section, setting.name); value && !value->empty()) return ToQ(*value);
+  return QString::fromLatin1(setting.fallback);
+}
+
+std::u16string TitleAndVersion() { return HLVCaption(); }
 
 UrlOpener SetUrlOpener(UrlOpener opener) {
   std::lock_guard guard(g_lock);

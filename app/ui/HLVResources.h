@@ -1,7 +1,6 @@
 #pragma once
-// What the windows take from the resource folders: texts, dialog templates and pictures,
-// looked up in the product library first and the common library second, and the help
-// pages. Also the product's fixed names that captions are built from.
+// What the windows take from the resource libraries (product library first, common library
+// second): texts, dialog templates and pictures; and the help pages and the maker's addresses.
 
 #include <QPixmap>
 #include <QString>
@@ -11,25 +10,28 @@
 #include <optional>
 #include <string>
 
+#include "app/settings/HLVProduct.h"
 #include "platform/resources/DialogTemplate.h"
 
 namespace hlv {
 
-inline constexpr char16_t kProductTitle[] = u"Velmora for MSSQL & DB2";
-inline constexpr char16_t kProductVersion[] = u"2.0.9";
-inline constexpr char16_t kProductKey[] = u"Tavrel";
-inline constexpr char kProductLibrary[] = "Tavrel";
-inline constexpr char kCommonLibrary[] = "Parvelle";
+inline constexpr const char16_t* kProductTitle = kHLVProductTitle;
+inline constexpr const char16_t* kProductVersion = kHLVProgramVersion;
+inline constexpr const char16_t* kProductKey = kHLVProductKey;
 inline constexpr char kBuiltInLanguage[] = "English";
 
-// Chooses the resource root and language folder (an empty language is the built-in one).
-void SetResourceLanguage(const std::filesystem::path& root, const std::string& language);
+// The folder of the resource libraries and the help pages.
 std::filesystem::path ResourceRoot();
 
 std::u16string LoadString(std::uint32_t id);  // empty when neither library has it
 QString LoadQString(std::uint32_t id);
 std::optional<nr::DialogTemplate> FindTemplate(std::uint32_t id);
 QPixmap LoadPicture(std::uint32_t id);  // null pixmap when missing
+
+// The maker's addresses. Each is a setting (registry values beside the program's options)
+// with a default, so an installation can point them elsewhere.
+enum class Address { WebSite, SupportMail, UpdateServer, DownloadPage, ProductPage };
+QString MakerAddress(Address which);
 
 // "%s %s": the product title and the version, the caption of the program's message boxes.
 std::u16string TitleAndVersion();

@@ -19,52 +19,6 @@ std::unique_ptr<CNRRecordset> CNRCoreCopy::CopyTableDataQueryEx(std::u16string, 
   return nullptr;  // filled by the trigger synchronization
 }
 
-OperationResult CNRCoreCopy::CreateHistoryStoreEx() {
-  return orSuccess;  // filled by the trigger synchronization
-}
-
-OperationResult CNRCoreCopy::CreateHistoryStore() {
-  return orSuccess;  // filled by the trigger synchronization
-}
-
-OperationResult CNRCoreCopy::CreateOrDropHistoryStore() {
-  return orSuccess;  // filled by the trigger synchronization
-}
-
-OperationResult CNRCoreCopy::CreateTableTriggers(std::u16string, CNRDatabaseConnection*, CNRDatabaseConnectionInfo*,
-                                                 int*) {
-  return orSuccess;  // filled by the trigger synchronization
-}
-
-int CNRCoreCopy::CreateTriggers(std::u16string, CNRTable*, int, CNRDatabaseConnectionInfo*) {
-  return 0;  // filled by the trigger synchronization
-}
-
-void CNRCoreCopy::DeleteAllTriggers(CNRTableSet*, std::u16string, CNRDatabaseConnectionInfo*) {
-  // filled by the trigger synchronization
-}
-
-CNRFilterInfo* CNRCoreCopy::GetFilterFromHistoryTable(CNRVariant*, DBTypes, DBRoles, DBRoles, CNRTableInfo*) {
-  return nullptr;  // filled by the trigger synchronization
-}
-
-CNRFilterInfo* CNRCoreCopy::GetFilterForHistoryTable(CNRVariant*, CNRVariant*, DBTypes, DBRoles, DBRoles,
-                                                     CNRTableInfo*, DBRoles) {
-  return nullptr;  // filled by the trigger synchronization
-}
-
-CNRFilterInfo* CNRCoreCopy::GetFilterForHistoryTable(CNRRecordset*, CNRTableInfo*, DBTypes, DBRoles, int*, int) {
-  return nullptr;  // filled by the trigger synchronization
-}
-
-void CNRCoreCopy::DeleteRecordsFromHistoryTable(std::unique_ptr<CNRRecordset>, int, DBRoles) {
-  // filled by the trigger synchronization
-}
-
-OperationResult CNRCoreCopy::ClearRecordsFromHistoryForTable(CNRTableInfo*, DBRoles) {
-  return orSuccess;  // filled by the trigger synchronization
-}
-
 OperationResult CNRCoreCopy::ExecuteActionOnDestination(NRRecordStates, CNRTableInfo*, CNRTable*, CNRTable*,
                                                         CNRFilterInfo*, CNRFilterInfo*) {
   return orSuccess;  // filled by the trigger synchronization

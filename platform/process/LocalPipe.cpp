@@ -50,6 +50,28 @@ int WaitReadable(int fd, std::uint32_t timeoutMs) {
 
 }  // namespace
 
+std::vector<std::uint8_t> Utf16Message(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() * 2 + 2);
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  bytes.push_back(0);
+  bytes.push_back(0);
+  return bytes;
+}
+
+std::u16string Utf16MessageText(std::span<const std::uint8_t> message) {
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < message.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(message[i] | (message[i + 1] << 8));
+    if (unit == 0) break;
+    text += unit;
+  }
+  return text;
+}
+
 std::optional<std::filesystem::path> PrivatePipeFolder() {
   std::filesystem::path folder;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && ::access(runtime, W_OK) == 0)

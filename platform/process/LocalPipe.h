@@ -23,6 +23,11 @@ std::optional<std::filesystem::path> PrivatePipeFolder();
 // does not fit a socket address.
 std::optional<std::filesystem::path> PipeSocketPath(std::u16string_view pipeName);
 
+// A text as one pipe message: its UTF-16LE units and a terminating NUL unit.
+std::vector<std::uint8_t> Utf16Message(std::u16string_view text);
+// The text of a message: its UTF-16LE units up to the first NUL; an odd last byte is dropped.
+std::u16string Utf16MessageText(std::span<const std::uint8_t> message);
+
 // One connected end.
 class PipeEnd {
  public:

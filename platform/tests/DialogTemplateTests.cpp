@@ -60,6 +60,8 @@ struct MalformedCase {
   const char* error;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+
 class DialogTemplateMalformed : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(DialogTemplateMalformed, IsRefusedWithTheLine) {

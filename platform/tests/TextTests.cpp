@@ -2,6 +2,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
+#include "platform/text/LeadingInt.h"
 #include "platform/text/Text.h"
 
 using namespace nr;
@@ -79,4 +80,14 @@ TEST(Guid, RegistryFormAndUnique) {
   for (int pos : {9, 14, 19, 24}) EXPECT_EQ((*a)[pos], u'-');
   EXPECT_EQ((*a)[15], u'4');
   for (char16_t c : *a) EXPECT_TRUE(std::u16string_view(u"{}-0123456789ABCDEF").find(c) != std::u16string_view::npos);
+}
+
+TEST(LeadingInt, ReadsLikeTheWideAtoi) {
+  struct Case {
+    std::u16string_view text;
+    std::int32_t value;
+  } cases[] = {{u"42", 42},         {u"  -7x", -7},       {u"+3", 3},         {u"", 0},
+               {u"abc", 0},         {u"57%", 57},         {u"99999999999", 2147483647},
+               {u"-99999999999", -2147483647 - 1},        {u"\t12 3", 12}};
+  for (const auto& c : cases) EXPECT_EQ(nr::LeadingInt(c.text), c.value) << nr::ToUtf8(c.text);
 }

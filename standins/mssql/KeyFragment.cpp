@@ -22,9 +22,11 @@ std::u16string EscapeKeyValue(std::u16string_view value) {
 }
 
 std::u16string KeyFragmentElement(std::u16string_view column, std::u16string_view valueText) {
-  std::u16string c(column);
+  const std::u16string c = EscapeKeyValue(column);
   return u"<" + c + u">" + EscapeKeyValue(valueText) + u"</" + c + u">";
 }
+
+std::u16string KeyFragmentNullElement(std::u16string_view column) { return u"<" + EscapeKeyValue(column) + u"/>"; }
 
 std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, std::u16string>>& columns) {
   std::u16string out;
@@ -52,7 +54,10 @@ std::u16string KeyValueText(const CNRVariant* value) {
 
 std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, const CNRVariant*>>& columns) {
   std::u16string out;
-  for (const auto& [name, value] : columns) out += KeyFragmentElement(name, KeyValueText(value));
+  for (const auto& [name, value] : columns)
+    // An empty binary value reads as null in a variant but keeps its type: it is no NULL.
+    out += !value || (value->IsNULL() && value->GetType() != dtBinary) ? KeyFragmentNullElement(name)
+                                                                       : KeyFragmentElement(name, KeyValueText(value));
   return out;
 }
 
@@ -61,11 +66,14 @@ std::u16string KeyFragmentSql(const std::vector<KeyColumnSql>& columns, std::u16
   std::u16string out;
   for (const auto& column : columns) {
     MsType type = ParseMsType(column.declaredType).value_or(MsType{u"nvarchar"});
-    std::u16string value = ValueTextSql(type, std::u16string(rowAlias) + u"." + QuoteName(column.name));
+    const std::u16string cell = std::u16string(rowAlias) + u"." + QuoteName(column.name);
+    std::u16string value = ValueTextSql(type, cell);
     std::u16string escaped = u"replace(replace(replace(" + value + u", '&', '&amp;'), '<', '&lt;'), '>', '&gt;')";
+    const std::u16string name = EscapeKeyValue(column.name);
     if (!out.empty()) out += u" || ";
-    out += QuoteString(u"<" + column.name + u">") + u" || COALESCE(" + escaped + u", '') || " +
-           QuoteString(u"</" + column.name + u">");
+    out += u"(CASE WHEN " + cell + u" IS NULL THEN " + QuoteString(KeyFragmentNullElement(column.name)) + u" ELSE " +
+           QuoteString(u"<" + name + u">") + u" || COALESCE(" + escaped + u", '') || " +
+           QuoteString(u"</" + name + u">") + u" END)";
   }
   return out.empty() ? u"''" : out;
 }

@@ -131,6 +131,8 @@ struct MappingCase {
   int typeNumber, authType, encryptType, tlsFlag;
 };
 
+void PrintTo(const MappingCase& c, std::ostream* out) { *out << c.name; }
+
 class PanelMapping : public Panels, public testing::WithParamInterface<MappingCase> {};
 
 TEST_P(PanelMapping, RoundTrips) {

@@ -155,3 +155,15 @@ TEST(Templates, CaptionsAreNotCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every help context the windows name has its page.
+TEST(HelpPages, EveryContextHasItsPage) {
+  for (unsigned long context : {131073ul, 131074ul, 131075ul, 131076ul, 131077ul, 131078ul, 131106ul}) {
+    const auto page = hlv::ResourceRoot() / "help" / (std::to_string(context) + ".html");
+    EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+  }
+}
+
+}  // namespace

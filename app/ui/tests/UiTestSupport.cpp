@@ -84,10 +84,17 @@ StandinServers::StandinServers() {
   root_ = (std::filesystem::temp_directory_path() / ("tavrel-ui-" + std::to_string(random()) + std::to_string(random())))
               .string();
   std::filesystem::create_directories(root_);
-  setenv("NR_DATA_ROOT", root_.c_str(), 1);  // never the user's own data
-  db2::CreateDatabase(root_, u"SAMPLE");
+  // Never the user's own data, settings or sessions.
+  for (const char* name : {"NR_DATA_ROOT", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    const auto folder = std::filesystem::path(root_) / name;
+    std::filesystem::create_directories(folder);
+    setenv(name, folder.c_str(), 1);
+  }
+  const auto db2Root = std::filesystem::path(root_) / "NR_DATA_ROOT";
+  db2::CreateDatabase(db2Root, u"SAMPLE");
+  db2::CreateDatabase(db2Root, u"TARGET");
   {
-    auto session = db2::Connect(root_, u"SAMPLE", u"APP");
+    auto session = db2::Connect(db2Root, u"SAMPLE", u"APP");
     session->Execute(u"CREATE TABLE APP.NOTES (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20))");
   }
   {
@@ -102,6 +109,7 @@ StandinServers::StandinServers() {
 
 StandinServers::~StandinServers() {
   NRCoreDestroy();
+  for (const char* name : {"NR_DATA_ROOT", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(name);
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
 }

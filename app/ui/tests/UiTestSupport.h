@@ -56,14 +56,16 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000);
 
 namespace uitest {
 
-// A private data root with the embedded servers the wizard talks to: DB2 database SAMPLE
-// (schema APP, one table) and MS SQL Server host "demohost" with the demo database "Demo"
+// A private world for one test: settings, user data and the embedded servers' data in one
+// temporary folder. The servers: DB2 databases SAMPLE (schema APP, one table) and TARGET
+// (empty), and MS SQL Server host "demohost" with the demo database "Demo"
 // (schema dbo) and an empty schema "empty". The core library is started for the test.
 class StandinServers {
  public:
   StandinServers();
   ~StandinServers();
   const std::string& Root() const { return root_; }
+  std::string Db2Root() const { return root_ + "/NR_DATA_ROOT"; }
 
  private:
   std::string root_;

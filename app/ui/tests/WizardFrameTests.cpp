@@ -12,7 +12,7 @@
 namespace {
 
 // A page that writes what the frame asks of it into a shared journal.
-class JournalStep : public CHLVWizardStep, public CHLVRunPage {
+class JournalStep : public CHLVWizardStep, public CHLVRunPreparation {
  public:
   JournalStep(int index, std::string& journal, QWidget* parent)
       : CHLVWizardStep(nullptr, 350, parent), m_index(index), m_journal(journal) {}
@@ -31,8 +31,6 @@ class JournalStep : public CHLVWizardStep, public CHLVRunPage {
   void LoadData() override { Note("L"); }
   void SaveData() override { Note("S"); }
   void PrepareRun() override { Note("P"); }
-  void SetProgress(int&, int&) override {}
-  void AppendLog(const std::u16string&) override {}
 
   bool valid = true;
 
@@ -44,7 +42,7 @@ class JournalStep : public CHLVWizardStep, public CHLVRunPage {
 
 class FakeRunner : public CHLVRunControl {
  public:
-  void StartRun(CHLVWizard*, CHLVRunPage* page) override {
+  void StartRun(CHLVWizard*, CHLVWizardStep* page) override {
     ++starts;
     running = true;
     lastPage = page;
@@ -53,7 +51,7 @@ class FakeRunner : public CHLVRunControl {
   void Stop() override { ++stops; }
   int starts = 0, stops = 0;
   bool running = false;
-  CHLVRunPage* lastPage = nullptr;
+  CHLVWizardStep* lastPage = nullptr;
 };
 
 class WizardFrame : public testing::Test {
@@ -106,6 +104,8 @@ struct NavigationCase {
   int landsOn;
 };
 
+void PrintTo(const NavigationCase& c, std::ostream* out) { *out << c.name; }
+
 class WizardNavigation : public WizardFrame, public testing::WithParamInterface<NavigationCase> {};
 
 TEST_P(WizardNavigation, FollowsTheRules) {
@@ -151,7 +151,7 @@ TEST_F(WizardFrame, NextOnTheExecutionPageRunsAndTheEndOfTheRunRestoresTheFrame)
   Click(CHLVWizard::kNext);
   EXPECT_EQ(journal, "5P");
   EXPECT_EQ(runner.starts, 1);
-  EXPECT_EQ(runner.lastPage, static_cast<CHLVRunPage*>(steps[5]));
+  EXPECT_EQ(runner.lastPage, steps[5]);
   EXPECT_EQ(wizard->CurrentIndex(), 5);
   for (int i = 0; i < 7; ++i) EXPECT_FALSE(wizard->StepButton(i)->isEnabled());
   EXPECT_FALSE(wizard->CommandButton(CHLVWizard::kBack)->isEnabled());

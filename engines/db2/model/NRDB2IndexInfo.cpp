@@ -65,7 +65,9 @@ NRTypeErrors CNRDB2IndexInfo::GetCorrect() {
     for (CNRIndexFieldInfo* column : m_IndexFields) {
       auto* field = column ? dynamic_cast<CNRFieldInfo*>(m_pTable->GetFieldByID(column->GetFieldID())) : nullptr;
       if (!field) continue;  // a column the table lacks is no finding of this check
-      if (field->GetNULLable()) return nrteIndexFieldNullable;
+      // Keys and unique indexes are made as table constraints, which need NOT NULL columns;
+      // a plain index takes nullable columns.
+      if (field->GetNULLable() && (GetPrimaryKey() || GetUnique())) return nrteIndexFieldNullable;
       if (!field->GetSelected()) return nrteIndexFieldNotSelected;
     }
     if (nrdb2::HasGarbage(m_pTable->GetDatabase(), name)) return nrteGarbageInName;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engines/db2/NRDB2Exception.h"
+#include "engines/db2/live/NRDB2DatabaseInfo.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 #include "engines/db2/model/NRDB2FieldInfo.h"
 #include "engines/db2/model/NRDB2FilterInfo.h"
@@ -191,4 +192,58 @@ TEST(DB2ConnectionInfo, StoredSessionKeepsHostPortSchemaNotSuffix) {
   EXPECT_EQ(back.GetHostPort(), 123);
   EXPECT_EQ(back.GetSchema(0), u"ABC");
   EXPECT_EQ(back.GetProviderSuffix(), u"1");
+}
+
+// A number goes into the WHERE text as it is written, so only a plain number may.
+TEST(DB2FilterInfo, NumberConditionsTakeOnlyNumbers) {
+  struct Case {
+    const char16_t* value;
+    const char16_t* where;  // null: refused
+  };
+  const Case cases[] = {
+      {u"-12", u"\"N\"=-12"},          {u"+1.5e-3", u"\"N\"=+1.5e-3"}, {u".5", u"\"N\"=.5"},
+      {u"7.", u"\"N\"=7."},            {u"1 OR 1=1", nullptr},          {u"1)--", nullptr},
+      {u"", nullptr},                  {u"e5", nullptr},                {u"1e", nullptr},
+      {u"0x10", nullptr},              {u"1;DROP TABLE T", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nr::ToUtf8(c.value));
+    CNRVariant value(c.value, dtNumber);
+    CNRDB2FilterItemInfo item(u"N", fcEqual, &value, fjAnd);
+    if (c.where) EXPECT_EQ(nr::ToUtf8(item.BuildQuery()), nr::ToUtf8(c.where));
+    else EXPECT_THROW(item.BuildQuery(), CNRDB2Exception);
+  }
+}
+
+// Keys and unique indexes become table constraints, which need NOT NULL columns; a plain
+// index takes nullable ones.
+TEST(DB2IndexInfo, NullableColumnsBlockOnlyKeysAndUniqueIndexes) {
+  CNRDB2TableInfo table;
+  auto* nullable = new CNRDB2FieldInfo(Field(u"INTEGER", 0, 0, 1));
+  nullable->SetID(u"nullable");
+  table.m_Fields.Add(nullable);
+  auto* required = new CNRDB2FieldInfo(Field(u"INTEGER", 0, 0, 0));
+  required->SetID(u"required");
+  required->SetSelected(0);
+  table.m_Fields.Add(required);
+
+  struct Case {
+    const char16_t* field;
+    int primaryKey, unique;
+    NRTypeErrors expected;
+  } cases[] = {
+      {u"nullable", 0, 0, nrteCorrect},
+      {u"nullable", 0, 1, nrteIndexFieldNullable},
+      {u"nullable", 1, 1, nrteIndexFieldNullable},
+      {u"required", 0, 0, nrteIndexFieldNotSelected},
+  };
+  for (const Case& c : cases) {
+    CNRDB2IndexInfo index;
+    index.SetName(u"IX");
+    index.SetPrimaryKey(c.primaryKey);
+    index.SetUnique(c.unique);
+    index.SetTable(&table);
+    index.m_IndexFields.Add(new CNRDB2IndexFieldInfo(c.field, 1, 1, 0));
+    EXPECT_EQ(index.GetCorrect(), c.expected) << nr::ToUtf8(c.field) << " pk " << c.primaryKey << " unique " << c.unique;
+  }
 }

@@ -3,22 +3,55 @@
 //   nr-mssql-admin drop <host> <database>
 //   nr-mssql-admin list <host>
 //   nr-mssql-admin sql <host> <database|-> <T-SQL text | @file>
+//   nr-mssql-admin script <host> <database|-> <file>   (batches split on GO lines, as a client sends them)
 //   nr-mssql-admin demo <host> <database>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsBatch.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
 
 using nr::mssql::MsSession;
 
 namespace {
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark
+  return text;
+}
+
+// Runs a script batch by batch, as a client sends it, and goes on after a failing batch as
+// the server's own tools do; each failure is reported with its batch and line.
+int RunScript(MsSession& s, std::u16string_view script) {
+  auto batches = nr::mssql::SplitBatches(script);
+  int failed = 0;
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    try {
+      s.Run(batches[i].text);
+    } catch (const nr::mssql::MsStoreError& e) {
+      ++failed;
+      std::cerr << "Msg " << e.Number() << ", batch " << i + 1 << " (line " << batches[i].firstLine
+                << "): " << nr::ToUtf8(e.Message()) << "\n";
+    }
+  }
+  std::cout << batches.size() - static_cast<std::size_t>(failed) << " of " << batches.size() << " batches ran";
+  std::cout << (failed ? ", " + std::to_string(failed) + " failed.\n" : ".\n");
+  return failed ? 1 : 0;
+}
+
 int Usage() {
   std::cerr << "usage: nr-mssql-admin create|drop|demo <host> <database>\n"
                "       nr-mssql-admin list <host>\n"
-               "       nr-mssql-admin sql <host> <database|-> <T-SQL|@file>\n";
+               "       nr-mssql-admin sql <host> <database|-> <T-SQL|@file>\n"
+               "       nr-mssql-admin script <host> <database|-> <file>\n";
   return 2;
 }
 
@@ -61,6 +94,15 @@ int main(int argc, char** argv) {
       s.UseDatabase(database);
       nr::mssql::CreateDemoSchema(s);
       return 0;
+    }
+    if (command == "script" && argc >= 5) {
+      auto text = ReadFile(argv[4]);
+      if (!text) {
+        std::cerr << "cannot read " << argv[4] << "\n";
+        return 1;
+      }
+      MsSession s(host, database == u"-" ? u"" : database);
+      return RunScript(s, nr::FromUtf8(*text));
     }
     if (command == "sql" && argc >= 5) {
       std::string text = argv[4];

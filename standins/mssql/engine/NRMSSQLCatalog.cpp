@@ -76,6 +76,10 @@ CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16st
                     {Text(def.name), Text(def.schema)});
   for (const auto& row : cols.rows) {
     auto type = ParseMsType(row[1].text).value_or(MsType{u"sql_variant"});
+    if (type.name == u"money" || type.name == u"smallmoney") {  // the server reports their fixed precision
+      type.length = nr::mssql::ExactPrecision(type);
+      type.scale = nr::mssql::ExactScale(type);
+    }
     CNRMSSQLFieldInfo* f = c.NewFieldInfo();
     f->SetName(row[0].text);
     f->SetSrcName(row[0].text);
@@ -140,7 +144,7 @@ CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16st
       desc.push_back(ci[1].integer != 0);
     }
     bool clustered = row[2].text.find(u"nr:clustered") != std::u16string::npos;
-    AddIndex(c, table.get(), row[0].text, false, row[1].integer != 0, clustered, columns, desc);
+    AddIndex(c, table.get(), IndexNameOf(row[0].text), false, row[1].integer != 0, clustered, columns, desc);
   }
   return table.release();
 }

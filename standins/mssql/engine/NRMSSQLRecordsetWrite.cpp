@@ -94,7 +94,7 @@ CNRMSSQLRecordset::Row CNRMSSQLRecordset::ReadBack(std::int64_t rowid) {
     const MsValue& v = r.rows[0][k];
     DataTypes type = FieldInfo(static_cast<int>(k))->GetDataType();
     if (v.IsNull()) row.emplace_back();
-    else if (v.kind == MsValue::Kind::Blob) row.emplace_back(v.blob.data(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
+    else if (v.kind == MsValue::Kind::Blob) row.emplace_back(v.BlobData(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
     else row.emplace_back(v.AsText(), type == dtBinary ? dtText : type);
   }
   return row;
@@ -278,12 +278,7 @@ namespace {
 MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
   if (!value || value->IsNULL() || value->GetType() == dtNone) return MsValue::Null();
   auto cls = nr::mssql::ValueClassOf(type);
-  if (cls == nr::mssql::MsValueClass::Binary || value->GetType() == dtBinary) {
-    std::uint32_t length = 0;
-    const std::uint8_t* bytes = value->GetBinary(length);
-    if (cls == nr::mssql::MsValueClass::Binary)
-      return MsValue::Blob(bytes ? std::vector<std::uint8_t>(bytes, bytes + length) : std::vector<std::uint8_t>());
-  }
+  if (cls == nr::mssql::MsValueClass::Binary) return MsValue::Blob(MsBinaryBytes(*value));
   const char16_t* raw = value->GetWideString();
   std::u16string text = raw ? raw : u"";
   if (cls == nr::mssql::MsValueClass::Boolean) {

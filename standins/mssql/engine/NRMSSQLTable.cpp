@@ -9,6 +9,7 @@
 #include "standins/mssql/engine/NRMSSQLTableSet.h"
 #include "standins/mssql/store/MsHistory.h"
 #include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTokens.h"
 
 using nr::mssql::BracketName;
@@ -180,11 +181,12 @@ int CNRMSSQLTable::RemoveIndex(std::u16string name, int) {
   bool constraint = index->GetPrimaryKey();
   if (!constraint && index->GetUnique()) {
     auto found = Connection().Execute(u"SELECT name FROM " + nr::mssql::QuoteName(m_strSchema) +
-                                      u".sqlite_master WHERE type = 'index' AND name = " + QuoteString(name));
+                                      u".sqlite_master WHERE type = 'index' AND name = " +
+                                      QuoteString(nr::mssql::StoredIndexName(name, m_strName)));
     constraint = found.rows.empty();
   }
   if (constraint) Change(u"ALTER TABLE " + GetQualifiedName() + u" DROP CONSTRAINT " + BracketName(name));
-  else Change(u"DROP INDEX " + BracketName(m_strSchema) + u"." + BracketName(name));
+  else Change(u"DROP INDEX " + BracketName(name) + u" ON " + GetQualifiedName());
   return 1;
 }
 

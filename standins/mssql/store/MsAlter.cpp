@@ -257,4 +257,61 @@ bool RunTableRebuild(MsSession& s, const Tokens& statement) {
   return true;
 }
 
+namespace {
+// Index of the significant token past "ALTER TABLE name", or 0 when the statement is not one.
+std::size_t PastTableName(const Tokens& t) {
+  if (t.size() < 4 || !t[0].Is(u"ALTER") || !t[1].Is(u"TABLE")) return 0;
+  std::size_t k = 2;
+  while (k < t.size() && t[k].IsName()) {
+    if (k + 1 < t.size() && t[k + 1].Is(u".")) k += 2;
+    else return k + 1;
+  }
+  return 0;
+}
+}  // namespace
+
+bool RunConstraintSwitch(MsSession& s, const Tokens& t) {
+  std::size_t k = PastTableName(t);
+  if (!k) return false;
+  if (k + 1 < t.size() && t[k].Is(u"WITH") && (t[k + 1].Is(u"CHECK") || t[k + 1].Is(u"NOCHECK"))) k += 2;
+  if (k + 2 >= t.size() || !(t[k].Is(u"CHECK") || t[k].Is(u"NOCHECK")) || !t[k + 1].Is(u"CONSTRAINT")) return false;
+  std::vector<std::u16string> name;
+  for (std::size_t n = 2; n < PastTableName(t); ++n)
+    if (t[n].IsName()) name.push_back(t[n].text);
+  const std::u16string schema = s.ResolveSchema(name.size() > 1 ? name[name.size() - 2] : std::u16string());
+  MsTableDef def = ReadTableDef(s, schema, name.back());
+  for (std::size_t n = k + 2; n < t.size(); ++n) {
+    if (t[n].Is(u",") || t[n].Is(u"ALL")) continue;
+    bool found = false;
+    for (const auto& c : def.Constraints()) found = found || nr::EqualsNoCase(c.name, t[n].text);
+    for (const auto& item : def.items) {  // checks a column declares on itself
+      Tokens words = Significant(Tokenize(item.sql));
+      for (std::size_t w = 0; w + 1 < words.size(); ++w)
+        found = found || (words[w].Is(u"CONSTRAINT") && nr::EqualsNoCase(words[w + 1].text, t[n].text));
+    }
+    if (!found)
+      throw MsStoreError(nr::Format(u"Constraint '%s' does not exist.", t[n].text), 4917);
+  }
+  return true;
+}
+
+Tokens WithoutCheckOption(const Tokens& statement) {
+  Tokens sig = Significant(statement);
+  const std::size_t k = PastTableName(sig);
+  if (!k || k + 2 >= sig.size() || !sig[k].Is(u"WITH") || !(sig[k + 1].Is(u"CHECK") || sig[k + 1].Is(u"NOCHECK")) ||
+      !sig[k + 2].Is(u"ADD"))
+    return statement;
+  // Drop the k-th and (k+1)-th significant tokens from the full statement.
+  Tokens out;
+  std::size_t seen = 0;
+  for (const auto& tok : statement) {
+    if (!tok.IsBlank()) {
+      const std::size_t at = seen++;
+      if (at == k || at == k + 1) continue;
+    }
+    out.push_back(tok);
+  }
+  return out;
+}
+
 }  // namespace nr::mssql

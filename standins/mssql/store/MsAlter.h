@@ -12,6 +12,12 @@ class MsSession;
 
 // Runs the statement when it is one of these forms; false leaves it to the translator.
 bool RunTableRebuild(MsSession& session, const std::vector<MsToken>& statement);
+// ALTER TABLE t [WITH CHECK | NOCHECK] {CHECK | NOCHECK} CONSTRAINT {ALL | name, ...}: the
+// store checks every constraint always, so this only makes sure the table and names exist.
+bool RunConstraintSwitch(MsSession& session, const std::vector<MsToken>& significant);
+// ALTER TABLE t WITH CHECK | NOCHECK ADD ... without the WITH option: the store checks the
+// rows a new constraint finds.
+std::vector<MsToken> WithoutCheckOption(const std::vector<MsToken>& statement);
 // Replaces column `column` by the T-SQL column definition `definition` (name, type,
 // identity, nullability, default), keeping the values under the new name.
 void ReplaceColumn(MsSession& session, std::u16string_view schema, std::u16string_view table, std::u16string_view column,

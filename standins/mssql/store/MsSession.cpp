@@ -13,8 +13,13 @@
 #include "platform/text/Text.h"
 #include "standins/common/SqliteSetup.h"
 #include "standins/mssql/store/MsAlter.h"
+#include "standins/mssql/store/MsAliasTypes.h"
+#include "standins/mssql/store/MsAssign.h"
+#include "standins/mssql/store/MsErrors.h"
 #include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsIdentity.h"
+#include "standins/mssql/store/MsLike.h"
+#include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
 #include "standins/mssql/store/MsTypes.h"
 
@@ -77,6 +82,7 @@ void RegisterFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "len", 1, flags | SQLITE_DETERMINISTIC, nullptr, len, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "isnull", 2, flags | SQLITE_DETERMINISTIC, nullptr, isnull, nullptr, nullptr, nullptr);
   RegisterDecimalFunctions(db);
+  RegisterLike(db);
   sqlite3_create_function_v2(db, "datalength", 1, flags | SQLITE_DETERMINISTIC, nullptr, datalength, nullptr, nullptr,
                              nullptr);
 }
@@ -90,6 +96,20 @@ std::u16string SafeFolderName(std::u16string_view host) {
   }
   if (h == u"." || h == u"..") h = u"localhost";
   return h;
+}
+
+// Procedures, triggers and functions of the user's own are not kept: the system does not
+// copy them, and the store could not run their bodies.
+void RefuseOwnCode(const std::vector<MsToken>& t) {
+  if (t.size() < 2 || !(t[0].Is(u"CREATE") || t[0].Is(u"ALTER"))) return;
+  std::size_t k = 1;
+  if (t.size() > 3 && t[1].Is(u"OR") && t[2].Is(u"ALTER")) k = 3;
+  for (auto kind : {u"PROCEDURE", u"PROC", u"TRIGGER", u"FUNCTION"})
+    if (t[k].Is(kind))
+      throw MsStoreError(nr::Format(u"%s %s is not supported by this server: procedures, triggers and functions of your "
+                                    u"own are not kept or copied. Remove it from the script.",
+                                    nr::ToUpper(t[0].text), nr::ToUpper(t[k].text)),
+                         50045);
 }
 
 void CheckFileName(std::u16string_view name, std::u16string_view what) {
@@ -125,6 +145,8 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
       db_.get(), "nr_history_on", 0, SQLITE_UTF8, &historyOn_,
       [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, *static_cast<int*>(sqlite3_user_data(ctx))); },
       nullptr, nullptr, nullptr);
+  RegisterCatalogFunctions();
+  RegisterDateFunction(db_.get(), &dateFormat_);
   Script(u"PRAGMA foreign_keys = ON");
   if (!database.empty()) UseDatabase(database);
 }
@@ -195,6 +217,12 @@ void MsSession::Attach(const fs::path& file, std::u16string_view schema) {
 
 void MsSession::UseDatabase(std::u16string_view name) {
   std::u16string stored = StoredDatabaseName(name);
+  if (stored.empty() && nr::EqualsNoCase(name, u"master")) {
+    // The server's own database: scripts switch to it before they drop and create theirs.
+    DetachAll();
+    database_.clear();
+    return;
+  }
   if (stored.empty())
     throw MsStoreError(nr::Format(u"Database '%s' does not exist. Make sure that the name is entered correctly.", name), 911);
   DetachAll();
@@ -269,60 +297,6 @@ void MsSession::Script(std::u16string_view sql) {
   ExecScript(db_.get(), sql);
 }
 
-void MsSession::RefreshSystemViews() {
-  Script(
-      u"CREATE TABLE IF NOT EXISTS temp.sysdatabases (name TEXT COLLATE NOCASE, dbid INTEGER, mode INTEGER);"
-      u"DELETE FROM temp.sysdatabases;");
-  auto hasDb = [&](std::u16string_view n) {
-    return RunStatement(db_.get(), u"SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE",
-                        {MsValue::Text(std::u16string(n))})
-        .rows.size() > 0;
-  };
-  if (!hasDb(u"sys")) Script(u"ATTACH DATABASE ':memory:' AS sys");
-  if (!hasDb(u"INFORMATION_SCHEMA")) Script(u"ATTACH DATABASE ':memory:' AS INFORMATION_SCHEMA");
-  Script(
-      u"DROP TABLE IF EXISTS sys.databases; DROP TABLE IF EXISTS sys.schemas; DROP TABLE IF EXISTS sys.all_objects;"
-      u"DROP TABLE IF EXISTS sys.objects; DROP TABLE IF EXISTS sys.tables; DROP TABLE IF EXISTS sys.views;"
-      u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.TABLES; DROP TABLE IF EXISTS INFORMATION_SCHEMA.SCHEMATA;"
-      u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.COLUMNS;"
-      u"CREATE TABLE sys.databases (name TEXT COLLATE NOCASE, database_id INTEGER, state INTEGER, user_access INTEGER, is_read_only INTEGER);"
-      u"CREATE TABLE sys.schemas (name TEXT COLLATE NOCASE, schema_id INTEGER, principal_id INTEGER);"
-      u"CREATE TABLE sys.all_objects (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE, type_desc TEXT);"
-      u"CREATE TABLE sys.tables (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
-      u"CREATE TABLE sys.views (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
-      u"CREATE TABLE INFORMATION_SCHEMA.TABLES (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE, TABLE_TYPE TEXT);"
-      u"CREATE TABLE INFORMATION_SCHEMA.SCHEMATA (CATALOG_NAME TEXT COLLATE NOCASE, SCHEMA_NAME TEXT COLLATE NOCASE, SCHEMA_OWNER TEXT);"
-      u"CREATE TABLE INFORMATION_SCHEMA.COLUMNS (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE,"
-      u" COLUMN_NAME TEXT COLLATE NOCASE, ORDINAL_POSITION INTEGER, COLUMN_DEFAULT TEXT, IS_NULLABLE TEXT, DATA_TYPE TEXT,"
-      u" CHARACTER_MAXIMUM_LENGTH INTEGER, NUMERIC_PRECISION INTEGER, NUMERIC_SCALE INTEGER);");
-  int dbid = 5;
-  for (const auto& name : Databases()) {
-    Sql(u"INSERT INTO sys.databases VALUES (?, ?, 0, 0, 0)", {MsValue::Text(name), MsValue::Int(dbid)});
-    Sql(u"INSERT INTO temp.sysdatabases VALUES (?, ?, 0)", {MsValue::Text(name), MsValue::Int(dbid)});
-    ++dbid;
-  }
-  std::int64_t schemaId = 1, objectId = 1000;
-  for (const auto& schema : attached_) {
-    Sql(u"INSERT INTO sys.schemas VALUES (?, ?, 1)", {MsValue::Text(schema), MsValue::Int(schemaId)});
-    Sql(u"INSERT INTO INFORMATION_SCHEMA.SCHEMATA VALUES (?, ?, 'dbo')", {MsValue::Text(database_), MsValue::Text(schema)});
-    for (int view = 0; view < 2; ++view) {
-      for (const auto& table : TableNames(schema, view == 1)) {
-        MsValue name = MsValue::Text(table);
-        Sql(u"INSERT INTO sys.all_objects VALUES (?, ?, ?, ?, ?)",
-            {name, MsValue::Int(objectId), MsValue::Int(schemaId), MsValue::Text(view ? u"V" : u"U"),
-             MsValue::Text(view ? u"VIEW" : u"USER_TABLE")});
-        Sql(view ? u"INSERT INTO sys.views VALUES (?, ?, ?, 'V')" : u"INSERT INTO sys.tables VALUES (?, ?, ?, 'U')",
-            {name, MsValue::Int(objectId), MsValue::Int(schemaId)});
-        Sql(u"INSERT INTO INFORMATION_SCHEMA.TABLES VALUES (?, ?, ?, ?)",
-            {MsValue::Text(database_), MsValue::Text(schema), name, MsValue::Text(view ? u"VIEW" : u"BASE TABLE")});
-        ++objectId;
-      }
-    }
-    ++schemaId;
-  }
-  Script(u"CREATE TABLE sys.objects AS SELECT * FROM sys.all_objects;");
-}
-
 std::unique_ptr<SqliteStatement> MsSession::PrepareQuery(std::u16string_view tsql) {
   BeforeStatement();
   auto statements = SplitStatements(tsql);
@@ -335,38 +309,106 @@ std::unique_ptr<SqliteStatement> MsSession::PrepareQuery(std::u16string_view tsq
 MsResult MsSession::Run(std::u16string_view tsql) {
   BeforeStatement();
   MsResult last;
-  for (const auto& tokens : SplitStatements(tsql)) {
-    if (RunTableRebuild(*this, tokens)) continue;
+  const auto units = SplitStatements(tsql);
+  for (std::size_t i = 0; i < units.size();) i = RunUnit(units, i, true, last);
+  return last;
+}
+
+std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, bool execute, MsResult& last) {
+  auto governed = [&](std::size_t at, std::u16string_view word) {
+    if (at >= units.size()) throw MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", word), 102);
+    return at;
+  };
+  switch (UnitKindOf(units[i])) {
+    case MsUnitKind::If: {
+      const bool holds = execute && Condition(units[i]);
+      std::size_t next = RunUnit(units, governed(i + 1, u"IF"), execute && holds, last);
+      if (next < units.size() && UnitKindOf(units[next]) == MsUnitKind::Else)
+        next = RunUnit(units, governed(next + 1, u"ELSE"), execute && !holds, last);
+      return next;
+    }
+    case MsUnitKind::Begin: {
+      std::size_t next = i + 1;
+      while (governed(next, u"BEGIN") < units.size() && UnitKindOf(units[next]) != MsUnitKind::End)
+        next = RunUnit(units, next, execute, last);
+      return next + 1;
+    }
+    case MsUnitKind::Else: throw MsStoreError(u"Incorrect syntax near the keyword 'ELSE'.", 156);
+    case MsUnitKind::End: throw MsStoreError(u"Incorrect syntax near the keyword 'END'.", 156);
+    case MsUnitKind::Statement: break;
+  }
+  if (execute) RunOne(units[i], last);
+  return i + 1;
+}
+
+bool MsSession::RunSessionOption(const std::vector<MsToken>& t) {
+  if (t.size() < 3 || !t[0].Is(u"SET") || !t[1].Is(u"DATEFORMAT")) return false;
+  std::u16string order = nr::ToLower(t[2].text);
+  for (auto known : {u"mdy", u"dmy", u"ymd", u"ydm", u"myd", u"dym"})
+    if (order == known) {
+      dateFormat_ = order;
+      return true;
+    }
+  throw MsStoreError(nr::Format(u"'%s' is not a valid date format.", t[2].text), 2741);
+}
+
+bool MsSession::Condition(const MsUnit& unit) {
+  std::size_t k = 0;
+  while (k < unit.size() && !unit[k].Is(u"IF")) ++k;
+  MsUnit condition(unit.begin() + static_cast<std::ptrdiff_t>(std::min(k + 1, unit.size())), unit.end());
+  if (Significant(condition).empty()) throw MsStoreError(u"Incorrect syntax near 'IF'.", 102);
+  RefreshSystemViews();
+  auto r = Sql(u"SELECT CASE WHEN " + WriteTokens(RewriteTokens(condition)) + u" THEN 1 ELSE 0 END");
+  return !r.rows.empty() && r.rows[0][0].integer == 1;
+}
+
+void MsSession::RunOne(const MsUnit& unit, MsResult& last) {
+  auto sig = Significant(unit);
+  if (sig.empty()) return;
+  RefuseOwnCode(sig);
+  if (RunAliasTypeStatement(*this, unit)) return;
+  if (RunSessionOption(sig)) return;
+  if (RunConstraintSwitch(*this, sig)) return;
+  MsUnit tokens = unit;
+  const bool table = sig.size() > 2 && (sig[0].Is(u"CREATE") || sig[0].Is(u"ALTER")) && sig[1].Is(u"TABLE");
+  if (table) tokens = ExpandAliasTypes(WithoutCheckOption(tokens), ReadAliasTypes(*this));
+  if (sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE")) tokens = RewriteAssignments(*this, tokens);
+  try {
+    if (RunTableRebuild(*this, tokens)) return;
     MsStatement st = TranslateStatement(tokens, kDefaultSchema);
     switch (st.kind) {
-      case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); continue;
-      case MsStatement::Kind::CreateDatabase: CreateDatabase(st.names.at(0)); continue;
-      case MsStatement::Kind::DropDatabase: DropDatabase(st.names.at(0)); continue;
-      case MsStatement::Kind::CreateSchema: CreateSchema(st.names.at(0)); continue;
-      case MsStatement::Kind::Ignore: continue;
-      case MsStatement::Kind::Rename: RunRename(st.names); continue;
-      case MsStatement::Kind::Truncate: RunTruncate(st.names); continue;
+      case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); return;
+      case MsStatement::Kind::CreateDatabase: CreateDatabase(st.names.at(0)); return;
+      case MsStatement::Kind::DropDatabase: DropDatabase(st.names.at(0)); return;
+      case MsStatement::Kind::CreateSchema: CreateSchema(st.names.at(0)); return;
+      case MsStatement::Kind::Ignore: return;
+      case MsStatement::Kind::Rename: RunRename(st.names); return;
+      case MsStatement::Kind::Truncate: RunTruncate(st.names); return;
       case MsStatement::Kind::Sql: break;
     }
     if (nr::FindNoCase(st.sql, u"sys") != std::u16string::npos ||
-        nr::FindNoCase(st.sql, u"INFORMATION_SCHEMA") != std::u16string::npos)
+        nr::FindNoCase(st.sql, u"INFORMATION_SCHEMA") != std::u16string::npos ||
+        nr::FindNoCase(st.sql, u"object") != std::u16string::npos)
       RefreshSystemViews();
     MsResult r = Sql(st.sql);
-    // New or changed tables get their identity trigger.
-    auto sig = Significant(tokens);
-    if (sig.size() > 2 && (sig[0].Is(u"CREATE") || sig[0].Is(u"ALTER")) && sig[1].Is(u"TABLE")) {
+    // New or changed tables get their identity trigger; a new table counts from its seed.
+    if (table) {
       std::size_t k = 2;
       std::vector<std::u16string> parts;
       while (k < sig.size() && sig[k].IsName()) {
         parts.push_back(sig[k].text);
         if (k + 1 < sig.size() && sig[k + 1].Is(u".")) k += 2; else break;
       }
-      if (!parts.empty())
-        InstallIdentity(*this, ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string()), parts.back());
+      if (!parts.empty()) {
+        const std::u16string schema = ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string());
+        if (sig[0].Is(u"CREATE")) ResetIdentity(*this, schema, parts.back());
+        InstallIdentity(*this, schema, parts.back());
+      }
     }
     if (!r.columns.empty() || last.columns.empty()) last = std::move(r);
+  } catch (const MsStoreError& e) {
+    throw ServerError(*this, e, sig);
   }
-  return last;
 }
 
 void MsSession::RunRename(const std::vector<std::u16string>& names) {

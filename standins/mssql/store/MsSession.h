@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/mssql/store/MsBatch.h"
 #include "standins/mssql/store/MsSqlite.h"
 
 namespace nr::mssql {
@@ -70,6 +71,9 @@ class MsSession {
   // While off, the history triggers of this session's changes record nothing.
   void SetHistoryRecording(bool on) { historyOn_ = on ? 1 : 0; }
 
+  // The order SET DATEFORMAT gives to day, month and year in date texts ("mdy", "dmy", ...).
+  const std::u16string& DateFormat() const { return dateFormat_; }
+
  private:
   std::filesystem::path DatabaseFile(std::u16string_view name) const;
   std::filesystem::path SchemaFolder(std::u16string_view name) const;
@@ -77,6 +81,19 @@ class MsSession {
   void Attach(const std::filesystem::path& file, std::u16string_view schema);
   void DetachAll();
   void RefreshSystemViews();
+  void RegisterCatalogFunctions();
+  // Runs the unit at `i` and what it governs (an IF's statement, a BEGIN ... END block);
+  // returns the index past them. Nothing runs while `execute` is false.
+  std::size_t RunUnit(const std::vector<MsUnit>& units, std::size_t i, bool execute, MsResult& last);
+  void RunOne(const MsUnit& tokens, MsResult& last);
+  bool Condition(const MsUnit& ifUnit);
+  bool RunSessionOption(const std::vector<MsToken>& significant);
+
+  struct MsObject {
+    std::u16string schema, name, type;
+    std::int64_t id = 0, parent = 0;
+  };
+  const MsObject* FindObject(std::u16string_view name) const;
   void RunRename(const std::vector<std::u16string>& names);
   void RunTruncate(const std::vector<std::u16string>& names);
 
@@ -88,6 +105,8 @@ class MsSession {
   std::vector<std::weak_ptr<ParkedReader>> parked_;
   std::vector<std::u16string> attached_;
   int historyOn_ = 1;
+  std::u16string dateFormat_ = u"mdy";
+  std::vector<MsObject> objects_;  // as the system views last listed them
 };
 
 void CheckObjectName(std::u16string_view name);  // throws on empty or over-long names

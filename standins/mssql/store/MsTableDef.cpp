@@ -100,6 +100,12 @@ std::u16string Qualify(const std::u16string& sql, std::u16string_view schema) {
 }
 }  // namespace
 
+std::u16string StoredIndexName(std::u16string_view index, std::u16string_view table) {
+  return std::u16string(index) + u'\x1f' + std::u16string(table);
+}
+
+std::u16string IndexNameOf(std::u16string_view stored) { return std::u16string(stored.substr(0, stored.find(u'\x1f'))); }
+
 MsTableItem ParseTableItem(const Tokens& raw) {
   Tokens t = Significant(raw);
   MsTableItem item;

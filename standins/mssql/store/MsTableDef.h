@@ -44,6 +44,11 @@ struct MsTableDef {
   std::vector<MsTableItem> Constraints() const;
 };
 
+// Index names belong to their table on the server; the store, whose index names share one
+// space with the schema's tables, keeps them as "<index>" U+001F "<table>".
+std::u16string StoredIndexName(std::u16string_view index, std::u16string_view table);
+std::u16string IndexNameOf(std::u16string_view stored);  // the name the server shows
+
 // Parses one column definition or table constraint written in SQLite form.
 MsTableItem ParseTableItem(const std::vector<MsToken>& tokens);
 // The key, reference and check clauses a column definition declares on itself, with their

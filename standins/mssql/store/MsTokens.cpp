@@ -14,6 +14,7 @@ bool IsWordStart(char16_t c) {
 }
 bool IsWordPart(char16_t c) { return IsWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsCurrency(char16_t c) { return c == u'$' || c == u'\u00a3' || c == u'\u00a5' || c == u'\u20ac'; }
 
 // Reads a quoted run closed by `close`, where a doubled `close` stands for one. An
 // unclosed run stays as written, so that SQLite refuses it rather than run the rest
@@ -96,6 +97,14 @@ std::vector<MsToken> Tokenize(std::u16string_view sql) {
       while (i < sql.size() && (IsDigit(sql[i]) || (sql[i] >= u'a' && sql[i] <= u'f') || (sql[i] >= u'A' && sql[i] <= u'F'))) ++i;
       t.kind = MsToken::Kind::Number;
       t.text = u"X'" + std::u16string(sql.substr(start + 2, i - start - 2)) + u"'";
+    } else if (IsCurrency(c) && i + 1 < sql.size() &&
+               (IsDigit(sql[i + 1]) || (sql[i + 1] == u'.' && i + 2 < sql.size() && IsDigit(sql[i + 2])))) {
+      // A money literal: the currency sign leads the number.
+      ++i;
+      const std::size_t digits = i;
+      while (i < sql.size() && (IsDigit(sql[i]) || sql[i] == u'.')) ++i;
+      t.kind = MsToken::Kind::Number;
+      t.text = sql.substr(digits, i - digits);
     } else if (IsDigit(c) || (c == u'.' && i + 1 < sql.size() && IsDigit(sql[i + 1]))) {
       while (i < sql.size() && (IsDigit(sql[i]) || sql[i] == u'.')) ++i;
       if (i < sql.size() && (sql[i] == u'e' || sql[i] == u'E')) {
@@ -117,6 +126,7 @@ std::vector<MsToken> Tokenize(std::u16string_view sql) {
         if (sql.substr(i, 2) == op) t.text = op;
       i += t.text.size();
     }
+    t.offset = start;
     out.push_back(std::move(t));
   }
   return out;
@@ -154,46 +164,6 @@ std::vector<MsToken> Significant(const std::vector<MsToken>& tokens) {
   std::vector<MsToken> out;
   for (const auto& t : tokens)
     if (!t.IsBlank()) out.push_back(t);
-  return out;
-}
-
-std::vector<std::vector<MsToken>> SplitStatements(std::u16string_view script) {
-  std::vector<std::vector<MsToken>> out;
-  std::vector<MsToken> current;
-  auto flush = [&] {
-    bool any = false;
-    for (const auto& t : current) any = any || !t.IsBlank();
-    if (any) out.push_back(std::move(current));
-    current.clear();
-  };
-  auto tokens = Tokenize(script);
-  bool lineStart = true;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const MsToken& t = tokens[i];
-    if (t.Is(u";")) {
-      flush();
-      lineStart = false;
-      continue;
-    }
-    if (lineStart && t.Is(u"GO")) {
-      // GO alone on its line ends a batch.
-      std::size_t j = i + 1;
-      while (j < tokens.size() && tokens[j].kind == MsToken::Kind::Space && tokens[j].text.find(u'\n') == std::u16string::npos) ++j;
-      bool lineEnd = j >= tokens.size() || (tokens[j].kind == MsToken::Kind::Space) || tokens[j].kind == MsToken::Kind::Comment;
-      if (lineEnd) {
-        flush();
-        lineStart = false;
-        continue;
-      }
-    }
-    if (t.kind == MsToken::Kind::Space) {
-      if (t.text.find(u'\n') != std::u16string::npos) lineStart = true;
-    } else if (t.kind != MsToken::Kind::Comment) {
-      lineStart = false;
-    }
-    current.push_back(t);
-  }
-  flush();
   return out;
 }
 

@@ -11,6 +11,7 @@ struct MsToken {
   enum class Kind { Space, Comment, Word, Ident, String, Number, Symbol };
   Kind kind = Kind::Symbol;
   std::u16string text;  // Word/Number/Symbol/Space/Comment: as written; Ident/String: unquoted value
+  std::size_t offset = 0;  // where the token begins in the tokenized text
 
   bool Is(std::u16string_view word) const;  // a word or symbol equal to `word`, case-insensitive
   bool IsName() const { return kind == Kind::Word || kind == Kind::Ident; }
@@ -21,9 +22,6 @@ std::vector<MsToken> Tokenize(std::u16string_view sql);
 // Writes the tokens back as SQLite reads them: identifiers in double quotes, strings in
 // apostrophes, everything else as written.
 std::u16string WriteTokens(const std::vector<MsToken>& tokens);
-
-// Splits a script into statements at top-level ';' and at lines holding only GO.
-std::vector<std::vector<MsToken>> SplitStatements(std::u16string_view script);
 
 // The same tokens without blanks and comments.
 std::vector<MsToken> Significant(const std::vector<MsToken>& tokens);

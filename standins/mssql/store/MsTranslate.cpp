@@ -1,9 +1,12 @@
 #include "standins/mssql/store/MsTranslate.h"
 
+#include <optional>
+
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsSqlite.h"
+#include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTypes.h"
 
 namespace nr::mssql {
@@ -90,7 +93,13 @@ Tokens RewriteIdentity(const Tokens& def);
 void CheckColumnType(const Tokens& def) {
   std::size_t name = NextSig(def, 0);
   std::size_t type = NextSig(def, name + 1);
-  if (type >= def.size() || def[type].kind != MsToken::Kind::Word || !IsKnownMsType(def[type].text)) return;
+  if (type >= def.size() || def[type].kind != MsToken::Kind::Word) return;
+  if (!IsKnownMsType(def[type].text)) {
+    for (auto word : {u"AS", u"NOT", u"NULL", u"CONSTRAINT", u"PRIMARY", u"UNIQUE", u"CHECK", u"DEFAULT", u"REFERENCES",
+                      u"IDENTITY", u"COLLATE", u"FOREIGN", u"INDEX", u"PERIOD"})
+      if (def[type].Is(word) || def[name].Is(word)) return;
+    throw MsStoreError(nr::Format(u"Column, parameter, or variable: cannot find data type %s.", def[type].text), 2715);
+  }
   std::u16string declared = def[type].text;
   std::size_t after = NextSig(def, type + 1);
   if (IsAt(def, after, u"(")) {
@@ -106,7 +115,104 @@ void CheckColumnType(const Tokens& def) {
   if (!error.empty()) throw MsStoreError(error, 2716);
 }
 
-Tokens RewriteColumnDef(const Tokens& def) {
+// The type of a column definition as the server reads it: quoted or bracketed type names
+// ("int", [nvarchar]) and the standard synonyms (dec, integer, character varying, double
+// precision, national character ...) become the base type's own word.
+Tokens NormalizeTypeName(const Tokens& def) {
+  std::size_t name = NextSig(def, 0);
+  std::size_t type = NextSig(def, name + 1);
+  if (name >= def.size() || type >= def.size() || !def[name].IsName() || !def[type].IsName()) return def;
+  for (auto word : {u"CONSTRAINT", u"PRIMARY", u"UNIQUE", u"FOREIGN", u"CHECK", u"INDEX", u"PERIOD"})
+    if (def[name].kind == MsToken::Kind::Word && def[name].Is(word)) return def;
+  // Up to three words make one type name.
+  static const struct {
+    std::u16string_view words[3];  // unused words empty
+    std::u16string_view type;
+  } kSynonyms[] = {
+      {{u"national", u"character", u"varying"}, u"nvarchar"},
+      {{u"national", u"char", u"varying"}, u"nvarchar"},
+      {{u"national", u"character"}, u"nchar"},
+      {{u"national", u"char"}, u"nchar"},
+      {{u"national", u"text"}, u"ntext"},
+      {{u"nchar", u"varying"}, u"nvarchar"},
+      {{u"character", u"varying"}, u"varchar"},
+      {{u"char", u"varying"}, u"varchar"},
+      {{u"binary", u"varying"}, u"varbinary"},
+      {{u"double", u"precision"}, u"float"},
+      {{u"character"}, u"char"},
+      {{u"integer"}, u"int"},
+      {{u"dec"}, u"decimal"},
+  };
+  std::size_t end = type + 1;
+  std::u16string replacement;
+  for (const auto& synonym : kSynonyms) {
+    std::size_t at = type;
+    bool match = true;
+    for (auto word : synonym.words) {
+      if (word.empty()) break;
+      if (at >= def.size() || !def[at].IsName() || !nr::EqualsNoCase(def[at].text, word)) {
+        match = false;
+        break;
+      }
+      at = NextSig(def, at + 1);
+    }
+    if (match) {
+      replacement = synonym.type;
+      end = at;
+      while (end > type && def[end - 1].IsBlank()) --end;
+      break;
+    }
+  }
+  if (replacement.empty()) {
+    if (!IsKnownMsType(def[type].text)) return def;
+    replacement = nr::ToLower(def[type].text);
+  }
+  Tokens out(def.begin(), def.begin() + static_cast<std::ptrdiff_t>(type));
+  out.push_back(Word(replacement));
+  out.insert(out.end(), def.begin() + static_cast<std::ptrdiff_t>(end), def.end());
+  return out;
+}
+
+// SQLite hands the name of "CONSTRAINT name DEFAULT ..." on to the next unnamed check of the
+// column, whose failures would then carry the default's name. Such a check gets a name of
+// its own, formed as the server forms the names of unnamed checks.
+Tokens NameChecksAfterNamedDefault(const Tokens& def) {
+  std::size_t column = NextSig(def, 0);
+  if (column >= def.size() || !def[column].IsName()) return def;
+  Tokens out;
+  bool namedDefault = false;
+  int depth = 0;
+  for (std::size_t k = 0; k < def.size(); ++k) {
+    const MsToken& t = def[k];
+    if (t.Is(u"(")) ++depth;
+    if (t.Is(u")")) --depth;
+    if (depth == 0 && t.Is(u"DEFAULT")) {
+      std::size_t prev = out.size();
+      while (prev > 0 && out[prev - 1].IsBlank()) --prev;
+      std::size_t before = prev > 0 ? prev - 1 : 0;
+      while (before > 0 && out[before - 1].IsBlank()) --before;
+      namedDefault = namedDefault || (prev >= 2 && before > 0 && out[before - 1].Is(u"CONSTRAINT"));
+    }
+    if (depth == 0 && t.Is(u"CHECK") && namedDefault) {
+      std::size_t prev = out.size();
+      while (prev > 0 && out[prev - 1].IsBlank()) --prev;
+      std::size_t before = prev > 0 ? prev - 1 : 0;
+      while (before > 0 && out[before - 1].IsBlank()) --before;
+      const bool named = prev >= 2 && before > 0 && out[before - 1].Is(u"CONSTRAINT");
+      if (!named) {
+        out.push_back(Word(u"CONSTRAINT"));
+        out.push_back(Space());
+        out.push_back({MsToken::Kind::Ident, u"CK__" + def[column].text});
+        out.push_back(Space());
+      }
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+Tokens RewriteColumnDef(const Tokens& input) {
+  Tokens def = NameChecksAfterNamedDefault(NormalizeTypeName(input));
   Tokens out = RewriteIdentity(def);
   CheckColumnType(out);
   return MarkExact(out);
@@ -175,6 +281,108 @@ Tokens RewriteDefinitions(const Tokens& t, std::size_t open) {
   return out;
 }
 
+// A "-" just written is a sign when no value stands before it: it is taken out of the tokens
+// and returned, so that a long literal keeps its sign inside the exact text.
+std::u16string TakeUnaryMinus(Tokens& t) {
+  std::size_t minus = t.size();
+  while (minus > 0 && t[minus - 1].IsBlank()) --minus;
+  if (minus == 0 || !t[minus - 1].Is(u"-")) return {};
+  std::size_t before = minus - 1;
+  while (before > 0 && t[before - 1].IsBlank()) --before;
+  if (before > 0) {
+    const MsToken& p = t[before - 1];
+    static const std::u16string_view kLeading[] = {u"SELECT", u"WHERE", u"THEN", u"ELSE", u"WHEN", u"AND", u"OR",
+                                                   u"NOT", u"RETURN", u"BETWEEN", u"DEFAULT", u"VALUES", u"IN"};
+    bool keyword = false;
+    for (auto k : kLeading) keyword = keyword || (p.kind == MsToken::Kind::Word && p.Is(k));
+    const bool value = p.kind == MsToken::Kind::Number || p.kind == MsToken::Kind::String ||
+                       p.kind == MsToken::Kind::Ident || (p.kind == MsToken::Kind::Word && !keyword) || p.Is(u")");
+    if (value) return {};
+  }
+  t.erase(t.begin() + static_cast<std::ptrdiff_t>(minus - 1), t.end());
+  return u"-";
+}
+
+bool IsLegacySystemView(const MsToken& t) {
+  if (!t.IsName()) return false;
+  for (auto name : {u"sysobjects", u"sysindexes", u"systypes", u"sysdatabases"})
+    if (nr::EqualsNoCase(t.text, name)) return true;
+  return false;
+}
+
+// The declared type of a conversion, its tokens [from, to): SQLite's CAST text for it, or
+// the exact form for the types the store keeps as exact decimals.
+struct Conversion {
+  std::u16string type;  // as written, for CAST
+  std::optional<int> exactScale;
+};
+Conversion ConversionType(const Tokens& t, std::size_t from, std::size_t to) {
+  Conversion c;
+  for (std::size_t k = from; k < to; ++k)
+    if (!t[k].IsBlank()) c.type += t[k].kind == MsToken::Kind::Ident ? t[k].text : t[k].text;
+  std::u16string declared = c.type;
+  nr::ReplaceAll(declared, u"(-1)", u"(max)");
+  if (auto parsed = ParseMsType(declared); parsed && IsExactNumber(*parsed)) c.exactScale = ExactScale(*parsed);
+  return c;
+}
+
+Tokens ConversionTokens(const Conversion& c, Tokens expression) {
+  Tokens out;
+  if (c.exactScale) {
+    out.push_back(Word(u"nr_dec_text("));
+    out.insert(out.end(), expression.begin(), expression.end());
+    out.push_back(Word(nr::Format(u", %d)", *c.exactScale)));
+    return out;
+  }
+  out.push_back(Word(u"CAST("));
+  out.insert(out.end(), expression.begin(), expression.end());
+  out.push_back(Word(u" AS " + c.type + u")"));
+  return out;
+}
+
+// CONVERT(type, expression [, style]) and CAST(expression AS type) as the store runs them.
+Tokens RewriteConversions(const Tokens& in) {
+  Tokens out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const bool convert = in[i].Is(u"CONVERT") || in[i].Is(u"TRY_CONVERT");
+    const bool cast = in[i].Is(u"CAST") || in[i].Is(u"TRY_CAST");
+    std::size_t open = NextSig(in, i + 1);
+    if (!(convert || cast) || !IsAt(in, open, u"(")) {
+      out.push_back(in[i]);
+      continue;
+    }
+    const std::size_t close = SkipGroup(in, open);  // past ")"
+    // Top-level commas (CONVERT) or the top-level AS (CAST) inside the group.
+    std::vector<std::size_t> marks;
+    int depth = 0;
+    for (std::size_t k = open + 1; k + 1 < close; ++k) {
+      if (in[k].Is(u"(")) ++depth;
+      if (in[k].Is(u")")) --depth;
+      if (depth == 0 && (convert ? in[k].Is(u",") : in[k].Is(u"AS"))) marks.push_back(k);
+    }
+    if (marks.empty() || close > in.size() || !in[close - 1].Is(u")")) {
+      out.push_back(in[i]);
+      continue;
+    }
+    Tokens expression;
+    Conversion c;
+    if (convert) {
+      c = ConversionType(in, open + 1, marks[0]);
+      const std::size_t end = marks.size() > 1 ? marks[1] : close - 1;
+      expression = RewriteConversions(Tokens(in.begin() + static_cast<std::ptrdiff_t>(marks[0] + 1),
+                                             in.begin() + static_cast<std::ptrdiff_t>(end)));
+    } else {
+      c = ConversionType(in, marks.back() + 1, close - 1);
+      expression = RewriteConversions(Tokens(in.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                                             in.begin() + static_cast<std::ptrdiff_t>(marks.back())));
+    }
+    auto converted = ConversionTokens(c, expression);
+    out.insert(out.end(), converted.begin(), converted.end());
+    i = close - 1;
+  }
+  return out;
+}
+
 // Token-level rewrites that hold anywhere in a statement.
 Tokens RewriteCommon(const Tokens& in) {
   Tokens t;
@@ -194,8 +402,26 @@ Tokens RewriteCommon(const Tokens& in) {
       for (char16_t c : tok.text) digits += c >= u'0' && c <= u'9';
       bool exponent = tok.text.find_first_of(u"eExX") != std::u16string::npos;
       if (digits > 15 && !exponent) {
-        t.push_back({MsToken::Kind::String, tok.text});
+        t.push_back({MsToken::Kind::String, TakeUnaryMinus(t) + tok.text});
         continue;
+      }
+    }
+    if (IsLegacySystemView(tok)) {
+      // db.dbo.sysobjects, dbo.sysobjects, db..sysobjects: the older system views belong to no schema here.
+      auto lastSig = [&]() -> MsToken* {
+        for (auto it = t.rbegin(); it != t.rend(); ++it)
+          if (!it->IsBlank()) return &*it;
+        return nullptr;
+      };
+      while (MsToken* dot = lastSig()) {
+        if (!dot->Is(u".")) break;
+        while (!t.back().Is(u".")) t.pop_back();
+        t.pop_back();
+        MsToken* qualifier = lastSig();
+        if (qualifier && qualifier->IsName()) {
+          while (!t.back().IsName()) t.pop_back();
+          t.pop_back();
+        }
       }
     }
     if (tok.Is(u"CLUSTERED") || tok.Is(u"NONCLUSTERED")) {
@@ -230,7 +456,7 @@ Tokens RewriteCommon(const Tokens& in) {
     }
     t.push_back(tok);
   }
-  return t;
+  return RewriteConversions(t);
 }
 
 // SELECT TOP n ... becomes SELECT ... LIMIT n.
@@ -359,6 +585,33 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
       st.sql = WriteTokens(RewriteTop(out));
       return st;
     }
+    if (!create && IsAt(t, n, u"INDEX")) {
+      // DROP INDEX [IF EXISTS] name ON [schema.]table, or the older DROP INDEX [schema.]table.name.
+      std::size_t k = NextSig(t, n + 1);
+      bool ifExists = false;
+      if (IsAt(t, k, u"IF") && IsAt(t, NextSig(t, k + 1), u"EXISTS")) {
+        ifExists = true;
+        k = NextSig(t, k + 1) + 1;
+      }
+      auto parts = ReadName(t, k);
+      std::vector<std::u16string> table;
+      std::size_t on = NextSig(t, k);
+      if (IsAt(t, on, u"ON")) {
+        k = on + 1;
+        table = ReadName(t, k);
+      } else if (parts.size() >= 2) {
+        table.assign(parts.begin(), parts.end() - 1);
+        parts.erase(parts.begin(), parts.end() - 1);
+      }
+      if (parts.empty() || table.empty() || NextSig(t, k) < t.size())
+        throw MsStoreError(u"Incorrect syntax near 'INDEX': name the index with its table (DROP INDEX name ON table).", 102);
+      std::u16string schema = table.size() > 1 ? table[table.size() - 2] : std::u16string(defaultSchema);
+      auto nt = NameTokens({schema, StoredIndexName(parts.back(), table.back())});
+      Tokens out = {Word(ifExists ? u"DROP INDEX IF EXISTS" : u"DROP INDEX"), Space()};
+      out.insert(out.end(), nt.begin(), nt.end());
+      st.sql = WriteTokens(out);
+      return st;
+    }
     if (create) {
       // CREATE [UNIQUE] INDEX name ON [schema].[table] (...): SQLite wants the schema on the index.
       std::size_t k = n;
@@ -377,7 +630,7 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
           std::u16string schema = table.size() > 1 ? table[table.size() - 2] : std::u16string(defaultSchema);
           Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(k + 1));
           out.push_back(Space());
-          auto nt = NameTokens({schema, index.back()});
+          auto nt = NameTokens({schema, StoredIndexName(index.back(), table.empty() ? u"" : table.back())});
           out.insert(out.end(), nt.begin(), nt.end());
           out.push_back(Space());
           out.push_back(Word(u"ON"));

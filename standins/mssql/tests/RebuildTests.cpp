@@ -68,7 +68,9 @@ TEST_F(Rebuild, FailureLeavesTableAndConnectionAsTheyWere) {
     SCOPED_TRACE(nr::ToUtf8(alter));
     EXPECT_THROW(s.Run(alter), MsStoreError);
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM [dbo].[t]"), 2);
-    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM [dbo].[sqlite_master] WHERE [name] IN ('IX_t_qty', 'tr_t', '__nr_identity_t')"), 3);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM [dbo].[sqlite_master] WHERE [name] IN ('tr_t', '__nr_identity_t') OR "
+                    u"[name] LIKE 'IX[_]t[_]qty%'"),
+              3);
     EXPECT_THROW(s.Run(u"INSERT INTO [dbo].[t] ([code], [pid]) VALUES ('z', 99)"), MsStoreError);  // foreign keys on
   }
   s.Run(u"INSERT INTO [dbo].[t] ([code]) VALUES ('m')");

@@ -1,0 +1,30 @@
+// The windowed program Tavrel: start-up, an unattended run of a stored session, or the wizard.
+
+#include "app/startup/HalvardApp.h"
+#include "platform/process/CommandLine.h"
+
+#ifdef NR_WITH_WIZARD
+// Defined by the windowed part (app/ui): runs the wizard's main dialog; returns the exit code.
+int HLVRunWizard(CHalvardApp& app, int argc, char** argv);
+#endif
+#ifdef NR_WITH_CUSTOMIZATION_PAGE
+void HLVInstallCustomizationPage();  // app/customize/ui
+#endif
+#ifdef NR_WITH_SCHEDULING_PAGE
+void HLVInstallSchedulingPage();  // app/scheduler/ui
+#endif
+
+int main(int argc, char** argv) {
+  nr::SetProcessArguments(argc, argv);
+  CHalvardApp app;
+#ifdef NR_WITH_CUSTOMIZATION_PAGE
+  HLVInstallCustomizationPage();
+#endif
+#ifdef NR_WITH_SCHEDULING_PAGE
+  HLVInstallSchedulingPage();
+#endif
+#ifdef NR_WITH_WIZARD
+  app.SetInteractiveRun([argc, argv](CHalvardApp& self) { return HLVRunWizard(self, argc, argv); });
+#endif
+  return app.Run(nr::ProcessArguments());
+}

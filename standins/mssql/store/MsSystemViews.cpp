@@ -1,0 +1,245 @@
+// The system views and functions scripts and callers ask about: sys.databases, sys.schemas,
+// sys.objects with its kinds (tables, views, keys, checks, defaults), sys.indexes, sys.types,
+// the older sysobjects, sysindexes, systypes and sysdatabases, INFORMATION_SCHEMA, and
+// OBJECT_ID and OBJECTPROPERTY. They are in-memory tables filled from the store before a
+// statement that names them.
+
+#include <sqlite3.h>
+
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+#include "standins/mssql/store/MsAliasTypes.h"
+#include "standins/mssql/store/MsSession.h"
+#include "standins/mssql/store/MsTableDef.h"
+#include "standins/mssql/store/MsTranslate.h"
+
+namespace nr::mssql {
+
+namespace {
+MsValue Text(std::u16string s) { return MsValue::Text(std::move(s)); }
+MsValue Int(std::int64_t v) { return MsValue::Int(v); }
+
+std::u16string TypeDescription(std::u16string_view type) {
+  if (type == u"U") return u"USER_TABLE";
+  if (type == u"V") return u"VIEW";
+  if (type == u"PK") return u"PRIMARY_KEY_CONSTRAINT";
+  if (type == u"UQ") return u"UNIQUE_CONSTRAINT";
+  if (type == u"F") return u"FOREIGN_KEY_CONSTRAINT";
+  if (type == u"C") return u"CHECK_CONSTRAINT";
+  return u"DEFAULT_CONSTRAINT";
+}
+
+std::u16string ArgText(sqlite3_value* v) {
+  auto p = static_cast<const char16_t*>(sqlite3_value_text16(v));
+  return p ? std::u16string(p, static_cast<std::size_t>(sqlite3_value_bytes16(v)) / 2) : std::u16string();
+}
+
+// The built-in types as sys.types lists them: name and system type id.
+struct BuiltInType {
+  const char16_t* name;
+  int id;
+};
+constexpr BuiltInType kBuiltInTypes[] = {
+    {u"image", 34},     {u"text", 35},      {u"uniqueidentifier", 36}, {u"date", 40},          {u"time", 41},
+    {u"datetime2", 42}, {u"datetimeoffset", 43}, {u"tinyint", 48},     {u"smallint", 52},      {u"int", 56},
+    {u"smalldatetime", 58}, {u"real", 59},  {u"money", 60},            {u"datetime", 61},      {u"float", 62},
+    {u"sql_variant", 98}, {u"ntext", 99},   {u"bit", 104},             {u"decimal", 106},      {u"numeric", 108},
+    {u"smallmoney", 122}, {u"bigint", 127}, {u"varbinary", 165},       {u"varchar", 167},      {u"binary", 173},
+    {u"char", 175},     {u"timestamp", 189}, {u"nvarchar", 231},       {u"nchar", 239},        {u"xml", 241},
+    {u"sysname", 231},
+};
+}  // namespace
+
+void MsSession::RegisterCatalogFunctions() {
+  // OBJECT_ID(name [, type]): the id sys.objects gives the object, or NULL.
+  auto objectId = [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* self = static_cast<MsSession*>(sqlite3_user_data(ctx));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const MsObject* found = self->FindObject(ArgText(argv[0]));
+    if (found && argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL &&
+        !nr::EqualsNoCase(nr::Trim(ArgText(argv[1])), found->type))
+      found = nullptr;
+    if (!found) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, found->id);
+  };
+  // OBJECTPROPERTY(id, property) for the properties existence guards ask.
+  auto objectProperty = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* self = static_cast<MsSession*>(sqlite3_user_data(ctx));
+    const std::int64_t id = sqlite3_value_int64(argv[0]);
+    const MsObject* found = nullptr;
+    for (const auto& o : self->objects_)
+      if (o.id == id) found = &o;
+    if (!found || sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const std::u16string property = nr::ToLower(ArgText(argv[1]));
+    const std::u16string& t = found->type;
+    int value = 0;
+    if (property == u"isusertable" || property == u"istable") value = t == u"U";
+    else if (property == u"isview") value = t == u"V";
+    else if (property == u"isprimarykey") value = t == u"PK";
+    else if (property == u"isforeignkey") value = t == u"F";
+    else if (property == u"ischeckcnst") value = t == u"C";
+    else if (property == u"isdefaultcnst") value = t == u"D";
+    else if (property == u"isconstraint") value = t == u"PK" || t == u"UQ" || t == u"F" || t == u"C" || t == u"D";
+    else if (property == u"isuniquecnst") value = t == u"UQ";
+    else if (property == u"isprocedure" || property == u"istrigger" || property == u"isscalarfunction" ||
+             property == u"istablefunction" || property == u"isinlinefunction")
+      value = 0;
+    else return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, value);
+  };
+  for (int args : {1, 2})
+    sqlite3_create_function_v2(db_.get(), "object_id", args, SQLITE_UTF8, this, objectId, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db_.get(), "objectproperty", 2, SQLITE_UTF8, this, objectProperty, nullptr, nullptr,
+                             nullptr);
+}
+
+const MsSession::MsObject* MsSession::FindObject(std::u16string_view name) const {
+  // Without brackets or quotes a part may hold blanks: 'dbo.Order Lines'.
+  std::vector<std::u16string> parts;
+  if (name.find_first_of(u"[\"") == std::u16string_view::npos) {
+    for (auto& part : nr::Split(name, u'.')) parts.push_back(nr::Trim(part));
+    if (parts.size() == 3 && parts[1].empty()) parts[1] = u"dbo";  // db..name
+  } else {
+    parts = SplitQualifiedName(name);
+  }
+  if (parts.empty() || parts.size() > 3) return nullptr;
+  if (parts.size() == 3 && !nr::EqualsNoCase(parts[0], database_)) return nullptr;
+  const std::u16string schema = ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string());
+  for (const auto& o : objects_)
+    if (nr::EqualsNoCase(o.schema, schema) && nr::EqualsNoCase(o.name, parts.back())) return &o;
+  return nullptr;
+}
+
+void MsSession::RefreshSystemViews() {
+  Script(
+      u"CREATE TABLE IF NOT EXISTS temp.sysdatabases (name TEXT COLLATE NOCASE, dbid INTEGER, mode INTEGER);"
+      u"CREATE TABLE IF NOT EXISTS temp.sysobjects (name TEXT COLLATE NOCASE, id INTEGER, xtype TEXT COLLATE NOCASE,"
+      u" type TEXT COLLATE NOCASE, uid INTEGER, parent_obj INTEGER);"
+      u"CREATE TABLE IF NOT EXISTS temp.sysindexes (name TEXT COLLATE NOCASE, id INTEGER, indid INTEGER);"
+      u"CREATE TABLE IF NOT EXISTS temp.systypes (name TEXT COLLATE NOCASE, xtype INTEGER, xusertype INTEGER, uid INTEGER);"
+      u"DELETE FROM temp.sysdatabases; DELETE FROM temp.sysobjects; DELETE FROM temp.sysindexes; DELETE FROM temp.systypes;");
+  auto hasDb = [&](std::u16string_view n) {
+    return RunStatement(db_.get(), u"SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE",
+                        {MsValue::Text(std::u16string(n))})
+        .rows.size() > 0;
+  };
+  if (!hasDb(u"sys")) Script(u"ATTACH DATABASE ':memory:' AS sys");
+  if (!hasDb(u"INFORMATION_SCHEMA")) Script(u"ATTACH DATABASE ':memory:' AS INFORMATION_SCHEMA");
+  Script(
+      u"DROP TABLE IF EXISTS sys.databases; DROP TABLE IF EXISTS sys.schemas; DROP TABLE IF EXISTS sys.all_objects;"
+      u"DROP TABLE IF EXISTS sys.objects; DROP TABLE IF EXISTS sys.tables; DROP TABLE IF EXISTS sys.views;"
+      u"DROP TABLE IF EXISTS sys.foreign_keys; DROP TABLE IF EXISTS sys.check_constraints;"
+      u"DROP TABLE IF EXISTS sys.default_constraints; DROP TABLE IF EXISTS sys.key_constraints;"
+      u"DROP TABLE IF EXISTS sys.indexes; DROP TABLE IF EXISTS sys.types; DROP TABLE IF EXISTS sys.procedures;"
+      u"DROP TABLE IF EXISTS sys.triggers;"
+      u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.TABLES; DROP TABLE IF EXISTS INFORMATION_SCHEMA.SCHEMATA;"
+      u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.COLUMNS;"
+      u"CREATE TABLE sys.databases (name TEXT COLLATE NOCASE, database_id INTEGER, state INTEGER, user_access INTEGER, is_read_only INTEGER);"
+      u"CREATE TABLE sys.schemas (name TEXT COLLATE NOCASE, schema_id INTEGER, principal_id INTEGER);"
+      u"CREATE TABLE sys.all_objects (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE,"
+      u" type_desc TEXT, parent_object_id INTEGER);"
+      u"CREATE TABLE sys.tables (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
+      u"CREATE TABLE sys.views (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
+      u"CREATE TABLE sys.foreign_keys (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, parent_object_id INTEGER,"
+      u" referenced_object_id INTEGER);"
+      u"CREATE TABLE sys.indexes (name TEXT COLLATE NOCASE, object_id INTEGER, index_id INTEGER, type INTEGER,"
+      u" is_unique INTEGER, is_primary_key INTEGER, is_unique_constraint INTEGER);"
+      u"CREATE TABLE sys.types (name TEXT COLLATE NOCASE, system_type_id INTEGER, user_type_id INTEGER, schema_id INTEGER,"
+      u" is_user_defined INTEGER, is_nullable INTEGER);"
+      u"CREATE TABLE sys.procedures (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT);"
+      u"CREATE TABLE sys.triggers (name TEXT COLLATE NOCASE, object_id INTEGER, parent_id INTEGER, type TEXT);"
+      u"CREATE TABLE INFORMATION_SCHEMA.TABLES (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE, TABLE_TYPE TEXT);"
+      u"CREATE TABLE INFORMATION_SCHEMA.SCHEMATA (CATALOG_NAME TEXT COLLATE NOCASE, SCHEMA_NAME TEXT COLLATE NOCASE, SCHEMA_OWNER TEXT);"
+      u"CREATE TABLE INFORMATION_SCHEMA.COLUMNS (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE,"
+      u" COLUMN_NAME TEXT COLLATE NOCASE, ORDINAL_POSITION INTEGER, COLUMN_DEFAULT TEXT, IS_NULLABLE TEXT, DATA_TYPE TEXT,"
+      u" CHARACTER_MAXIMUM_LENGTH INTEGER, NUMERIC_PRECISION INTEGER, NUMERIC_SCALE INTEGER);");
+  int dbid = 5;
+  for (const auto& name : Databases()) {
+    Sql(u"INSERT INTO sys.databases VALUES (?, ?, 0, 0, 0)", {Text(name), Int(dbid)});
+    Sql(u"INSERT INTO temp.sysdatabases VALUES (?, ?, 0)", {Text(name), Int(dbid)});
+    ++dbid;
+  }
+  objects_.clear();
+  std::int64_t schemaId = 1, objectId = 1000;
+  auto addObject = [&](const std::u16string& schema, const std::u16string& name, std::u16string type, std::int64_t parent) {
+    objects_.push_back({schema, name, type, objectId, parent});
+    Sql(u"INSERT INTO sys.all_objects VALUES (?, ?, ?, ?, ?, ?)",
+        {Text(name), Int(objectId), Int(schemaId), Text(type), Text(TypeDescription(type)), Int(parent)});
+    Sql(u"INSERT INTO temp.sysobjects VALUES (?, ?, ?, ?, 1, ?)", {Text(name), Int(objectId), Text(type), Text(type), Int(parent)});
+    return objectId++;
+  };
+  for (const auto& schema : attached_) {
+    Sql(u"INSERT INTO sys.schemas VALUES (?, ?, 1)", {Text(schema), Int(schemaId)});
+    Sql(u"INSERT INTO INFORMATION_SCHEMA.SCHEMATA VALUES (?, ?, 'dbo')", {Text(database_), Text(schema)});
+    for (int view = 0; view < 2; ++view) {
+      for (const auto& table : TableNames(schema, view == 1)) {
+        const std::int64_t id = addObject(schema, table, view ? u"V" : u"U", 0);
+        Sql(view ? u"INSERT INTO sys.views VALUES (?, ?, ?, 'V')" : u"INSERT INTO sys.tables VALUES (?, ?, ?, 'U')",
+            {Text(table), Int(id), Int(schemaId)});
+        Sql(u"INSERT INTO INFORMATION_SCHEMA.TABLES VALUES (?, ?, ?, ?)",
+            {Text(database_), Text(schema), Text(table), Text(view ? u"VIEW" : u"BASE TABLE")});
+      }
+    }
+    ++schemaId;
+  }
+  // Constraints and indexes, once every table has its id for the references.
+  schemaId = 1;
+  for (const auto& schema : attached_) {
+    for (const auto& table : TableNames(schema)) {
+      const MsObject* owner = FindObject(BracketName(schema) + u"." + BracketName(table));
+      const std::int64_t parent = owner ? owner->id : 0;
+      MsTableDef def = ReadTableDef(*this, schema, table);
+      int indexId = 1;
+      for (const auto& c : def.Constraints()) {
+        if (c.name.empty()) continue;
+        static const char16_t* const kKinds[] = {u"", u"PK", u"UQ", u"F", u"C"};
+        const std::int64_t id = addObject(schema, c.name, kKinds[static_cast<int>(c.kind)], parent);
+        if (c.kind == MsTableItem::Kind::ForeignKey) {
+          const MsObject* referenced = FindObject(BracketName(schema) + u"." + BracketName(c.refTable));
+          Sql(u"INSERT INTO sys.foreign_keys VALUES (?, ?, ?, ?, ?)",
+              {Text(c.name), Int(id), Int(schemaId), Int(parent), referenced ? Int(referenced->id) : MsValue::Null()});
+        }
+        if (c.kind == MsTableItem::Kind::PrimaryKey || c.kind == MsTableItem::Kind::Unique) {
+          const bool primary = c.kind == MsTableItem::Kind::PrimaryKey;
+          Sql(u"INSERT INTO sys.indexes VALUES (?, ?, ?, ?, 1, ?, ?)",
+              {Text(c.name), Int(parent), Int(indexId), Int(c.nonclustered || (!primary && !c.clustered) ? 2 : 1),
+               Int(primary), Int(!primary)});
+          Sql(u"INSERT INTO temp.sysindexes VALUES (?, ?, ?)", {Text(c.name), Int(parent), Int(indexId)});
+          ++indexId;
+        }
+      }
+      for (const auto& item : def.items)
+        if (item.kind == MsTableItem::Kind::Column && !item.defaultName.empty())
+          addObject(schema, item.defaultName, u"D", parent);
+      auto indexes = Sql(u"SELECT l.name, l.\"unique\", m.sql FROM " + QuoteName(schema) + u".pragma_index_list(?) l JOIN " +
+                             QuoteName(schema) + u".sqlite_master m ON m.name = l.name AND m.type = 'index' WHERE l.origin = 'c'",
+                         {Text(table)});
+      for (const auto& row : indexes.rows) {
+        const std::u16string name = IndexNameOf(row[0].text);
+        const bool clustered = row[2].text.find(u"nr:clustered") != std::u16string::npos;
+        Sql(u"INSERT INTO sys.indexes VALUES (?, ?, ?, ?, ?, 0, 0)",
+            {Text(name), Int(parent), Int(indexId), Int(clustered ? 1 : 2), Int(row[1].integer)});
+        Sql(u"INSERT INTO temp.sysindexes VALUES (?, ?, ?)", {Text(name), Int(parent), Int(indexId)});
+        ++indexId;
+      }
+    }
+    ++schemaId;
+  }
+  for (const auto& t : kBuiltInTypes) {
+    Sql(u"INSERT INTO sys.types VALUES (?, ?, ?, 4, 0, 1)", {Text(t.name), Int(t.id), Int(t.id)});
+    Sql(u"INSERT INTO temp.systypes VALUES (?, ?, ?, 4)", {Text(t.name), Int(t.id), Int(t.id)});
+  }
+  std::int64_t userType = 257;
+  for (const auto& alias : ReadAliasTypes(*this)) {
+    Sql(u"INSERT INTO sys.types VALUES (?, 0, ?, 1, 1, ?)", {Text(alias.name), Int(userType), Int(!alias.notNull)});
+    Sql(u"INSERT INTO temp.systypes VALUES (?, 0, ?, 1)", {Text(alias.name), Int(userType)});
+    ++userType;
+  }
+  Script(
+      u"CREATE TABLE sys.objects AS SELECT * FROM sys.all_objects;"
+      u"CREATE TABLE sys.check_constraints AS SELECT * FROM sys.all_objects WHERE type = 'C';"
+      u"CREATE TABLE sys.default_constraints AS SELECT * FROM sys.all_objects WHERE type = 'D';"
+      u"CREATE TABLE sys.key_constraints AS SELECT * FROM sys.all_objects WHERE type IN ('PK', 'UQ');");
+}
+
+}  // namespace nr::mssql
