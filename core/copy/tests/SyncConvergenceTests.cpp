@@ -2,7 +2,9 @@
 // deletes on the source, each followed by a run with SyncInsert, SyncUpdate and SyncDrop, after
 // which the destination holds exactly the source's rows, value for value.
 
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <random>
 
 #include "core/copy/tests/RowTestSupport.h"
@@ -28,8 +30,9 @@ struct Row {
   std::optional<std::vector<std::uint8_t>> bytes;  // MS SQL Server sources only
 };
 
-// Values every engine keeps: exact decimals of 31 digits, microsecond timestamps, doubles of
-// 15 digits, texts with quotes and characters outside the Basic Multilingual Plane.
+// Values every engine keeps: exact decimals of 31 digits, microsecond timestamps, dates from the
+// year 1, doubles of every digit up to the largest, empty texts and texts with quotes and
+// characters outside the Basic Multilingual Plane.
 class Generator {
  public:
   explicit Generator(unsigned seed) : random_(seed) {}
@@ -70,19 +73,24 @@ class Generator {
                                                                    Int(1, 12), Int(1, 28), Int(0, 23), Int(0, 59),
                                                                    Int(0, 59), Int(0, 999999)))
                         : std::nullopt;
-    row.day = maybe() ? std::optional<std::u16string>(nr::Format(u"%.4d-%.2d-%.2d", Int(1000, 9999), Int(1, 12), Int(1, 28)))
+    row.day = maybe() ? std::optional<std::u16string>(nr::Format(u"%.4d-%.2d-%.2d", Int(1, 9999), Int(1, 12), Int(1, 28)))
                       : std::nullopt;
     if (maybe()) {
       static const char16_t* const pieces[] = {u"it's", u" \"q\" ", u"\U0001F600", u"\u4e2d", u"x", u"  ", u"\u00e9"};
       std::u16string text;
-      for (int n = Int(1, 8); n > 0; --n) text += pieces[Int(0, 6)];  // the DB2 engine's update still writes "" as " "
+      for (int n = Int(0, 8); n > 0; --n) text += pieces[Int(0, 6)];
       row.txt = text;
     } else {
       row.txt.reset();
     }
-    // Doubles of at most 15 significant digits: the MS SQL Server stand-in reads no more yet.
-    row.dbl = maybe() ? nr::ParseDouble(nr::Format(u"%d.%.3de%d", Int(-999, 999), Int(0, 999), Chance(20) ? Int(-300, 300) : 0))
-                      : std::nullopt;
+    // Doubles of all their 17 digits, now and then the largest and the smallest normal one.
+    if (maybe()) {
+      static const double kEdges[] = {DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN};
+      row.dbl = Chance(5) ? kEdges[Int(0, 3)]
+                          : std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(random_), Int(-1000, 1000));
+    } else {
+      row.dbl.reset();
+    }
     if (withBytes && maybe()) {
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(Int(0, 12)));
       for (auto& byte : bytes) byte = static_cast<std::uint8_t>(Chance(30) ? 0 : Int(0, 255));
@@ -238,10 +246,7 @@ TEST_P(SyncConvergence, DestinationEqualsSourceAfterEveryRound) {
       for (int i = random.Int(0, 6); i > 0 && source.Size() > 0; --i) {
         const auto at = static_cast<std::size_t>(random.Int(0, static_cast<int>(source.Size()) - 1));
         Row row = source.At(at);
-        const auto stamp = row.stamp;
         random.Fill(row, withBytes);
-        // The DB2 engine's row update still rounds a timestamp's fraction (see the values test).
-        if (direction.destination == dbDB2) row.stamp = stamp;
         if (random.Chance(30)) {  // a new key
           Row keyed = freshRow();
           row.k1 = keyed.k1, row.k2 = keyed.k2;
