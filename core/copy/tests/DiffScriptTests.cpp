@@ -11,18 +11,18 @@ using namespace rowtest;
 
 namespace {
 
-// No binary column: the MS SQL Server stand-in still writes binary values that another
-// recordset read as NULL (see the values test).
 const char16_t* const kTable =
     u"CREATE TABLE [Notes] ([Id] INT NOT NULL PRIMARY KEY, [Txt] NVARCHAR(100) NULL, [Amount] DECIMAL(31,10) NULL,"
-    u" [Stamp] DATETIME2(6) NULL)";
+    u" [Stamp] DATETIME2(6) NULL, [Bytes] VARBINARY(20) NULL)";
 
+// Every row has bytes with zero bytes among them; every seventh an empty binary value.
 std::u16string RowsSql(int first, int count) {
   std::u16string sql;
   for (int id = first; id < first + count; ++id) {
     const std::u16string n = nr::ToText(std::int64_t{id});
     sql += u"INSERT INTO [Notes] VALUES (" + n + u", N'it''s \"" + n + u"\" \U0001F600', '-" + n +
-           u".0000000001', '2024-02-29 13:45:10.12345" + nr::ToText(std::int64_t{id % 10}) + u"');";
+           u".0000000001', '2024-02-29 13:45:10.12345" + nr::ToText(std::int64_t{id % 10}) + u"', " +
+           (id % 7 == 0 ? u"0x" : nr::Format(u"0x00%.2X00FF", static_cast<unsigned>(id % 256))) + u");";
   }
   return sql;
 }
@@ -80,6 +80,7 @@ TEST_F(DiffScripts, DiffTurnsTheOldDestinationIntoTheNewAndUndiffBack) {
   const Rows before = ReadRows(destination.params.get(), u"Notes");
 
   source.Sql(u"UPDATE [Notes] SET [Txt] = N'new ''value'' \u4e2d' WHERE [Id] % 3 = 0;"
+             u"UPDATE [Notes] SET [Bytes] = 0x0000 WHERE [Id] % 9 = 0;"
              u"DELETE FROM [Notes] WHERE [Id] % 5 = 0;");
   source.Sql(RowsSql(100, 10));
   Options options;
