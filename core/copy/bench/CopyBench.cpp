@@ -140,13 +140,22 @@ double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destin
   target->SetMaxQuant(kPageRows);
   target->SetCleanHistoryAfterUse(0);
   target->SetWithTriggers(0);
-  for (CNRTableInfo* table : target->m_Tables) table->SetOverwriteTable(1);
+  for (CNRTableInfo* table : target->m_Tables) table->SetOverwriteTable(1), table->SetSyncInsert(1);  // the chunked pass copies only tables that insert
   CNRCoreCopy copy;
   const auto started = std::chrono::steady_clock::now();
   const OperationResult result =
       copy.OperationStart(source, destination, target.get(), structure.get(), &Nothing, &Print, &Quiet, &Quiet);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (result != orSuccess) std::fprintf(stderr, "  the copy ended with result %d\n", static_cast<int>(result));
+  // A figure counts only when every row arrived.
+  std::unique_ptr<CNRDatabaseConnection> from(g_ClassFactory.CreateDatabaseConnection(source));
+  std::unique_ptr<CNRDatabaseConnection> to(g_ClassFactory.CreateDatabaseConnection(destination));
+  const int sent = from->GetRecordsCountTable(structure->m_Tables[0], drSource, nullptr);
+  const int arrived = to->GetRecordsCountTable(target->m_Tables[0], drDestination, nullptr);
+  if (sent == 0 || arrived != sent) {
+    std::fprintf(stderr, "  %d of %d rows arrived\n", arrived, sent);
+    return -1;
+  }
   return seconds;
 }
 
@@ -172,7 +181,10 @@ double Measure(const char* what, int rows, const std::function<double()>& run) {
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!got) return -1;
+  if (!got || result[0] < 0) {
+    std::printf("  %-34s failed\n", what);
+    return -1;
+  }
   std::printf("  %-34s %9.2f s %12.0f rows/s   peak %8.1f MB\n", what, result[0], rows / result[0], result[1] / 1024.0);
   return result[0];
 }
@@ -191,7 +203,7 @@ int main(int argc, char** argv) {
 
   for (int rows : sizes) {
     const std::u16string source = nr::Format(u"SRC%d", rows);
-    const std::u16string db2Name = nr::Format(u"DBT%d", rows);
+    const std::u16string db2Name = nr::Format(u"DB%d", rows % 1000000);  // DB2 names hold at most 8 characters
     std::printf("%d rows (INT key, BIGINT, DECIMAL(31,10), DATETIME2(6), NVARCHAR(60), FLOAT), pages of %d rows\n",
                 rows, kPageRows);
     Measure("making the source", rows, [&] {
