@@ -72,7 +72,7 @@ std::u16string CNRMSSQLRecordset::KeyCondition(const Row& row, bool sqlite, std:
     if (!where.empty()) where += u" AND ";
     const CNRVariant& v = row[p];
     std::u16string column = sqlite ? QuoteName(f->GetName()) : BracketName(f->GetName());
-    if (v.IsNULL()) {
+    if (v.IsNULL() && v.GetType() != dtBinary) {  // an empty binary is a value
       where += column + u" IS NULL";
     } else if (sqlite) {
       where += column + u" = ?";
@@ -219,6 +219,7 @@ int CNRMSSQLRecordset::DeleteRecord() {
   });
   m_LastChange = {Change::kDelete, row, {}, std::vector<bool>(row.size(), true)};
   m_Rows.erase(m_Rows.begin() + static_cast<std::ptrdiff_t>(m_nPosition));
+  m_bCurrentDeleted = true;
   m_nMode = kNone;
   return 1;
 }
@@ -276,11 +277,15 @@ std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
 
 namespace {
 MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
-  if (!value || value->IsNULL() || value->GetType() == dtNone) return MsValue::Null();
+  // An empty binary value reads as null in a variant but keeps its type: it is no NULL.
+  if (!value || value->GetType() == dtNone || (value->IsNULL() && value->GetType() != dtBinary))
+    return MsValue::Null();
   auto cls = nr::mssql::ValueClassOf(type);
   if (cls == nr::mssql::MsValueClass::Binary || value->GetType() == dtBinary) {
+    // Bytes as the readers hand them out (raw data), else those given as a separate binary.
     std::uint32_t length = 0;
-    const std::uint8_t* bytes = value->GetBinary(length);
+    const std::uint8_t* bytes = value->GetType() == dtBinary ? value->GetRawData(length) : nullptr;
+    if (!bytes || length == 0) bytes = value->GetBinary(length);
     if (cls == nr::mssql::MsValueClass::Binary)
       return MsValue::Blob(bytes ? std::vector<std::uint8_t>(bytes, bytes + length) : std::vector<std::uint8_t>());
   }

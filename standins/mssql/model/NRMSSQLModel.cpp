@@ -91,7 +91,7 @@ bool CNRMSSQLIndexInfo::operator==(CNRObjectInfo& other) {
 }
 
 std::u16string MsSqlLiteral(const CNRVariant* value) {
-  if (!value || value->IsNULL()) return u"NULL";
+  if (!value || (value->IsNULL() && value->GetType() != dtBinary)) return u"NULL";  // an empty binary is 0x
   switch (value->GetType()) {
     case dtNumber:
     case dtBoolean: {
@@ -101,7 +101,8 @@ std::u16string MsSqlLiteral(const CNRVariant* value) {
     }
     case dtBinary: {
       std::uint32_t length = 0;
-      const std::uint8_t* bytes = value->GetBinary(length);
+      const std::uint8_t* bytes = value->GetRawData(length);  // as the readers hand them out
+      if (!bytes || length == 0) bytes = value->GetBinary(length);
       static const char16_t* hex = u"0123456789ABCDEF";
       std::u16string out = u"0x";
       for (std::uint32_t i = 0; bytes && i < length; ++i) {
