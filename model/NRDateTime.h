@@ -20,9 +20,10 @@ class CNRDateTime {
     return value;
   }
 
-  // Sets the value and returns true; an out-of-range part (years 100 to 9999) makes it invalid.
+  // Sets the value and returns true; an out-of-range part (years 1 to 9999, the range of DB2
+  // and of MS SQL Server DATE and DATETIME2) makes it invalid.
   bool SetDateTime(int year, int month, int day, int hour, int minute, int second) {
-    const bool ok = year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+    const bool ok = year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
                     day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
                     second >= 0 && second <= 59;
     status_ = ok ? valid : invalid;

@@ -62,9 +62,10 @@ constexpr TypeRow kTypeRows[] = {
     {u"GEOGRAPHY", u"CLOB", nullptr, LengthRule::Source, 0},
     {u"UNIQUEIDENTIFIER", u"VARCHAR", nullptr, LengthRule::Fixed, 38},
     {u"HIERARCHYID", u"VARCHAR", nullptr, LengthRule::Fixed, 100},
-    // Binary columns of a bounded length travel as character columns.
-    {u"BINARY", u"VARCHAR", nullptr, LengthRule::Source, 0},
-    {u"VARBINARY", u"VARCHAR", u"BLOB", LengthRule::Source, 0},
+    // Binary columns of a bounded length travel as character columns that hold bytes: as text
+    // the bytes would not survive.
+    {u"BINARY", kCharForBitData, nullptr, LengthRule::Source, 0},
+    {u"VARBINARY", kVarcharForBitData, u"BLOB", LengthRule::Source, 0},
     {u"SQL_VARIANT", u"BLOB", nullptr, LengthRule::Source, 0},
     {u"NTEXT", u"CLOB", nullptr, LengthRule::Fixed, 2000000000},
 };

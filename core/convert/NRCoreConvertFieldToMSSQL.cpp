@@ -24,6 +24,9 @@ struct TypeRow {
 };
 
 constexpr std::int32_t kMaxLength = -1;  // (max)
+constexpr std::int32_t kMaxFixedVarchar = 8000;  // longer VARCHARs are VARCHAR(MAX)
+constexpr std::int32_t kDB2DefaultTimestampDigits = 6;
+constexpr std::int32_t kMaxDatetime2Digits = 7;
 
 // Compared in this order with the upper-cased source type; the first equal row wins. The
 // graphic (double-byte) types land on the non-Unicode types, and character large objects on
@@ -54,7 +57,8 @@ constexpr TypeRow kTypeRows[] = {
     {u"DOUBLE", u"FLOAT"},
     {u"DATE", u"DATETIME"},
     {u"TIME", u"TIME"},
-    {u"TIMESTAMP", u"DATETIME"},
+    // DATETIME keeps only 3.33 ms: DATETIME2 keeps the digits of the TIMESTAMP (scale below).
+    {u"TIMESTAMP", u"DATETIME2"},
     {u"XML", u"XML"},
 };
 
@@ -70,6 +74,11 @@ CNRFieldInfo* CNRCoreConvertField::ConvertDB2ToMSSQL(CNRFieldInfo* field) {
   // MS SQL Server rejects these types with a length of 0, and the table would not be made.
   if (known && row->length == LengthRule::Max) length = kMaxLength;
   if (known && row->length == LengthRule::Source && field->GetSQLLength() > 0) length = field->GetSQLLength();
+  // The server refuses a VARCHAR above 8000 characters; (MAX) holds every DB2 length.
+  if (newType == u"VARCHAR" && length > kMaxFixedVarchar) length = kMaxLength;
+  std::int32_t scale = field->GetSQLScale();
+  if (type == u"TIMESTAMP")  // fractional digits: DB2's default 6 when none is given, at most 7
+    scale = std::min(scale > 0 ? scale : kDB2DefaultTimestampDigits, kMaxDatetime2Digits);
   const int nullable = nr_convert::IsInSelectedPrimaryKey(field) ? 0 : field->GetNULLable();
 
   auto result = std::make_unique<CNRMSSQLFieldInfo>();
@@ -80,7 +89,7 @@ CNRFieldInfo* CNRCoreConvertField::ConvertDB2ToMSSQL(CNRFieldInfo* field) {
   result->SetSrcTypeString(field->GetSrcTypeString());
   result->SetSQLType(newType);
   result->SetSQLLength(length);
-  result->SetSQLScale(field->GetSQLScale());
+  result->SetSQLScale(scale);
   result->SetNULLable(nullable);
   result->SetDefault(field->GetDefault(), std::u16string());
   return result.release();

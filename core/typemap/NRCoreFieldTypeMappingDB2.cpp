@@ -21,10 +21,11 @@ constexpr _FIELDTYPESMAP kRows[] = {
     {u"BIGINT", 3, 8, 1, 1, -1, 1, 1, 1},
     {u"DATE", 5, 4, 1, 1, -1, 0, 0, 1},
     {u"TIME", 5, 3, 1, 1, -1, 0, 0, 1},
-    {u"TIMESTAMP", 5, 10, 6, 6, 9, 0, 0, 1},
+    {u"TIMESTAMP", 5, 10, 6, 6, 12, 0, 0, 1},  // DB2 keeps up to 12 fractional digits
     {u"BLOB", 1, 3, 1, 1, 200000000, 0, 0, 0},
     {u"CLOB", 1, 3, 200000000, 0, 200000000, 0, 0, 0},
-    {u"VARCHAR", 1, 2, 1, 1, 32000, 0, 0, 1},
+    // Bytes in a character column: a plain VARCHAR would hold them as text, which they are not.
+    {u"VARCHAR FOR BIT DATA", 1, 2, 1, 1, 32000, 0, 0, 1},
 };
 
 }  // namespace

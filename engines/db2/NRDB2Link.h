@@ -49,7 +49,8 @@ struct LinkError {
 enum LinkParamType : int {
   lpEmpty = 0, lpSmallInt = 2, lpInteger = 3, lpDouble = 5, lpBoolean = 11, lpDecimal = 14, lpTinyInt = 16,
   lpBigInt = 20, lpChar = 129, lpWChar = 130, lpNumeric = 131, lpDBTime = 134, lpVarChar = 200,
-  lpLongVarChar = 201, lpVarWChar = 202, lpLongVarWChar = 203, lpLongVarBinary = 205,
+  lpLongVarChar = 201, lpVarWChar = 202, lpLongVarWChar = 203, lpLongVarBinary = 205, lpBinary = 128,
+  lpVarBinary = 204,
 };
 
 // One input parameter of a prepared command.

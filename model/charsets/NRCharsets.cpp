@@ -15,7 +15,8 @@ static_assert(std::size(kCharsetTables) == kLastTable - kFirstTable + 1);
 std::shared_ptr<const CNRReverseCharsetTable> BuildReverseTable(int encoding) {
   auto table = std::make_shared<CNRReverseCharsetTable>();
   table->fill('?');
-  const CNRCharsetTable& forward = GetCharsetTable(encoding);
+  // ANSI text narrows through the Windows code page, as it widens.
+  const CNRCharsetTable& forward = encoding == teANSI ? GetAnsiCodePageTable() : GetCharsetTable(encoding);
   // A later byte wins where two bytes map to one code point; unmapped bytes land on index 0,
   // which is never looked up because texts end there.
   for (int byte = 0; byte < 256; ++byte) (*table)[forward[byte]] = static_cast<std::uint8_t>(byte);

@@ -53,7 +53,7 @@ inline CNRTextBuffer& CNRTextBuffer::operator=(CNRTextBuffer&& other) noexcept {
 
 // The table of the single-byte set `encoding` (2 to 26); ISO-8859-1 for every other marker.
 const CNRCharsetTable& GetCharsetTable(int encoding);
-// The Windows "ANSI" code page (windows-1252), used only when ANSI text is widened to UTF-16.
+// The Windows "ANSI" code page (windows-1252): what ANSI text is converted through, either way.
 const CNRCharsetTable& GetAnsiCodePageTable();
 
 // The last few reverse tables built, reused round robin. Safe for concurrent use: a table is

@@ -141,13 +141,18 @@ CNRTextBuffer Utf16ToSingleByte(const char16_t* in, int to) {
   return out;
 }
 
+// ANSI text is the Windows code page (windows-1252) whichever way it is converted.
+const CNRCharsetTable& TextTable(int encoding) {
+  return encoding == teANSI ? GetAnsiCodePageTable() : GetCharsetTable(encoding);
+}
+
 char32_t Widen(const CNRCharsetTable& table, std::uint8_t byte) { return table[byte] ? table[byte] : kUnknown; }
 
 CNRTextBuffer SingleByteToUtf8(const std::uint8_t* in, int from) {
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(in));
   CNRTextBuffer out = CNRTextBuffer::Allocate(4 * length);
   if (out.IsNull()) return out;
-  const CNRCharsetTable& table = GetCharsetTable(from);
+  const CNRCharsetTable& table = TextTable(from);
   std::size_t written = 0;
   for (std::size_t i = 0; i < length; ++i) written += PutUtf8(out.Bytes() + written, Widen(table, in[i]));
   out.Truncate(written);
@@ -158,8 +163,7 @@ CNRTextBuffer SingleByteToUtf16(const std::uint8_t* in, int from) {
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(in));
   CNRTextBuffer out = CNRTextBuffer::Allocate(2 * length);
   if (out.IsNull()) return out;
-  // ANSI text widens through the Windows code page, not through its own table.
-  const CNRCharsetTable& table = from == teANSI ? GetAnsiCodePageTable() : GetCharsetTable(from);
+  const CNRCharsetTable& table = TextTable(from);
   for (std::size_t i = 0; i < length; ++i) out.Units()[i] = static_cast<char16_t>(Widen(table, in[i]));
   return out;
 }
@@ -168,7 +172,7 @@ CNRTextBuffer SingleByteToSingleByte(const std::uint8_t* in, int from, int to) {
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(in));
   CNRTextBuffer out = CNRTextBuffer::Allocate(length);
   if (out.IsNull()) return out;
-  const CNRCharsetTable& table = GetCharsetTable(from);
+  const CNRCharsetTable& table = TextTable(from);
   const auto reverse = GetReverseCharsetTable(to);
   for (std::size_t i = 0; i < length; ++i) out.Bytes()[i] = ToSingleByte(*reverse, Widen(table, in[i]));
   return out;

@@ -111,12 +111,15 @@ TEST_P(VariantCharsetRoundTrip, ThroughUtf16) {
 
 INSTANTIATE_TEST_SUITE_P(AllSingleByteSets, VariantCharsetRoundTrip, testing::Range(int{teANSI}, int{teTIS620} + 1));
 
-TEST(VariantCharsets, AnsiWidensThroughWindows1252ButNarrowsAsLatin1) {
+TEST(VariantCharsets, AnsiIsWindows1252EitherWay) {
   EXPECT_EQ(Widen("\x80\x81\x8A\x9F\xE9", teANSI), u"\u20AC\u0081\u0160\u0178\u00E9");
-  EXPECT_EQ(NarrowTo(u"\u20AC\u00E9\u0081", teANSI), "?\xE9\x81");
-  // Towards UTF-8 and other sets ANSI uses its own (ISO-8859-1) table.
-  EXPECT_EQ(Narrow(ConvertText("\x80", teANSI, teUTF8)), "\xC2\x80");
-  EXPECT_EQ(Narrow(ConvertText("\xE9\x80", teANSI, teCP1250)), "\xE9?");
+  EXPECT_EQ(NarrowTo(u"\u20AC\u00E9\u0081\u0160", teANSI), "\x80\xE9\x81\x8A");
+  EXPECT_EQ(NarrowTo(u"\u0080", teANSI), "?");  // a C1 control that windows-1252 has no byte for
+  // Towards UTF-8 and other sets too: 0x80 is the euro sign, never U+0080.
+  EXPECT_EQ(Narrow(ConvertText("\x80", teANSI, teUTF8)), "\xE2\x82\xAC");
+  EXPECT_EQ(Narrow(ConvertText("\xE2\x82\xAC", teUTF8, teANSI)), "\x80");
+  EXPECT_EQ(Narrow(ConvertText("\xE9\x80", teANSI, teCP1250)), "\xE9\x80");
+  EXPECT_EQ(Narrow(ConvertText("\x80", teCP1250, teANSI)), "\x80");
 }
 
 TEST(VariantCharsets, EuroSignTowardsCyrillicAndCentralEuropeanSets) {

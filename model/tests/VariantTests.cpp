@@ -246,7 +246,10 @@ TEST(Variant, DateTextsReadBack) {
       {u"9999-12-31 23:59:59", CNRDateTime(9999, 12, 31, 23, 59, 59)},
       {u"2024-02-30", unreadable},
       {u"2024-01-02 24:00:00", unreadable},
-      {u"0099-01-01", unreadable},
+      // Years 1 to 9999, as DB2 and MS SQL Server DATE and DATETIME2 take them.
+      {u"0001-01-01", CNRDateTime(1, 1, 1, 0, 0, 0)},
+      {u"0099-12-31 23:59:59", CNRDateTime(99, 12, 31, 23, 59, 59)},
+      {u"0000-12-31", unreadable},
       {u"yesterday", unreadable},
       {u"2024-01-02 03:04:05 x", unreadable},
       {u"", unreadable},
@@ -263,6 +266,7 @@ TEST(Variant, DateTextsReadBack) {
 TEST(Variant, DateTimeFormats) {
   const CNRDateTime value(987, 6, 5, 4, 3, 2);
   EXPECT_EQ(value.Format(), u"0987-06-05 04:03:02");
+  EXPECT_EQ(CNRVariant(CNRDateTime(1, 1, 1, 0, 0, 0), dtDateTime).GetWideString(), std::u16string(u"0001-01-01 00:00:00"));
   EXPECT_EQ(value.Format(u"%d.%m.%Y %% %H%M%S %q"), u"05.06.0987 % 040302 %q");
   EXPECT_EQ(CNRDateTime::Null().Format(), u"");
 }

@@ -31,7 +31,7 @@ std::u16string DateText(double oleDate, DataTypeEnum type) {
   d.hour = p.hour;
   d.minute = p.minute;
   d.second = p.second;
-  d.micros = p.micros;
+  d.picos = static_cast<std::int64_t>(p.micros) * 1000000;
   if (type == adDBDate) return db2::FormatDate(d);
   if (type == adDBTime) return db2::FormatTime(d);
   return db2::FormatTimestamp(d);
@@ -131,8 +131,8 @@ Variant ToVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v) 
     case db2::Value::Kind::Text:
       if (type && (type->kind == db2::TypeKind::Date || type->kind == db2::TypeKind::Time || type->kind == db2::TypeKind::Timestamp)) {
         if (auto p = db2::ParseDateTime(v.AsText())) {
-          if (!p->hasDate) return Variant::Date(OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->micros)));
-          return Variant::Date(OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->micros)));
+          if (!p->hasDate) return Variant::Date(OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
+          return Variant::Date(OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
         }
       }
       return Variant(v.AsText());

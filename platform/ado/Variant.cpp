@@ -218,8 +218,8 @@ double Variant::ToDate() const {
   if (vt_ == VT_BSTR) {
     auto p = db2::ParseDateTime(text_);
     if (!p) Mismatch();
-    if (!p->hasDate) return OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->micros));
-    return OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->micros));
+    if (!p->hasDate) return OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000));
+    return OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000));
   }
   if (vt_ == VT_BYTES || vt_ == VT_NULL) Mismatch();
   return ToDouble();

@@ -1,5 +1,7 @@
 #include "standins/db2/DateTime.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <ctime>
 
@@ -46,21 +48,21 @@ bool ParseTimePart(Scanner& s, DateTimeParts& p, char16_t separatorHint) {
   if (s.Eat(sep)) {
     if (!s.Number(2, 2, p.second)) return false;
     if (s.Eat(u'.') || s.Eat(u',')) {
-      std::int64_t micros = 0;
+      std::int64_t picos = 0;
       int digits = 0;
       while (!s.AtEnd() && s.Peek() >= u'0' && s.Peek() <= u'9') {
         int d = s.Peek() - u'0';
         s.Eat(s.Peek());
-        if (digits < 6) micros = micros * 10 + d;
+        picos = picos * 10 + d;
         ++digits;
         if (digits > 12) return false;
       }
-      for (int i = digits; i < 6; ++i) micros *= 10;
-      p.micros = micros;
+      for (int i = digits; i < 12; ++i) picos *= 10;
+      p.picos = picos;
     }
   }
   p.hasTime = true;
-  if (p.hour == 24 && p.minute == 0 && p.second == 0 && p.micros == 0) return true;  // DB2 allows 24:00:00
+  if (p.hour == 24 && p.minute == 0 && p.second == 0 && p.picos == 0) return true;  // DB2 allows 24:00:00
   return p.hour < 24 && p.minute < 60 && p.second < 60;
 }
 
@@ -142,13 +144,15 @@ std::u16string FormatTime(const DateTimeParts& p) {
   return out;
 }
 
-std::u16string FormatTimestamp(const DateTimeParts& p) {
+std::u16string FormatTimestamp(const DateTimeParts& p, int digits) {
   std::u16string out = FormatDate(p);
   out.push_back(u' ');
   out += FormatTime(p);
+  if (digits <= 0) return out;
+  std::u16string fraction;
+  AppendDigits(fraction, p.picos, 12);
   out.push_back(u'.');
-  AppendDigits(out, p.micros, 6);
-  return out;
+  return out + fraction.substr(0, static_cast<std::size_t>(std::min(digits, 12)));
 }
 
 DateTimeParts Now() {
@@ -163,7 +167,7 @@ DateTimeParts Now() {
   p.hour = local.tm_hour;
   p.minute = local.tm_min;
   p.second = local.tm_sec;
-  p.micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+  p.picos = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000 * 1000000;
   p.hasDate = p.hasTime = true;
   return p;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // DB2 date, time and timestamp values as text: the string forms DB2 accepts, and the
 // canonical forms this server stores ("YYYY-MM-DD", "HH:MM:SS",
-// "YYYY-MM-DD HH:MM:SS.ffffff").
+// "YYYY-MM-DD HH:MM:SS.ffffff", with the column's 0 to 12 fractional digits).
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,7 @@ namespace db2 {
 struct DateTimeParts {
   int year = 1, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0;
-  std::int64_t micros = 0;
+  std::int64_t picos = 0;  // the fraction of a second in 12 digits, DB2's finest
   bool hasDate = false;
   bool hasTime = false;
 };
@@ -24,7 +24,8 @@ std::optional<DateTimeParts> ParseDateTime(std::u16string_view text);
 
 std::u16string FormatDate(const DateTimeParts& p);
 std::u16string FormatTime(const DateTimeParts& p);
-std::u16string FormatTimestamp(const DateTimeParts& p);
+// With `digits` fractional digits (0 to 12; none and no point for 0).
+std::u16string FormatTimestamp(const DateTimeParts& p, int digits = 6);
 // Local time now, for CURRENT TIMESTAMP / DATE / TIME.
 DateTimeParts Now();
 int DaysInMonth(int year, int month);

@@ -169,13 +169,17 @@ std::u16string VarcharFormat(std::u16string_view value, std::u16string_view form
       AppendDigits(out, p.second, 2);
       i += 2;
     } else if (at(u"FF")) {
-      int digits = 6;
+      int digits = 6;  // FF1 to FF12; FF alone is FF6
       i += 2;
-      if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') digits = upper[i++] - u'0';
-      std::u16string micros;
-      AppendDigits(micros, p.micros, 6);
-      micros.resize(static_cast<std::size_t>(digits), u'0');
-      out += micros;
+      if (i + 1 < upper.size() && upper[i] == u'1' && upper[i + 1] >= u'0' && upper[i + 1] <= u'2') {
+        digits = 10 + (upper[i + 1] - u'0');
+        i += 2;
+      } else if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') {
+        digits = upper[i++] - u'0';
+      }
+      std::u16string fraction;
+      AppendDigits(fraction, p.picos, 12);
+      out += fraction.substr(0, static_cast<std::size_t>(digits));
     } else {
       out.push_back(format[i]);
       ++i;

@@ -100,21 +100,12 @@ Db2Error BadDateTime() {
   return MakeError(-180, "22007", u"The syntax of the string representation of a datetime value is incorrect.");
 }
 
-std::int64_t Utf8Length(std::u16string_view text) {
+// Characters as a database with character string units counts them: one per code point, so
+// a text of n characters fits VARCHAR(n) whatever the characters are.
+std::int64_t CharacterLength(std::u16string_view text) {
   std::int64_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c < 0x80) {
-      n += 1;
-    } else if (c < 0x800) {
-      n += 2;
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      n += 4;
-      ++i;
-    } else {
-      n += 3;
-    }
-  }
+  for (std::size_t i = 0; i < text.size(); ++i, ++n)
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
   return n;
 }
 
@@ -306,7 +297,7 @@ Db2Type TypeFromCatalog(std::u16string_view typeName, std::int64_t length, int s
 }
 
 std::int64_t TextLength(const Db2Type& type, std::u16string_view text) {
-  return type.Family() == TypeFamily::Graphic ? static_cast<std::int64_t>(text.size()) : Utf8Length(text);
+  return type.Family() == TypeFamily::Graphic ? static_cast<std::int64_t>(text.size()) : CharacterLength(text);
 }
 
 Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_view column) {
@@ -337,9 +328,12 @@ Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_vie
       return Value::Decimal(ToText(d));
     }
     case TypeKind::Real: {
+      // The range is judged after rounding to single precision: the shortest text of the
+      // largest REAL (3.4028235e+38) lies above it before rounding and must still fit.
       double d = ToDouble(value, column);
-      if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) throw Overflow();
-      return Value::Double(static_cast<double>(static_cast<float>(d)));
+      const float single = static_cast<float>(d);
+      if (std::isfinite(d) && std::isinf(single)) throw Overflow();
+      return Value::Double(static_cast<double>(single));
     }
     case TypeKind::Double: return Value::Double(ToDouble(value, column));
     case TypeKind::Char:
@@ -392,9 +386,9 @@ Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_vie
       DateTimeParts p = ToDateTime(value, column);
       if (!p.hasDate) throw BadDateTime();
       std::int64_t unit = 1;
-      for (int i = type.scale; i < 6; ++i) unit *= 10;
-      p.micros -= p.micros % unit;
-      return Value::Text(FormatTimestamp(p));
+      for (int i = type.scale; i < 12; ++i) unit *= 10;
+      p.picos -= p.picos % unit;
+      return Value::Text(FormatTimestamp(p, type.scale));
     }
     case TypeKind::Xml: return Value::Text(ToCharacter(value, column));
   }

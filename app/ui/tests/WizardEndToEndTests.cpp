@@ -21,6 +21,8 @@
 #include "app/ui/HLVRunWizard.h"
 #include "app/ui/tests/UiTestSupport.h"
 #include "model/NRDatabaseInfo.h"
+#include "model/NRIndexInfo.h"
+#include "model/NRTableInfo.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Server.h"
 #include "standins/db2/Session.h"
@@ -154,6 +156,12 @@ TEST_F(WizardEndToEnd, NewSessionRunsIsSavedAndRunsAgainFromTheSessionsPage) {
     ASSERT_NE(settings.m_pTargetStructure, nullptr);
     EXPECT_EQ(settings.m_pTargetStructure->GetDBType(), 18);
     EXPECT_EQ(wizard.CommandButton(CHLVWizard::kNext)->text(), hlv::LoadQString(4505));
+    // The one customisation DB2 needs, as a user makes it on the customization page: its unique
+    // constraints take no nullable column. Without it Customers is not made, nor the two tables
+    // whose keys reference it, since a table is made whole or not at all.
+    auto* email = settings.m_pTargetStructure->GetTableByName(u"Customers")->GetIndexByName(u"IX_Customers_Email");
+    ASSERT_NE(email, nullptr);
+    email->SetSelected(0);
 
     execution->SetItemText(CHLVStepExecution::kSessionName, QStringLiteral("Demo to DB2"));
     ASSERT_TRUE(execution->IsItemChecked(CHLVStepExecution::kAutoStore));

@@ -106,6 +106,7 @@ struct RoundTrip {
   std::int32_t msLength;
   std::int32_t scale;  // the same on every step
   int nullable;        // the same after both steps
+  std::int32_t msScale = -1;  // back in MS SQL Server, when not the same scale
 };
 
 // What each column becomes in DB2 and back in MS SQL Server.
@@ -114,7 +115,7 @@ const RoundTrip kRoundTrips[] = {
     {u"Customers.Name", u"VARGRAPHIC", 100, u"VARCHAR", 100, 0, 0},    // Unicode lost
     {u"Customers.City", u"VARGRAPHIC", 60, u"VARCHAR", 60, 0, 1},
     {u"Customers.Email", u"VARCHAR", 120, u"VARCHAR", 120, 0, 1},      // survives
-    {u"Customers.Created", u"TIMESTAMP", 0, u"DATETIME", 0, 0, 0},     // survives
+    {u"Customers.Created", u"TIMESTAMP", 0, u"DATETIME2", 0, 0, 0, 6},  // DB2's default 6 digits kept
     {u"Products.ProductID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
     {u"Products.Code", u"VARCHAR", 8, u"VARCHAR", 8, 0, 0},            // fixed length lost
     {u"Products.Title", u"CLOB", -1, u"IMAGE", 0, 0, 0},               // text becomes binary
@@ -126,7 +127,7 @@ const RoundTrip kRoundTrips[] = {
     {u"Orders.OrderID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
     {u"Orders.CustomerID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
     {u"Orders.OrderDate", u"DATE", 0, u"DATETIME", 0, 0, 0},           // gains a time of day
-    {u"Orders.Shipped", u"TIMESTAMP", 0, u"DATETIME", 0, 3, 1},
+    {u"Orders.Shipped", u"TIMESTAMP", 0, u"DATETIME2", 0, 3, 1},
     {u"Orders.Total", u"DECIMAL", 19, u"DECIMAL", 19, 4, 1},           // money becomes decimal
     {u"Orders.Note", u"CLOB", 2000000000, u"IMAGE", 2000000000, 0, 1},
     {u"OrderLines.OrderID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
@@ -195,7 +196,7 @@ TEST_F(DemoRoundTrip, EveryColumnOnBothSteps) {
     EXPECT_EQ(expected.nullable, inDB2->GetNULLable());
     EXPECT_EQ(Utf8(expected.msType), Utf8(back->GetSQLType()));
     EXPECT_EQ(expected.msLength, back->GetSQLLength());
-    EXPECT_EQ(expected.scale, back->GetSQLScale());
+    EXPECT_EQ(expected.msScale >= 0 ? expected.msScale : expected.scale, back->GetSQLScale());
     EXPECT_EQ(expected.nullable, back->GetNULLable());
     // Identity, ID and names survive.
     EXPECT_EQ(original->GetAutoIncrement(), back->GetAutoIncrement());

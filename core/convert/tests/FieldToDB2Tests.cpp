@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{u"geography", -1, 0, u"CLOB", -1, 0},
         TypeCase{u"uniqueidentifier", 16, 0, u"VARCHAR", 38, 0},
         TypeCase{u"hierarchyid", 892, 0, u"VARCHAR", 100, 0},
-        // Kept: bounded binary columns become DB2 character columns.
-        TypeCase{u"binary", 16, 0, u"VARCHAR", 16, 0},
-        TypeCase{u"varbinary", 16, 0, u"VARCHAR", 16, 0},
+        // Bounded binary columns become DB2 character columns that hold bytes.
+        TypeCase{u"binary", 16, 0, u"CHAR FOR BIT DATA", 16, 0},
+        TypeCase{u"varbinary", 16, 0, u"VARCHAR FOR BIT DATA", 16, 0},
         TypeCase{u"varbinary", -1, 0, u"BLOB", -1, 0},
         TypeCase{u"sql_variant", 8016, 0, u"BLOB", 8016, 0},
         TypeCase{u"ntext", 16, 0, u"CLOB", 2000000000, 0},

@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{u"CLOB", 1048576, 0, u"IMAGE", 1048576, 0},
         TypeCase{u"GRAPHIC", 12, 0, u"CHAR", 12, 0},
         TypeCase{u"VARGRAPHIC", 50, 0, u"VARCHAR", 50, 0},
+        // Longer than the server's 8000: the (MAX) form, which the server takes.
+        TypeCase{u"VARCHAR", 8000, 0, u"VARCHAR", 8000, 0},
+        TypeCase{u"VARCHAR", 8001, 0, u"VARCHAR", -1, 0},
+        TypeCase{u"VARGRAPHIC", 16336, 0, u"VARCHAR", -1, 0},
         TypeCase{u"DBCLOB", 4096, 0, u"IMAGE", 4096, 0},
         // Without a declared length these would give DDL that MS SQL Server rejects.
         TypeCase{u"LONG VARGRAPHIC", 16350, 0, u"VARCHAR", -1, 0},
@@ -73,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{u"DOUBLE PRECISION", 0, 0, u"FLOAT", 0, 0},  // stored as DOUBLE
         TypeCase{u"DATE", 0, 0, u"DATETIME", 0, 0},
         TypeCase{u"TIME", 0, 0, u"TIME", 0, 0},
-        TypeCase{u"TIMESTAMP", 0, 6, u"DATETIME", 0, 6},
+        // DATETIME2 keeps the TIMESTAMP's fractional digits, up to the server's 7.
+        TypeCase{u"TIMESTAMP", 0, 6, u"DATETIME2", 0, 6},
+        TypeCase{u"TIMESTAMP", 0, 0, u"DATETIME2", 0, 6},
+        TypeCase{u"TIMESTAMP", 0, 3, u"DATETIME2", 0, 3},
+        TypeCase{u"TIMESTAMP", 0, 12, u"DATETIME2", 0, 7},
         TypeCase{u"XML", 0, 0, u"XML", 0, 0},
         TypeCase{u"BOOLEAN", 5, 1, u"BOOLEAN", 0, 1}));  // no row: passed on, length not needed
 

@@ -118,7 +118,9 @@ TEST(CalendarParse, ReadsTheFormsTheParserHandsIt) {
   EXPECT_EQ(value.Format(), u"2024-02-03 13:45:00");
   ASSERT_TRUE(NRParseCalendarText(u"23:59:59", value));
   EXPECT_EQ(value.Format(), u"1899-12-30 23:59:59");
-  EXPECT_FALSE(NRParseCalendarText(u"0099-01-01", value));  // before the calendar's years
+  ASSERT_TRUE(NRParseCalendarText(u"0099-01-01", value));  // years 1 to 9999, as the servers take them
+  EXPECT_EQ(value.Format(), u"0099-01-01 00:00:00");
+  EXPECT_FALSE(NRParseCalendarText(u"0000-01-01", value));
   EXPECT_FALSE(NRParseCalendarText(u"01-02-24", value));    // two-digit years are not guessed
   EXPECT_FALSE(NRParseCalendarText(u"24:00", value));
   EXPECT_FALSE(NRParseCalendarText(u"2024-02-29 10:00 11:00", value));

@@ -27,7 +27,8 @@ void ExpectSameRowCounts(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectio
 }
 
 // DB2 makes a unique index as a UNIQUE constraint, which takes no nullable column: as the
-// demo converts, one index of one table fails and the rest is created.
+// demo converts, one index of one table fails. A table is made whole or not at all, so that
+// table and the tables whose keys reference it are missing; the others are done.
 TEST_F(DemoCopy, EngineErrorInOneTableLeavesTheOtherTablesDone) {
   auto demo = MakeDemo(u"demohost", u"Demo");
   auto source = ReadStructure(demo.get());
@@ -37,12 +38,21 @@ TEST_F(DemoCopy, EngineErrorInOneTableLeavesTheOtherTablesDone) {
 
   TestCopy copy;
   ASSERT_EQ(Run(copy, demo.get(), db2.get(), target.get(), source.get()), orCompletedWithErrors) << Recorder::Dump();
-  ASSERT_EQ(Recorder::errors.size(), 1u) << Recorder::Dump();
+  ASSERT_FALSE(Recorder::errors.empty()) << Recorder::Dump();
   EXPECT_NE(Recorder::errors[0].find(u"SQL0542N"), std::u16string::npos);
+  // Every later error is about a missing table: its structure, its rows or its deletion pass.
+  for (std::size_t i = 1; i < Recorder::errors.size(); ++i) {
+    const std::u16string& error = Recorder::errors[i];
+    bool missing = false;
+    for (const char16_t* table : {u"Customers", u"Orders", u"OrderLines"}) missing |= error.find(table) != std::u16string::npos;
+    EXPECT_TRUE(missing) << nr::ToUtf8(error);
+  }
   EXPECT_TRUE(Recorder::HasOperation(u"Process completed, but several errors occurred during operation."));
 
-  target->GetTableByName(u"Customers")->GetIndexByName(u"IX_Customers_Email")->SetSelected(0);
-  EXPECT_EQ(CatalogLines(*ReadStructure(db2.get())), CatalogLines(*target));
+  auto made = ReadStructure(db2.get());
+  for (const char16_t* missing : {u"Customers", u"Orders", u"OrderLines"})
+    EXPECT_EQ(made->GetTableByName(missing), nullptr) << nr::ToUtf8(missing);
+  ASSERT_NE(made->GetTableByName(u"Products"), nullptr);
 }
 
 TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {

@@ -8,7 +8,7 @@ using namespace rowtest;
 namespace {
 
 // Every MS SQL Server type whose DB2 counterpart holds all its values, at its limits. The
-// extremes that the engines still lose wait in the disabled test at the end.
+// extremes that the engines once lost have their own test at the end.
 const char16_t* const kMSSQLTable =
     u"CREATE TABLE [Extremes] ("
     u" [Id] INT NOT NULL PRIMARY KEY, [Big] BIGINT NULL, [Small] SMALLINT NULL, [Tiny] TINYINT NULL, [Flag] BIT NULL,"
@@ -100,17 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Directions, ValueCopy,
                                          Direction{"DB2ToAzure", dbDB2, dbMSSQLAzure}),
                          [](const testing::TestParamInfo<Direction>& info) { return std::string(info.param.name); });
 
-// Extreme values that an engine or a conversion still changes, outside the copy path; the
-// test is enabled once they are mended:
-// - the MS SQL Server stand-in reads FLOAT with 15 significant digits, so the largest double
-//   reaches DB2 as Infinity;
-// - MONEY converts to a DB2 DECIMAL without its four decimals;
-// - the DB2 engine reads a DATE before the year 100 as NULL;
-// - the MS SQL Server stand-in writes binary values from the wrong buffer, so CLOB and BLOB
-//   values from DB2 (IMAGE columns) arrive as NULL.
-class ValueCopyWaiting : public RowFixture {};
+// Extreme values that an engine or a conversion once changed: the largest double, MONEY's four
+// decimals, a DATE of the year 1, and CLOB and BLOB values written into IMAGE columns.
+class ValueCopyExtremes : public RowFixture {};
 
-TEST_F(ValueCopyWaiting, DISABLED_ExtremesWaitingForEngineFixes) {
+TEST_F(ValueCopyExtremes, ExtremesOnceChangedArriveWhole) {
   Side mssql = MakeSide(dbMSSQL, u"SRCDB");
   Side db2 = MakeSide(dbDB2, u"DSTDB");
   mssql.Sql(u"CREATE TABLE [W] ([Id] INT NOT NULL PRIMARY KEY, [Money] MONEY NULL, [Dbl] FLOAT NULL, [Day] DATE NULL);"
@@ -128,7 +122,8 @@ TEST_F(ValueCopyWaiting, DISABLED_ExtremesWaitingForEngineFixes) {
   insert->Bind(2, db2::Value::Blob({0x00, 0xFF, 0x00}));
   insert->Execute();
   ASSERT_EQ(Run(db2, back), orSuccess) << Record::Errors();
-  EXPECT_EQ(ReadRows(back.params.get(), u"LOBS"), ReadRows(db2.params.get(), u"LOBS"));
+  // CLOB becomes IMAGE: the text arrives as its UTF-8 bytes.
+  EXPECT_EQ(ReadRows(back.params.get(), u"LOBS"), (Rows{{"1", "0x6C6F6E67", "0x00FF00"}}));
 }
 
 }  // namespace

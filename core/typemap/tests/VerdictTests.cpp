@@ -29,7 +29,7 @@ TEST(Verdict, ChangesOfTypeAndLength) {
       {"DB2", u"INTEGER", -1, 1, u"BIGINT", u"", nrteCorrect},
       {"DB2", u"INTEGER", -1, 1, u"DECIMAL", u"", nrteIdentityLost},
       {"DB2", u"INTEGER", -1, 0, u"VARCHAR", u"11", nrteCorrect},
-      {"DB2", u"BLOB", 1000, 0, u"VARCHAR", u"1000", nrteTypeNarrower},
+      {"DB2", u"BLOB", 1000, 0, u"VARCHAR FOR BIT DATA", u"1000", nrteTypeNarrower},
       {"DB2", u"VARCHAR", 20, 0, u"VARGRAPHIC", u"20", nrteCorrect},
       {"DB2", u"VARCHAR", 20, 0, u"VARGRAPHIC", u"19", nrteTypeNarrower},
       {"DB2", u"VARCHAR", 20, 0, u"VARCHAR", u"25", nrteCorrect},

@@ -1,5 +1,7 @@
 #include "engines/db2/live/NRDB2DatabaseInfo.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engines/db2/NRDB2Exception.h"
@@ -35,6 +37,47 @@ std::vector<std::u16string> SplitNames(const std::u16string& text) {
     rest = nr::TrimLeft(rest.substr(blank));
   }
   return names;
+}
+
+// A catalog column list split by known column names, so that a name holding a separator ("A-B",
+// "A B") stays whole. Index lists put "+" or "-" before each name; key lists put blanks between
+// them. Gives nothing when the list is not made of known names.
+using SignedName = std::pair<char16_t, std::u16string>;
+bool SplitKnown(const std::u16string& text, std::size_t pos, const std::vector<std::u16string>& known, bool signs,
+                std::vector<SignedName>& out) {
+  char16_t sign = u' ';
+  if (signs) {
+    if (pos == text.size()) return true;
+    if (text[pos] != u'+' && text[pos] != u'-') return false;
+    sign = text[pos++];
+  } else {
+    while (pos < text.size() && text[pos] == u' ') ++pos;
+    if (pos == text.size()) return true;
+  }
+  for (const std::u16string& name : known) {  // longest first
+    const std::size_t end = pos + name.size();
+    if (name.empty() || text.compare(pos, name.size(), name) != 0) continue;
+    const bool boundary = end == text.size() || (signs ? text[end] == u'+' || text[end] == u'-' : text[end] == u' ');
+    if (!boundary) continue;
+    out.emplace_back(sign, name);
+    if (SplitKnown(text, end, known, signs, out)) return true;
+    out.pop_back();
+  }
+  return false;
+}
+
+std::optional<std::vector<SignedName>> SplitByNames(const std::u16string& text, std::vector<std::u16string> known,
+                                                     bool signs) {
+  std::sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  std::vector<SignedName> out;
+  if (!SplitKnown(signs ? text : nr::TrimRight(text), 0, known, signs, out)) return std::nullopt;
+  return out;
+}
+
+std::vector<std::u16string> NamesOf(const std::vector<SignedName>& names) {
+  std::vector<std::u16string> out;
+  for (const auto& [sign, name] : names) out.push_back(name);
+  return out;
 }
 
 ForeignActions RuleAction(const std::u16string& rule, ForeignActions current) {
@@ -174,6 +217,17 @@ void CNRDB2TableInfo::CreateIndexes() {
       index->SetUnique(StartsWith(rule, u'U') ? 1 : 0);
       index->SetSystemRequired(nrdb2::ValueInteger(row.Value(u"SYSTEM_REQUIRED")) != 0 ? 1 : 0);
       const std::u16string columns = ValueText(row.Value(u"COLNAMES"));
+      if (auto names = SplitByNames(columns, FieldNames(), true)) {
+        for (const auto& [sign, name] : *names) {
+          auto column = std::make_unique<CNRDB2IndexFieldInfo>();
+          column->SetFieldName(name);
+          if (sign == u'-') column->SetOrder(0);
+          index->m_IndexFields.Add(std::move(column));
+        }
+        index->SetTable(this);
+        m_Indexes.Add(std::move(index));
+        return;
+      }
       for (std::size_t start = columns.find_first_of(u"+-"); start != std::u16string::npos;) {
         const auto next = columns.find_first_of(u"+-", start + 1);
         auto column = std::make_unique<CNRDB2IndexFieldInfo>();
@@ -186,6 +240,25 @@ void CNRDB2TableInfo::CreateIndexes() {
       m_Indexes.Add(std::move(index));
     });
   });
+}
+
+std::vector<std::u16string> CNRDB2TableInfo::FieldNames() {
+  std::vector<std::u16string> names;
+  for (CNRFieldInfo* field : m_Fields)
+    if (field) names.push_back(field->GetSrcName());
+  return names;
+}
+
+// The column names of another table of the schema, by the same catalog query as the fields.
+std::vector<std::u16string> CNRDB2TableInfo::ColumnNamesOf(const std::u16string& table) {
+  std::vector<std::u16string> names;
+  auto rows = Connection().Execute(nr::Format(
+      u"SELECT COLUMNS.COLNAME, COLUMNS.TYPENAME, COLUMNS.LENGTH, COLUMNS.SCALE, COLUMNS.\"DEFAULT\", "
+      u"COLUMNS.\"NULLS\", COLUMNS.\"IDENTITY\"\t\tFROM SYSCAT.COLUMNS AS COLUMNS WHERE COLUMNS.TABNAME = '%s' AND "
+      u"COLUMNS.TABSCHEMA = '%s' ORDER BY COLUMNS.COLNO ASC",
+      nrdb2::DoubleApostrophes(table), nrdb2::DoubleApostrophes(Connection().GetDatabaseSchema())));
+  LinkCall([&] { WalkRows(*rows, [&](nrdb2::LinkRows& row) { names.push_back(ValueText(row.Value(u"COLNAME"))); }); });
+  return names;
 }
 
 void CNRDB2TableInfo::CreateForeignKeys() {
@@ -202,8 +275,16 @@ void CNRDB2TableInfo::CreateForeignKeys() {
       key->SetRefTableName(ValueText(row.Value(u"REFTABNAME")));
       key->SetActionUpdate(RuleAction(ValueText(row.Value(u"UPDATERULE")), key->GetActionUpdate()));
       key->SetActionDelete(RuleAction(ValueText(row.Value(u"DELETERULE")), key->GetActionDelete()));
-      const auto columns = SplitNames(ValueText(row.Value(u"FK_COLNAMES")));
-      const auto refColumns = SplitNames(ValueText(row.Value(u"PK_COLNAMES")));
+      const std::u16string fkText = ValueText(row.Value(u"FK_COLNAMES")), pkText = ValueText(row.Value(u"PK_COLNAMES"));
+      auto fk = SplitByNames(fkText, FieldNames(), false);
+      const auto columns = fk ? NamesOf(*fk) : SplitNames(fkText);
+      auto refColumns = SplitNames(pkText);
+      // Names with blanks split apart: the referenced table's own names tell them.
+      if (refColumns.size() != columns.size()) {
+        const std::u16string refTable = key->GetRefTableName();
+        if (auto pk = SplitByNames(pkText, refTable == GetSrcName() ? FieldNames() : ColumnNamesOf(refTable), false))
+          refColumns = NamesOf(*pk);
+      }
       for (std::size_t i = 0; i < columns.size() && i < refColumns.size(); ++i) {
         auto pair = std::make_unique<CNRDB2ForeignKeyFieldInfo>();
         pair->SetFieldName(columns[i]);

@@ -3,6 +3,7 @@
 // indexes and foreign keys from the DB2 catalog.
 
 #include <string>
+#include <vector>
 
 #include "engines/db2/NRDB2Module.h"
 #include "model/NRDatabaseInfo.h"
@@ -49,6 +50,8 @@ class NRDB2_EXPORT CNRDB2TableInfo : public CNRTableInfo {
   void CreateFields();
   void CreateIndexes();
   void CreateForeignKeys();
+  std::vector<std::u16string> FieldNames();
+  std::vector<std::u16string> ColumnNamesOf(const std::u16string& table);
 
  private:
   CNRDB2DatabaseConnection& Connection();

@@ -94,7 +94,10 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   void UpdateAddNewParam();
   void UpdateAddBulkParam();
   void InsertBulk(const CNRVariant* const* rows, int count);
-  void PrepareInsert(PreparedInsert& insert, const CNRVariant* buffer, int rows);
+  // The columns a row writes: the selected ones, less an identity column left null and a column
+  // that still holds a default the server computes (CURRENT DATE ...).
+  std::vector<std::size_t> RowColumns(const CNRVariant* row);
+  void PrepareInsert(PreparedInsert& insert, std::vector<std::size_t> columns, int rows);
   nrdb2::LinkParameter CreateParametr(CNRVariant& value, CNRField* field);
   static int SetParameterType(nrdb2::LinkParameter& parameter, CNRField* field);
   static nrdb2::LinkValue ConvertVariants(CNRVariant& value);

@@ -9,6 +9,7 @@
 #include "engines/db2/live/NRDB2Recordset.h"
 #include "engines/db2/live/NRDB2Table.h"
 #include "engines/db2/live/NRDB2Values.h"
+#include "engines/db2/model/NRDB2FieldInfo.h"
 #include "engines/db2/NRDB2Sql.h"
 #include "model/NRFieldInfo.h"
 #include "platform/text/Format.h"
@@ -29,6 +30,21 @@ std::vector<std::uint8_t> BytesOf(const CNRVariant& value) {
   std::uint32_t length = 0;
   const std::uint8_t* data = value.GetRawData(length);
   return data ? std::vector<std::uint8_t>(data, data + length) : std::vector<std::uint8_t>();
+}
+
+// The clock time of a date-time with a zone offset ("... +02:00", "...Z"), as a cast to a
+// type without zone keeps it; other texts as they are.
+std::u16string ClockTime(std::u16string text) {
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+  auto digit = [&](std::size_t i) { return text[i] >= u'0' && text[i] <= u'9'; };
+  const std::size_t n = text.size();
+  if (n >= 7 && (text[n - 6] == u'+' || text[n - 6] == u'-') && digit(n - 5) && digit(n - 4) && text[n - 3] == u':' &&
+      digit(n - 2) && digit(n - 1) && (text[n - 7] == u' ' || digit(n - 7)))
+    text.resize(n - 6);
+  else if (n >= 2 && text[n - 1] == u'Z' && digit(n - 2))
+    text.resize(n - 1);
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+  return text;
 }
 
 // A failure while inserting: the code is the provider's error number when it has one.
@@ -120,13 +136,10 @@ LinkValue CNRDB2Recordset::ConvertVariants(CNRVariant& value) {
       auto bytes = BytesOf(value);
       return bytes.empty() ? LinkValue() : LinkValue::Bytes(std::move(bytes));
     }
-    case dtText: {
-      std::u16string text = TextOf(value);
-      return LinkValue::Text(text.empty() ? u" " : text);  // documented: an empty text is written as one blank
-    }
+    case dtText: return LinkValue::Text(TextOf(value));  // an empty text stays empty, never a blank
     case dtNumber:
     case dtBoolean: return LinkValue::Decimal(nrdb2::DecimalText(TextOf(value)));
-    case dtDateTime: return LinkValue::Date(TextOf(value));
+    case dtDateTime: return LinkValue::Date(ClockTime(TextOf(value)));
     default: throw CNRDB2Exception(u"Unknown value type.", 0);
   }
 }
@@ -167,6 +180,9 @@ int CNRDB2Recordset::SetParameterType(LinkParameter& parameter, CNRField* field)
       {u"LONG VARGRAPHIC", nrdb2::lpLongVarWChar}, {u"CLOB", nrdb2::lpLongVarWChar},
       {u"DATALINK", nrdb2::lpVarChar},  {u"DBCLOB", nrdb2::lpLongVarChar},  {u"BLOB", nrdb2::lpLongVarBinary},
       {u"XML", nrdb2::lpLongVarChar},   {u"UNIQUEIDENTIFIER", nrdb2::lpChar},
+      // Bytes in character columns, and DB2's own binary strings.
+      {kCharForBitData, nrdb2::lpBinary}, {kVarcharForBitData, nrdb2::lpVarBinary}, {u"BINARY", nrdb2::lpBinary},
+      {u"VARBINARY", nrdb2::lpVarBinary},
   };
   parameter.type = nrdb2::lpEmpty;
   const std::u16string type = field ? field->GetSQLType() : std::u16string();
@@ -183,13 +199,16 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
   parameter.type = type;
   parameter.size = 10;
   auto byteOf = [](std::int32_t n) { return static_cast<std::uint8_t>(n); };
-  if (value.IsNULL() && type != nrdb2::lpLongVarBinary) {
+  if (value.IsNULL()) {
     if (column.numberDescription && type != nrdb2::lpInteger) {
       parameter.scale = byteOf(column.scale);
       parameter.precision = byteOf(column.length);
     }
-    // Documented: a null for a NOT NULL column is sent as 0.
-    parameter.value = column.nullable ? LinkValue::Null() : LinkValue::Int(0);
+    // Documented: a null for a NOT NULL column is sent as 0 (as an empty value for a BLOB). A
+    // null for a nullable BLOB stays a null: an empty value would differ from its source.
+    const bool bytes = type == nrdb2::lpLongVarBinary || type == nrdb2::lpBinary || type == nrdb2::lpVarBinary;
+    const LinkValue none = bytes ? LinkValue::Text(u"") : LinkValue::Int(0);
+    parameter.value = column.nullable ? LinkValue::Null() : none;
     return parameter;
   }
   std::u16string text = TextOf(value);
@@ -197,7 +216,7 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
   // Binary data is empty by its length: read as text it ends at its first zero byte.
   const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();
   if (empty && (kind == dtText || kind == dtBinary)) {
-    parameter.value = LinkValue::Text(u"");  // documented: a null BLOB is written as an empty value
+    parameter.value = LinkValue::Text(u"");
     return parameter;
   }
   switch (kind) {
@@ -209,6 +228,7 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
     }
     case dtText:
     case dtDateTime: {
+      if (column.dataType == dtDateTime) text = ClockTime(std::move(text));
       if (column.isTime) text = text.substr(0, text.find(u'.'));
       parameter.size = std::max<std::int32_t>(parameter.size, static_cast<std::int32_t>(text.size()));
       parameter.value = LinkValue::Text(text);
@@ -257,21 +277,46 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
   return parameter;
 }
 
-// Builds the statement for `rows` rows: the columns are fixed by the buffer given now.
-void CNRDB2Recordset::PrepareInsert(PreparedInsert& insert, const CNRVariant* buffer, int rows) {
+namespace {
+
+bool IsSpecialRegister(const CNRVariant& value) {
+  const char16_t* text = value.GetWideString();
+  if (!text) return false;
+  const std::u16string name = nr::ToUpper(nr::Trim(text));
+  for (const char16_t* special : {u"CURRENT DATE", u"CURRENT TIME", u"CURRENT TIMESTAMP", u"CURRENT_DATE",
+                                  u"CURRENT_TIME", u"CURRENT_TIMESTAMP"})
+    if (name == special) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::size_t> CNRDB2Recordset::RowColumns(const CNRVariant* row) {
+  std::vector<std::size_t> columns;
+  const auto& plans = Columns();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(m_nFieldCount, 0)) && i < plans.size(); ++i) {
+    const ColumnPlan& column = plans[i];
+    if (!column.present || !column.selected) continue;
+    if (column.autoIncrement && row[i].IsNULL()) continue;  // DB2 generates the values of an identity column left out
+    // A default the server computes, copied in by AddNew and never replaced: the server writes it.
+    if (IsSpecialRegister(row[i]) && !column.defaultValue.IsNULL() &&
+        std::u16string(row[i].GetWideString()) == column.defaultValue.GetWideString())
+      continue;
+    columns.push_back(i);
+  }
+  return columns;
+}
+
+// Builds the statement for `rows` rows (0: the one-row form) over the given columns.
+void CNRDB2Recordset::PrepareInsert(PreparedInsert& insert, std::vector<std::size_t> columnList, int rows) {
   insert.Release();
   std::u16string columns, markers;
-  const auto& plans = Columns();
-  for (int i = 0; i < m_nFieldCount && static_cast<std::size_t>(i) < plans.size(); ++i) {
-    const ColumnPlan& column = plans[static_cast<std::size_t>(i)];
-    if (!column.present || !column.selected) continue;
-    if (column.autoIncrement && (static_cast<std::size_t>(i) >= m_RowBuffer.size() || buffer[i].IsNULL()))
-      continue;  // DB2 generates the values of an identity column left out
+  for (std::size_t i : columnList) {
     if (!columns.empty()) columns += u",", markers += u",";
-    columns += nrdb2::QuoteName(m_pTable->GetFieldName(i));
+    columns += nrdb2::QuoteName(m_pTable->GetFieldName(static_cast<int>(i)));
     markers += u"?";
-    insert.columns.push_back(static_cast<std::size_t>(i));
   }
+  insert.columns = std::move(columnList);
   std::u16string sql;
   if (rows == 0) {
     sql = nr::Format(u"INSERT INTO %s (%s) VALUES (%s)", m_pTable->GetDB2TableName(), columns, markers);
@@ -288,7 +333,9 @@ void CNRDB2Recordset::PrepareInsert(PreparedInsert& insert, const CNRVariant* bu
 void CNRDB2Recordset::UpdateAddNewParam() {
   if (!m_pTable || !m_pConnection) throw CNRDB2Exception(u"Connection is not established.", 0);
   try {
-    if (!m_RowInsert.prepared) PrepareInsert(m_RowInsert, m_RowBuffer.data(), 0);
+    // Each row writes the columns it sets: a row that differs from the prepared one prepares anew.
+    std::vector<std::size_t> columns = RowColumns(m_RowBuffer.data());
+    if (!m_RowInsert.prepared || columns != m_RowInsert.columns) PrepareInsert(m_RowInsert, std::move(columns), 0);
     const auto& plans = Columns();
     std::vector<LinkParameter> parameters;
     parameters.reserve(m_RowInsert.columns.size());
@@ -316,7 +363,15 @@ void CNRDB2Recordset::UpdateAddBulkParam() {
 
 void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
   try {
-    if (!m_BulkInsert.prepared || m_BulkInsert.rows != count) PrepareInsert(m_BulkInsert, m_RowBuffer.data(), count);
+    // One statement for the bulk: a column any of its rows writes.
+    std::vector<bool> used(Columns().size(), false);
+    for (int k = 0; k < count; ++k)
+      for (std::size_t j : RowColumns(rows[k])) used[j] = true;
+    std::vector<std::size_t> columns;
+    for (std::size_t j = 0; j < used.size(); ++j)
+      if (used[j]) columns.push_back(j);
+    if (!m_BulkInsert.prepared || m_BulkInsert.rows != count || columns != m_BulkInsert.columns)
+      PrepareInsert(m_BulkInsert, std::move(columns), count);
     const auto& plans = Columns();
     std::vector<LinkParameter> parameters;
     parameters.reserve(static_cast<std::size_t>(count) * m_BulkInsert.columns.size());

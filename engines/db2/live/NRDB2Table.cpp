@@ -130,6 +130,8 @@ std::u16string CNRDB2Table::GetDB2TableFieldEnum() {
     const std::u16string type = field->GetSQLType();
     if (nr::EqualsNoCase(type, u"XML"))
       list += nr::Format(u"XMLSERIALIZE(%s AS CLOB)", name);
+    else if (nr::EqualsNoCase(type, u"TIMESTAMP") && field->GetSQLScale() > 6)  // FF alone gives 6 digits
+      list += nr::Format(u"VARCHAR_FORMAT(%s, 'YYYY-MM-DD HH24:MI:SS.FF%d')", name, field->GetSQLScale());
     else if (nr::EqualsNoCase(type, u"TIMESTAMP"))
       list += nr::Format(u"VARCHAR_FORMAT(%s, 'YYYY-MM-DD HH24:MI:SS.FF')", name);
     else if (nr::EqualsNoCase(type, u"TIME"))

@@ -84,22 +84,33 @@ int CNRDB2TableSet::AddTableEx(CNRTableInfo* table, int) {
   if (!m_pConnection) throw CNRDB2Exception(u"Connection is not established.", 0);
   std::u16string columns;
   for (CNRFieldInfo* field : table->m_Fields) {
+    if (!field || !field->GetSelected()) continue;
     auto* db2Field = dynamic_cast<CNRDB2FieldInfo*>(field);
-    if (!db2Field || !db2Field->GetSelected()) continue;
+    // A column left out without a word would lose its values unnoticed.
+    if (!db2Field) throw CNRDB2Exception(nr::Format(u"Field %s is not a DB2 field.", field->GetName()), 0);
     if (!columns.empty()) columns += u",";
     columns += nr::Format(u"%s %s", nrdb2::QuoteName(db2Field->GetName()), db2Field->GetDB2FieldFullDefenition());
   }
   if (columns.empty()) throw CNRDB2Exception(u"No fields.", 0);
   Run(nr::Format(u"CREATE TABLE %s (%s)", QualifiedName(table->GetName()), columns));
   if (table->GetCopyIndexes() || table->GetCopyForeignKeys()) {
-    CNRDB2Table live;
-    live.Create(*this, table->GetName());
-    if (table->GetCopyIndexes())
-      for (CNRIndexInfo* index : table->m_Indexes)
-        if (index && index->GetSelected()) live.AddIndexEx(index, 1);
-    if (table->GetCopyForeignKeys())
-      for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
-        if (key && key->GetSelected()) live.AddForeignKeyEx(key, 1);
+    // The whole table or nothing: a failed index or key drops the table just made.
+    try {
+      CNRDB2Table live;
+      live.Create(*this, table->GetName());
+      if (table->GetCopyIndexes())
+        for (CNRIndexInfo* index : table->m_Indexes)
+          if (index && index->GetSelected()) live.AddIndexEx(index, 1);
+      if (table->GetCopyForeignKeys())
+        for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
+          if (key && key->GetSelected()) live.AddForeignKeyEx(key, 1);
+    } catch (...) {
+      try {
+        Run(nr::Format(u"DROP TABLE %s", QualifiedName(table->GetName())));
+      } catch (...) {
+      }
+      throw;
+    }
   }
   return 1;
 }

@@ -39,9 +39,12 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
     case Kind::Bool:
       out.SetWideString(value.boolean ? u"1" : u"0", dtBoolean);
       break;
-    case Kind::Bytes:
-      out.SetData(value.bytes.data(), static_cast<std::uint32_t>(value.bytes.size()), dtBinary);
+    case Kind::Bytes: {
+      static const std::uint8_t kNone = 0;  // an empty value, where a null pointer would give a null
+      out.SetData(value.bytes.empty() ? &kNone : value.bytes.data(), static_cast<std::uint32_t>(value.bytes.size()),
+                  dtBinary);
       break;
+    }
     default:
       out = CNRVariant();
       out.SetType(dtText);

@@ -70,7 +70,8 @@ std::u16string CNRDB2FieldInfo::GetName() { return nrdb2::ShapeStoredName(*this)
 
 int CNRDB2FieldInfo::HaveLength() {
   return IsOneOf(m_strSQLType, {u"CHARACTER", u"FLOAT", u"DECFLOAT", u"DECIMAL", u"DEC", u"NUMERIC", u"NUM", u"CHAR",
-                                u"VARCHAR", u"BLOB", u"CLOB", u"DBCLOB", u"GRAPHIC", u"VARGRAPHIC"});
+                                u"VARCHAR", u"BLOB", u"CLOB", u"DBCLOB", u"GRAPHIC", u"VARGRAPHIC", u"BINARY",
+                                u"VARBINARY", kCharForBitData, kVarcharForBitData});
 }
 
 int CNRDB2FieldInfo::HaveScale() {
@@ -96,7 +97,9 @@ DataTypes CNRDB2FieldInfo::GetDataType(std::u16string typeName) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
   if (in({u"CHARACTER", u"VARCHAR", u"CHARACTER LARGE OBJECT", u"GRAPHIC", u"VARGRAPHIC", u"DBCLOB"})) return dtText;
-  if (in({u"CLOB", u"BINARY", u"VARBINARY", u"BLOB", u"BINARY LARGE OBJECT", u"XML"})) return dtBinary;
+  if (in({u"CLOB", u"BINARY", u"VARBINARY", u"BLOB", u"BINARY LARGE OBJECT", u"XML", kCharForBitData,
+          kVarcharForBitData}))
+    return dtBinary;
   if (in({u"SMALLINT", u"INTEGER", u"INT", u"BIGINT", u"DECIMAL", u"NUMERIC", u"DECFLOAT", u"DOUBLE PRECISION",
           u"REAL", u"DOUBLE"}))
     return dtNumber;
@@ -105,13 +108,22 @@ DataTypes CNRDB2FieldInfo::GetDataType(std::u16string typeName) {
 }
 
 std::u16string CNRDB2FieldInfo::GetDB2TypeString() {
-  std::u16string text = m_strSQLType;
+  // Bytes kept in a character column: the length stands before FOR BIT DATA.
+  std::u16string type = m_strSQLType, suffix;
+  if (nr::EqualsNoCase(type, kCharForBitData) || nr::EqualsNoCase(type, kVarcharForBitData)) {
+    suffix = type.substr(type.size() - 13);
+    type.resize(type.size() - 13);
+  }
+  std::u16string text = type;
   if (NeedLength()) {
     text += nr::Format(u"(%d", m_nSQLLength);
     if (HaveScale()) text += nr::Format(u",%d", m_nSQLScale);
     text += u")";
   }
-  return text;
+  // Fractional digits other than DB2's default 6 (a scale of 0 stands for the default).
+  if (nr::EqualsNoCase(type, u"TIMESTAMP") && m_nSQLScale > 0 && m_nSQLScale != 6)
+    text += nr::Format(u"(%d)", m_nSQLScale);
+  return text + suffix;
 }
 
 std::u16string CNRDB2FieldInfo::GetSQLTypeString() {

@@ -9,6 +9,10 @@
 #include "model/NRFieldInfo.h"
 #include "model/NRVariant.h"
 
+// Bytes in a character column: the type names a field carries for them.
+inline constexpr char16_t kCharForBitData[] = u"CHAR FOR BIT DATA";
+inline constexpr char16_t kVarcharForBitData[] = u"VARCHAR FOR BIT DATA";
+
 class NRDB2_EXPORT CNRDB2FieldInfo : public CNRFieldInfo {
  public:
   CNRDB2FieldInfo() = default;

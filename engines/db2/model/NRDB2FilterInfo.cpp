@@ -3,7 +3,35 @@
 #include "engines/db2/NRDB2Exception.h"
 #include "engines/db2/NRDB2Sql.h"
 #include "model/NRVariant.h"
+#include "platform/text/Format.h"
 #include "platform/text/Text.h"
+
+namespace {
+
+// [sign] digits [. digits] [e [sign] digits], with at least one digit before the exponent.
+bool IsPlainNumber(std::u16string_view t) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+    return i - start;
+  };
+  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+  std::size_t mantissa = digits();
+  if (i < t.size() && t[i] == u'.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == t.size();
+}
+
+}  // namespace
 
 std::u16string CNRDB2FilterItemInfo::BuildQuery() const {
   static const char16_t* const kOperators[] = {u"=", u"<>", u"<", u"<=", u">", u">="};
@@ -23,6 +51,8 @@ std::u16string CNRDB2FilterItemInfo::BuildQuery() const {
       case dtNumber:
         text = valueText;
         nr::ReplaceAll(text, u",", u".");
+        // The text goes into the statement as it is: only a plain number may.
+        if (!IsPlainNumber(text)) throw CNRDB2Exception(nr::Format(u"Value %s is not a number.", valueText), 0);
         break;
       default:
         throw CNRDB2Exception(u"Invalid value type for condition.", 0);

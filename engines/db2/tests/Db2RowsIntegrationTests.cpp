@@ -208,14 +208,14 @@ TEST_F(Rows, BulkRowsPagedFilteredEditedAndDeleted) {
   CNRVariant text(u"édité ✓", dtText), number(u"-0.00000001", dtNumber), empty(u"", dtText), none;
   rows->SetFieldValue(10, &text);   // C_VARCHAR
   rows->SetFieldValue(4, &number);  // C_DEC
-  rows->SetFieldValue(13, &empty);  // C_VARGRAPHIC: an empty text is written as one blank
+  rows->SetFieldValue(13, &empty);  // C_VARGRAPHIC: an empty text stays empty
   rows->SetFieldValue(8, &none);    // C_DECFLOAT
   DB2_OK(rows->Update(1));
   rows = Open(&seventh);
   ASSERT_EQ(rows->GetRecordCount(), 1);
   EXPECT_EQ(std::u16string(rows->GetFieldValue(10)->GetWideString()), u"édité ✓");
   EXPECT_EQ(std::u16string(rows->GetFieldValue(4)->GetWideString()), u"-0.00000001");
-  EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u" ");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(13)->GetWideString()), u"");
   EXPECT_TRUE(rows->GetFieldValue(8)->IsNULL());
   // The columns the edit did not change are written back unchanged.
   for (int position : {1, 2, 3, 5, 6, 7, 9, 11, 12, 14, 16, 17, 18, 19}) {
@@ -250,8 +250,7 @@ TEST_F(Rows, NullsAndNotNullColumns) {
   for (std::size_t i = 0; i < cases_.size(); ++i) {
     SCOPED_TRACE(nr::ToUtf8(cases_[i].column));
     CNRVariant* value = rows->GetFieldValue(static_cast<int>(i) + 1);
-    if (cases_[i].type == u"BLOB") continue;  // a null BLOB is written as an empty value
-    EXPECT_TRUE(value->IsNULL());
+    EXPECT_TRUE(value->IsNULL());  // a null BLOB too: an empty value would differ from it
   }
 }
 
@@ -293,6 +292,54 @@ TEST_F(Rows, AFailedReopenLeavesTheRecordsetClosed) {
   EXPECT_NE(ErrorOf([&] { rows->Create(live_, nullptr, 1); }), u"(no error)");
   EXPECT_EQ(rows->GetRecordCount(), 1);  // kept from the last successful open
   EXPECT_NE(ErrorOf([&] { rows->GetEOF(); }), u"(no error)");  // no stale rows to read
+}
+
+}  // namespace
+
+namespace {
+
+// Each one-row INSERT writes the columns its row sets: an identity value given after a row that
+// left it out is kept, and a CURRENT DATE default is left to the server.
+TEST_F(Rows, EachRowInsertWritesTheColumnsItsRowSets) {
+  CNRDB2TableInfo table;
+  table.SetName(u"STAMPED");
+  auto add = [&](const char16_t* name, const char16_t* type, int identity, const char16_t* defaultText) {
+    auto* field = new CNRDB2FieldInfo;
+    field->SetName(name);
+    field->SetSQLType(type);
+    field->SetNULLable(identity ? 0 : 1);
+    field->SetAutoIncrement(identity);
+    if (defaultText) field->SetDefault(defaultText, u"");
+    field->SetTable(&table);
+    table.m_Fields.Add(field);
+  };
+  add(u"ID", u"INTEGER", 1, nullptr);
+  add(u"MADE", u"DATE", 0, u"CURRENT DATE");
+  add(u"NOTE", u"VARCHAR", 0, nullptr);
+  static_cast<CNRDB2FieldInfo*>(table.m_Fields[2])->SetSQLLength(10);
+  DB2_OK(tables_.AddTableEx(&table, 1));
+  Reread();
+  ASSERT_NE(live_.Create(tables_, u"STAMPED"), nullptr);
+
+  auto rows = Open();
+  CNRVariant first(u"first", dtText), second(u"second", dtText), id(u"100", dtNumber), day(u"2020-02-02", dtDateTime);
+  DB2_OK(rows->AddNew());  // the identity and the date left to the server
+  rows->SetFieldValue(2, &first);
+  DB2_OK(rows->Update(1));
+  DB2_OK(rows->AddNew());  // both given
+  rows->SetFieldValue(0, &id);
+  rows->SetFieldValue(1, &day);
+  rows->SetFieldValue(2, &second);
+  DB2_OK(rows->Update(1));
+
+  rows = Open();
+  ASSERT_EQ(rows->GetRecordCount(), 2);
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(0)->GetWideString()), u"1");
+  EXPECT_FALSE(rows->GetFieldValue(1)->IsNULL());  // the server's date
+  rows->MoveNext();
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(0)->GetWideString()), u"100");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(1)->GetWideString()), u"2020-02-02 00:00:00");
+  EXPECT_EQ(std::u16string(rows->GetFieldValue(2)->GetWideString()), u"second");
 }
 
 }  // namespace

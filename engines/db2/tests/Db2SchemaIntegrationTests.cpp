@@ -253,3 +253,39 @@ TEST_F(SchemaRoundTrip, TablesRenamedAndDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SchemaRoundTrip, AddTableExMakesTheWholeTableOrNothing) {
+  BuildDescription();
+  // The key references a table that is not there: the table made before it is dropped again.
+  EXPECT_FALSE(ErrorOf([&] { tables_.AddTableEx(child_, 1); }).empty());
+  Reread();
+  EXPECT_EQ(tables_.MoveTo(u"CHILD"), 0);
+  // With the referenced table in place the same description makes the table.
+  DB2_OK(ASSERT_EQ(tables_.AddTableEx(parent_, 1), 1));
+  DB2_OK(ASSERT_EQ(tables_.AddTableEx(child_, 1), 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Column lists of the catalog are split by the table's own names: names holding "+", "-" or
+// blanks keep their index and key columns.
+TEST_F(SchemaRoundTrip, NamesHoldingSeparatorsKeepTheirIndexAndKeyColumns) {
+  CNRDB2TableInfo* parent = MakeTable(described_, u"P", {{u"X Y", u"INTEGER", 0, 0, 0}, {u"X", u"INTEGER"}});
+  parent->m_Indexes.Add(MakeIndex(parent, u"PK_P", 1, 0, {{u"X Y", 1}}));
+  CNRDB2TableInfo* child = MakeTable(described_, u"C",
+                                     {{u"A-B", u"INTEGER", 0, 0, 0}, {u"A", u"INTEGER", 0, 0, 0},
+                                      {u"B", u"INTEGER", 0, 0, 0}, {u"A B", u"INTEGER"}, {u"B+C", u"INTEGER"}});
+  child->m_Indexes.Add(MakeIndex(child, u"IX_C", 0, 0, {{u"A-B", 1}, {u"B", 1}, {u"B+C", 1}}));
+  child->m_Indexes.Add(MakeIndex(child, u"IX_C2", 0, 1, {{u"A", 1}, {u"B", 1}}));
+  child->m_ForeignKeys.Add(MakeKey(child, parent, u"FK_C_P", u"A B", u"X Y", faNoAction, faNoAction));
+  described_.RetrieveIDs();
+  DB2_OK(ASSERT_EQ(tables_.AddTableEx(parent, 1), 1));
+  DB2_OK(ASSERT_EQ(tables_.AddTableEx(child, 1), 1));
+  EXPECT_EQ(Utf8(Describe(ReadBack(u"C"))), Utf8(Describe(child)));
+}
+
+}  // namespace

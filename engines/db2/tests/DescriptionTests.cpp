@@ -194,6 +194,27 @@ TEST(DB2ConnectionInfo, StoredSessionKeepsHostPortSchemaNotSuffix) {
   EXPECT_EQ(back.GetProviderSuffix(), u"1");
 }
 
+// A number goes into the WHERE text as it is written, so only a plain number may.
+TEST(DB2FilterInfo, NumberConditionsTakeOnlyNumbers) {
+  struct Case {
+    const char16_t* value;
+    const char16_t* where;  // null: refused
+  };
+  const Case cases[] = {
+      {u"-12", u"\"N\"=-12"},          {u"+1.5e-3", u"\"N\"=+1.5e-3"}, {u".5", u"\"N\"=.5"},
+      {u"7.", u"\"N\"=7."},            {u"1 OR 1=1", nullptr},          {u"1)--", nullptr},
+      {u"", nullptr},                  {u"e5", nullptr},                {u"1e", nullptr},
+      {u"0x10", nullptr},              {u"1;DROP TABLE T", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nr::ToUtf8(c.value));
+    CNRVariant value(c.value, dtNumber);
+    CNRDB2FilterItemInfo item(u"N", fcEqual, &value, fjAnd);
+    if (c.where) EXPECT_EQ(nr::ToUtf8(item.BuildQuery()), nr::ToUtf8(c.where));
+    else EXPECT_THROW(item.BuildQuery(), CNRDB2Exception);
+  }
+}
+
 // Keys and unique indexes become table constraints, which need NOT NULL columns; a plain
 // index takes nullable ones.
 TEST(DB2IndexInfo, NullableColumnsBlockOnlyKeysAndUniqueIndexes) {

@@ -289,16 +289,17 @@ TEST_F(EngineSql, RecordsetReadsAndWrites) {
   EXPECT_EQ(ErrorOf([&] { rows.GetFieldValue(u"A"); }), u"Not implemented.");
   EXPECT_EQ(ErrorOf([&] { rows.Update(1); }), u"Can`t update recordset. Unknown current recordset mode.");
 
-  // One row: the identity column left null stays out; DECIMAL goes as exact text.
+  // One row: the identity column left null stays out, and so does the CURRENT TIMESTAMP default
+  // (the server writes it); DECIMAL goes as exact text.
   rows.AddNew();
   CNRVariant name(u"n", dtText), amount(u"12345678901234567890123456789.12", dtNumber);
   rows.SetFieldValue(1, &name);
   rows.SetFieldValue(2, &amount);
   EXPECT_EQ(rows.SetFieldValue(4, &name), 0);
   rows.Update(1);
-  EXPECT_EQ(Last(), u"INSERT INTO \"SALES\".\"ORDERS\" (\"B_NAME\",\"C_AMOUNT\",\"D_AT\") VALUES (?,?,?)");
+  EXPECT_EQ(Last(), u"INSERT INTO \"SALES\".\"ORDERS\" (\"B_NAME\",\"C_AMOUNT\") VALUES (?,?)");
   const auto& bound = links.script->bindings.back();
-  ASSERT_EQ(bound.size(), 3u);
+  ASSERT_EQ(bound.size(), 2u);
   EXPECT_EQ(bound[1].type, nrdb2::lpDecimal);
   EXPECT_EQ(bound[1].value, LinkValue::Decimal(u"12345678901234567890123456789.12"));
   EXPECT_EQ(bound[1].precision, 31);
@@ -311,12 +312,18 @@ TEST_F(EngineSql, RecordsetReadsAndWrites) {
   first[1] = name, second[1] = name;
   rows.SetBulkRows({first.data(), second.data()});
   rows.Update(1);
-  EXPECT_EQ(Last(),
-            u"INSERT INTO \"SALES\".\"ORDERS\" (\"B_NAME\",\"C_AMOUNT\",\"D_AT\") VALUES ( ?,?,? ), ( ?,?,? )");
-  EXPECT_EQ(links.script->bindings.back().size(), 6u);
+  EXPECT_EQ(Last(), u"INSERT INTO \"SALES\".\"ORDERS\" (\"B_NAME\",\"C_AMOUNT\") VALUES ( ?,? ), ( ?,? )");
+  EXPECT_EQ(links.script->bindings.back().size(), 4u);
   rows.AddNew();
   rows.Update(1);
-  EXPECT_EQ(Last(), u"INSERT INTO \"SALES\".\"ORDERS\" (\"B_NAME\",\"C_AMOUNT\",\"D_AT\") VALUES (?,?,?)");
+  EXPECT_EQ(Last(), u"INSERT INTO \"SALES\".\"ORDERS\" (\"B_NAME\",\"C_AMOUNT\") VALUES (?,?)");
+  // A row that sets the identity and the time writes them: each row writes the columns it sets.
+  rows.AddNew();
+  CNRVariant id(u"7", dtNumber), at(u"2021-01-02 03:04:05.000000", dtDateTime);
+  rows.SetFieldValue(0, &id);
+  rows.SetFieldValue(3, &at);
+  rows.Update(1);
+  EXPECT_EQ(Last(), u"INSERT INTO \"SALES\".\"ORDERS\" (\"A_ID\",\"B_NAME\",\"C_AMOUNT\",\"D_AT\") VALUES (?,?,?,?)");
 
   // Failures carry the server's message and a number other than 0.
   links.script->failOn = u"INSERT";

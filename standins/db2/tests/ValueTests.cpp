@@ -50,10 +50,17 @@ TEST_F(ValueTest, LengthsAndRangesAreChecked) {
   EXPECT_EQ(Insert(1, u"VC", Value::Text(u"abcd")), 0);
   EXPECT_EQ(Insert(2, u"VC", Value::Text(u"abcde")), -302);
   EXPECT_EQ(Insert(3, u"VC", Value::Text(u"abc  ")), 0);          // trailing blanks that do not fit are dropped
-  EXPECT_EQ(Insert(4, u"VC", Value::Text(u"\u00e4\u00e4\u00e4")), -302);  // six bytes in UTF-8
+  // Character lengths count characters, not UTF-8 bytes; a character outside the BMP is one.
+  EXPECT_EQ(Insert(4, u"VC", Value::Text(u"\u00e4\u20ac\U0001F600\u00e4")), 0);
+  EXPECT_EQ(Insert(11, u"VC", Value::Text(u"\u00e4\u20ac\U0001F600\u00e4x")), -302);
   EXPECT_EQ(Insert(5, u"G", Value::Text(u"\u00e4\u00e4")), 0);    // graphic lengths count UTF-16 units
   EXPECT_EQ(Insert(6, u"CH", Value::Text(u"x")), 0);
   EXPECT_EQ(Insert(7, u"SI", Value::Integer(32768)), -413);
+  // REAL's range after rounding to single precision: its largest value read as text fits again.
+  Run(u"ALTER TABLE \"S\".\"V\" ADD COLUMN \"R\" REAL");
+  EXPECT_EQ(Insert(12, u"R", Value::Text(u"3.4028235e+38")), 0);
+  EXPECT_EQ(Insert(13, u"R", Value::Text(u"-3.4028235e+38")), 0);
+  EXPECT_EQ(Insert(14, u"R", Value::Text(u"3.40283e+38")), -413);
   EXPECT_EQ(Insert(8, u"B", Value::Blob(Bytes(301, 1))), -302);
   auto nullKey = session_->Prepare(u"INSERT INTO \"S\".\"V\" (\"K\") VALUES (?)");
   nullKey->Bind(0, Value::Null());
@@ -84,6 +91,20 @@ TEST_F(ValueTest, DatetimesTakeDb2Forms) {
             "2024-02-29 23:59:59.123456\n2024-03-01 08:30:00.500000\n2024-03-02 00:00:00.000000");
   EXPECT_EQ(Rows(u"SELECT \"DT\", CAST(\"TM\" AS VARCHAR(20)) FROM \"S\".\"V\" WHERE \"K\" IN (5, 6) ORDER BY \"K\""), "2024-01-31|<null>\n<null>|12:30:45");
   EXPECT_EQ(VarcharFormat(u"2024-01-02 03:04:05.123456", u"DD.MM.YYYY HH:MI FF3"), u"02.01.2024 03:04 123");
+}
+
+// TIMESTAMP(p) keeps p fractional digits, up to 12; dates run from the year 1 to 9999.
+TEST_F(ValueTest, TimestampsKeepTheirPrecisionAndTheWholeYearRange) {
+  Run(u"CREATE TABLE \"S\".\"P\" (\"K\" INTEGER NOT NULL, \"T7\" TIMESTAMP(7), \"T12\" TIMESTAMP(12), "
+      u"\"D\" DATE)");
+  Run(u"INSERT INTO \"S\".\"P\" VALUES (1, '0001-01-01 00:00:00.1234567', '0001-01-01 00:00:00.123456789012', "
+      u"'0001-01-01'), (2, '9999-12-31 23:59:59.9999999', '9999-12-31 23:59:59.999999999999', '9999-12-31')");
+  EXPECT_EQ(Rows(u"SELECT VARCHAR_FORMAT(\"T7\", 'YYYY-MM-DD HH24:MI:SS.FF7'), VARCHAR_FORMAT(\"T12\", "
+                 u"'YYYY-MM-DD HH24:MI:SS.FF12'), \"D\" FROM \"S\".\"P\" ORDER BY \"K\""),
+            "0001-01-01 00:00:00.1234567|0001-01-01 00:00:00.123456789012|0001-01-01\n"
+            "9999-12-31 23:59:59.9999999|9999-12-31 23:59:59.999999999999|9999-12-31");
+  EXPECT_EQ(ErrorOf(u"INSERT INTO \"S\".\"P\" (\"K\", \"T12\") VALUES (3, '2024-01-01 00:00:00.1234567890123')"),
+            -180);
 }
 
 TEST_F(ValueTest, BlobBytesAreExact) {

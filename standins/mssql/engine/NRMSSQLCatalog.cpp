@@ -76,6 +76,10 @@ CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16st
                     {Text(def.name), Text(def.schema)});
   for (const auto& row : cols.rows) {
     auto type = ParseMsType(row[1].text).value_or(MsType{u"sql_variant"});
+    if (type.name == u"money" || type.name == u"smallmoney") {  // the server reports their fixed precision
+      type.length = nr::mssql::ExactPrecision(type);
+      type.scale = nr::mssql::ExactScale(type);
+    }
     CNRMSSQLFieldInfo* f = c.NewFieldInfo();
     f->SetName(row[0].text);
     f->SetSrcName(row[0].text);

@@ -33,7 +33,7 @@ CNRVariant ToVariant(const MsValue& v) {
     case MsValue::Kind::Int:
     case MsValue::Kind::Real: return CNRVariant(v.AsText(), dtNumber);
     case MsValue::Kind::Text: return CNRVariant(v.text, dtText);
-    case MsValue::Kind::Blob: return CNRVariant(v.blob.data(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
+    case MsValue::Kind::Blob: return CNRVariant(v.BlobData(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
   }
   return CNRVariant();
 }

@@ -36,7 +36,7 @@ MsType TypeOf(CNRMSSQLFieldInfo* f) {
 CNRVariant ToVariant(const MsValue& v, DataTypes type) {
   switch (v.kind) {
     case MsValue::Kind::Null: return CNRVariant();
-    case MsValue::Kind::Blob: return CNRVariant(v.blob.data(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
+    case MsValue::Kind::Blob: return CNRVariant(v.BlobData(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
     default: return CNRVariant(v.AsText(), type == dtBinary || type == dtNone ? dtText : type);
   }
 }

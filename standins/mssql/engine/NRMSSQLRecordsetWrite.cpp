@@ -94,7 +94,7 @@ CNRMSSQLRecordset::Row CNRMSSQLRecordset::ReadBack(std::int64_t rowid) {
     const MsValue& v = r.rows[0][k];
     DataTypes type = FieldInfo(static_cast<int>(k))->GetDataType();
     if (v.IsNull()) row.emplace_back();
-    else if (v.kind == MsValue::Kind::Blob) row.emplace_back(v.blob.data(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
+    else if (v.kind == MsValue::Kind::Blob) row.emplace_back(v.BlobData(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
     else row.emplace_back(v.AsText(), type == dtBinary ? dtText : type);
   }
   return row;
@@ -281,14 +281,7 @@ MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
   if (!value || value->GetType() == dtNone || (value->IsNULL() && value->GetType() != dtBinary))
     return MsValue::Null();
   auto cls = nr::mssql::ValueClassOf(type);
-  if (cls == nr::mssql::MsValueClass::Binary || value->GetType() == dtBinary) {
-    // Bytes as the readers hand them out (raw data), else those given as a separate binary.
-    std::uint32_t length = 0;
-    const std::uint8_t* bytes = value->GetType() == dtBinary ? value->GetRawData(length) : nullptr;
-    if (!bytes || length == 0) bytes = value->GetBinary(length);
-    if (cls == nr::mssql::MsValueClass::Binary)
-      return MsValue::Blob(bytes ? std::vector<std::uint8_t>(bytes, bytes + length) : std::vector<std::uint8_t>());
-  }
+  if (cls == nr::mssql::MsValueClass::Binary) return MsValue::Blob(MsBinaryBytes(*value));
   const char16_t* raw = value->GetWideString();
   std::u16string text = raw ? raw : u"";
   if (cls == nr::mssql::MsValueClass::Boolean) {

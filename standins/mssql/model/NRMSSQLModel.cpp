@@ -90,6 +90,18 @@ bool CNRMSSQLIndexInfo::operator==(CNRObjectInfo& other) {
   return true;
 }
 
+std::vector<std::uint8_t> MsBinaryBytes(const CNRVariant& value) {
+  std::uint32_t length = 0;
+  const std::uint8_t* bytes = nullptr;
+  if (value.GetType() == dtBinary) {
+    bytes = value.GetRawData(length);
+  } else if (const char* text = value.GetString(teUTF8)) {
+    bytes = reinterpret_cast<const std::uint8_t*>(text);
+    length = static_cast<std::uint32_t>(std::char_traits<char>::length(text));
+  }
+  return bytes ? std::vector<std::uint8_t>(bytes, bytes + length) : std::vector<std::uint8_t>();
+}
+
 std::u16string MsSqlLiteral(const CNRVariant* value) {
   if (!value || (value->IsNULL() && value->GetType() != dtBinary)) return u"NULL";  // an empty binary is 0x
   switch (value->GetType()) {
@@ -100,14 +112,11 @@ std::u16string MsSqlLiteral(const CNRVariant* value) {
       return text.empty() ? u"NULL" : text;
     }
     case dtBinary: {
-      std::uint32_t length = 0;
-      const std::uint8_t* bytes = value->GetRawData(length);  // as the readers hand them out
-      if (!bytes || length == 0) bytes = value->GetBinary(length);
       static const char16_t* hex = u"0123456789ABCDEF";
       std::u16string out = u"0x";
-      for (std::uint32_t i = 0; bytes && i < length; ++i) {
-        out += hex[bytes[i] >> 4];
-        out += hex[bytes[i] & 15];
+      for (std::uint8_t b : MsBinaryBytes(*value)) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
       }
       return out;
     }

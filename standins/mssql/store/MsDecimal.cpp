@@ -34,6 +34,17 @@ void DecCheck(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, 1);
 }
 
+// The shortest text that reads back as the same double: SQLite's own text keeps 15 digits.
+void RealText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) {
+    std::string text = ValueText(argv[0]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    return sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  const std::string text = ToUtf8(ToText(sqlite3_value_double(argv[0])));
+  sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 int Collate(void*, int na, const void* a, int nb, const void* b) {
   return CompareDecimal(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
                         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
@@ -66,6 +77,8 @@ void RegisterDecimalFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "nr_dec_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DecText, nullptr,
                              nullptr, nullptr);
   sqlite3_create_function_v2(db, "nr_dec_check", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DecCheck, nullptr,
+                             nullptr, nullptr);
+  sqlite3_create_function_v2(db, "nr_real_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RealText, nullptr,
                              nullptr, nullptr);
   sqlite3_create_collation_v2(db, "nr_decimal", SQLITE_UTF8, nullptr, Collate, nullptr);
 }

@@ -76,7 +76,10 @@ void SqliteStatement::Bind(int position, const MsValue& value) {
       rc = sqlite3_bind_text16(s, position, value.text.data(), static_cast<int>(value.text.size() * 2), SQLITE_TRANSIENT);
       break;
     case MsValue::Kind::Blob:
-      rc = sqlite3_bind_blob(s, position, value.blob.data(), static_cast<int>(value.blob.size()), SQLITE_TRANSIENT);
+      // An empty blob is a value, not a null: SQLite binds a null pointer as NULL.
+      rc = value.blob.empty() ? sqlite3_bind_zeroblob(s, position, 0)
+                              : sqlite3_bind_blob(s, position, value.blob.data(), static_cast<int>(value.blob.size()),
+                                                  SQLITE_TRANSIENT);
       break;
   }
   if (rc != SQLITE_OK) ThrowSqlite(db_, rc);

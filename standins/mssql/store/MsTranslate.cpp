@@ -281,6 +281,28 @@ Tokens RewriteDefinitions(const Tokens& t, std::size_t open) {
   return out;
 }
 
+// A "-" just written is a sign when no value stands before it: it is taken out of the tokens
+// and returned, so that a long literal keeps its sign inside the exact text.
+std::u16string TakeUnaryMinus(Tokens& t) {
+  std::size_t minus = t.size();
+  while (minus > 0 && t[minus - 1].IsBlank()) --minus;
+  if (minus == 0 || !t[minus - 1].Is(u"-")) return {};
+  std::size_t before = minus - 1;
+  while (before > 0 && t[before - 1].IsBlank()) --before;
+  if (before > 0) {
+    const MsToken& p = t[before - 1];
+    static const std::u16string_view kLeading[] = {u"SELECT", u"WHERE", u"THEN", u"ELSE", u"WHEN", u"AND", u"OR",
+                                                   u"NOT", u"RETURN", u"BETWEEN", u"DEFAULT", u"VALUES", u"IN"};
+    bool keyword = false;
+    for (auto k : kLeading) keyword = keyword || (p.kind == MsToken::Kind::Word && p.Is(k));
+    const bool value = p.kind == MsToken::Kind::Number || p.kind == MsToken::Kind::String ||
+                       p.kind == MsToken::Kind::Ident || (p.kind == MsToken::Kind::Word && !keyword) || p.Is(u")");
+    if (value) return {};
+  }
+  t.erase(t.begin() + static_cast<std::ptrdiff_t>(minus - 1), t.end());
+  return u"-";
+}
+
 bool IsLegacySystemView(const MsToken& t) {
   if (!t.IsName()) return false;
   for (auto name : {u"sysobjects", u"sysindexes", u"systypes", u"sysdatabases"})
@@ -380,7 +402,7 @@ Tokens RewriteCommon(const Tokens& in) {
       for (char16_t c : tok.text) digits += c >= u'0' && c <= u'9';
       bool exponent = tok.text.find_first_of(u"eExX") != std::u16string::npos;
       if (digits > 15 && !exponent) {
-        t.push_back({MsToken::Kind::String, tok.text});
+        t.push_back({MsToken::Kind::String, TakeUnaryMinus(t) + tok.text});
         continue;
       }
     }

@@ -199,6 +199,7 @@ std::u16string ValueTextSql(const MsType& t, std::u16string_view column) {
   if (ValueClassOf(t) == MsValueClass::Binary) return u"hex(" + c + u")";
   if (IsExactNumber(t)) return nr::Format(u"nr_dec_text(%s, %d)", c, ExactScale(t));
   if (t.name == u"uniqueidentifier") return u"upper(" + c + u")";
+  if (t.name == u"float" || t.name == u"real") return u"nr_real_text(" + c + u")";
   return u"CAST(" + c + u" AS TEXT)";
 }
 

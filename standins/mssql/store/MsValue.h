@@ -21,6 +21,11 @@ struct MsValue {
   static MsValue Text(std::u16string v) { MsValue r; r.kind = Kind::Text; r.text = std::move(v); return r; }
   static MsValue Blob(std::vector<std::uint8_t> v) { MsValue r; r.kind = Kind::Blob; r.blob = std::move(v); return r; }
   bool IsNull() const { return kind == Kind::Null; }
+  // The blob's bytes, never a null pointer: an empty blob is a value, not a null.
+  const std::uint8_t* BlobData() const {
+    static const std::uint8_t kNone = 0;
+    return blob.empty() ? &kNone : blob.data();
+  }
   // Text form of a scalar (numbers as SQLite prints them); empty for null and blobs.
   std::u16string AsText() const;
 };

@@ -1,0 +1,168 @@
+// Values written through the MS SQL Server stand-in's recordsets come back as they went in:
+// binary bytes (also empty ones), one by one and in bulk, and in the diff statements.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text/Text.h"
+#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "standins/mssql/engine/NRMSSQLRecordset.h"
+#include "standins/mssql/engine/NRMSSQLTable.h"
+#include "standins/mssql/engine/NRMSSQLTableSet.h"
+#include "standins/mssql/tests/TestServer.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const CNRVariant* v) {
+  std::uint32_t length = 0;
+  const std::uint8_t* data = v ? v->GetRawData(length) : nullptr;
+  return data ? std::vector<std::uint8_t>(data, data + length) : std::vector<std::uint8_t>();
+}
+
+class MsValues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    info_.SetHostName(u"values");
+    CNRMSSQLDatabaseConnection server;
+    server.Create(&info_);
+    server.NewDB(u"Bytes");
+    info_.SetDatabaseName(u"Bytes");
+    conn_.Create(&info_);
+    conn_.RunSQL(
+        u"CREATE TABLE [dbo].[Blobs] ([ID] int NOT NULL PRIMARY KEY, [Bin] binary(4) NULL, [VarBin] varbinary(16) NULL, "
+        u"[Max] varbinary(max) NULL, [Img] image NULL, [Cash] money NULL, [Small] smallmoney NULL)");
+    tables_.Create(&conn_);
+    table_.Create(&tables_, u"Blobs", u"dbo", 0);
+  }
+
+  // Every row read back, in key order.
+  std::vector<std::vector<CNRVariant>> ReadAll() {
+    CNRMSSQLRecordset rs;
+    rs.Create(&table_, nullptr, 1);
+    rs.GetNextRecordset(&table_, nullptr, 0);
+    std::vector<std::vector<CNRVariant>> rows;
+    for (rs.MoveFirst(); !rs.GetEOF(); rs.MoveNext()) {
+      rows.emplace_back();
+      for (int k = 0; k < rs.GetFieldCount(); ++k) rows.back().push_back(*rs.GetFieldValue(k));
+    }
+    return rows;
+  }
+
+  nr::mssql::test::TempDataRoot root_;
+  CNRMSSQLDatabaseConnectionInfo info_;
+  CNRMSSQLDatabaseConnection conn_;
+  CNRMSSQLTableSet tables_;
+  CNRMSSQLTable table_;
+};
+
+const std::vector<std::uint8_t> kZeroes{0, 0, 0, 0};
+const std::vector<std::uint8_t> kMixed{0x00, 0xFF, 0x41, 0x00, 0x80, 0x7F};
+
+CNRVariant Binary(const std::vector<std::uint8_t>& bytes) {
+  static const std::uint8_t kNone = 0;
+  return CNRVariant(bytes.empty() ? &kNone : bytes.data(), static_cast<std::uint32_t>(bytes.size()), dtBinary);
+}
+
+}  // namespace
+
+TEST_F(MsValues, BinaryBytesSurviveOneByOneAndInBulk) {
+  CNRMSSQLRecordset rs;
+  rs.Create(&table_, nullptr, 1);
+  CNRVariant id(std::u16string(u"1"), dtNumber), zeroes = Binary(kZeroes), mixed = Binary(kMixed), empty = Binary({});
+  rs.AddNew();
+  rs.SetFieldValue(0, &id);
+  rs.SetFieldValue(1, &zeroes);
+  rs.SetFieldValue(2, &mixed);
+  rs.SetFieldValue(3, &empty);
+  rs.SetFieldValue(4, &mixed);
+  rs.Update(1);
+  EXPECT_NE(rs.getDiffQuery(qtInsert).find(u"0x00FF4100807F"), std::u16string::npos) << nr::ToUtf8(rs.getDiffQuery(qtInsert));
+
+  std::vector<std::vector<CNRVariant>> buffers(2, std::vector<CNRVariant>(7));
+  CNRRecordset::BulkRows rows;
+  for (int r = 0; r < 2; ++r) {
+    rs.AddBulk(buffers[r].data());
+    CNRVariant key(2 + r, dtNumber);
+    for (auto [k, v] : {std::pair{0, &key}, {1, &zeroes}, {2, &empty}, {3, &mixed}, {4, &empty}}) {
+      rs.SetFieldValue(k, v);
+      buffers[r][k] = *v;
+    }
+    rows.push_back(buffers[r].data());
+  }
+  rs.SetBulkRows(rows);
+  rs.Update(1);
+
+  auto read = ReadAll();
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(Bytes(&read[0][1]), kZeroes);
+  EXPECT_EQ(Bytes(&read[0][2]), kMixed);
+  EXPECT_FALSE(read[0][3].IsNULL());  // an empty value is not a null
+  EXPECT_EQ(Bytes(&read[0][3]), std::vector<std::uint8_t>());
+  EXPECT_EQ(Bytes(&read[0][4]), kMixed);
+  for (int r = 1; r < 3; ++r) {
+    EXPECT_EQ(Bytes(&read[r][1]), kZeroes);
+    EXPECT_FALSE(read[r][2].IsNULL());
+    EXPECT_EQ(Bytes(&read[r][3]), kMixed);
+    EXPECT_FALSE(read[r][4].IsNULL());
+    EXPECT_TRUE(read[r][5].IsNULL());  // not given: the column's default
+  }
+}
+
+TEST_F(MsValues, TextWrittenIntoABinaryColumnKeepsItsUtf8Bytes) {
+  CNRMSSQLRecordset rs;
+  rs.Create(&table_, nullptr, 1);
+  CNRVariant id(std::u16string(u"1"), dtNumber), text(std::u16string(u"€ 😀"), dtText);
+  rs.AddNew();
+  rs.SetFieldValue(0, &id);
+  rs.SetFieldValue(3, &text);
+  rs.Update(1);
+  auto read = ReadAll();
+  ASSERT_EQ(read.size(), 1u);
+  std::string utf8 = nr::ToUtf8(u"€ 😀");
+  EXPECT_EQ(Bytes(&read[0][3]), std::vector<std::uint8_t>(utf8.begin(), utf8.end()));
+}
+
+TEST_F(MsValues, MoneyColumnsReportTheServersPrecisionAndScale) {
+  CNRTableInfo* info = table_.GetTableInfo();
+  for (auto [name, precision] : {std::pair{u"Cash", 19}, {u"Small", 10}}) {
+    auto* field = dynamic_cast<CNRFieldInfo*>(info->GetFieldByName(name));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetSQLLength(), precision) << nr::ToUtf8(name);
+    EXPECT_EQ(field->GetSQLScale(), 4) << nr::ToUtf8(name);
+  }
+}
+
+TEST_F(MsValues, DiffStatementsKeepLongNegativeNumbersWhole) {
+  conn_.RunSQL(u"CREATE TABLE [dbo].[Sums] ([ID] int NOT NULL PRIMARY KEY, [Big] decimal(38,0) NULL, "
+               u"[Cash] money NULL, [Frac] decimal(38,37) NULL)");
+  CNRMSSQLTable sums;
+  sums.Create(&tables_, u"Sums", u"dbo", 0);
+  const std::u16string values[] = {u"-99999999999999999999999999999999999999", u"-922337203685477.5808",
+                                   u"-9.9999999999999999999999999999999999999"};
+  CNRMSSQLRecordset rs;
+  rs.Create(&sums, nullptr, 1);
+  rs.AddNew();
+  CNRVariant id(std::u16string(u"1"), dtNumber);
+  rs.SetFieldValue(0, &id);
+  for (int k = 0; k < 3; ++k) {
+    CNRVariant v(values[k], dtNumber);
+    rs.SetFieldValue(k + 1, &v);
+  }
+  rs.Update(1);
+  const std::u16string insert = rs.getDiffQuery(qtInsert), remove = rs.getDiffQuery(qtDelete);
+  ASSERT_EQ(conn_.RunSQL(remove), 1);
+  ASSERT_EQ(conn_.RunSQL(insert), 1) << nr::ToUtf8(insert);
+  // The same numbers in a WHERE clause and a SET list find and change the row.
+  ASSERT_EQ(conn_.RunSQL(u"UPDATE [dbo].[Sums] SET [Cash] = -922337203685477.5807 WHERE [Big] = " + values[0]), 1);
+
+  CNRMSSQLRecordset back;
+  back.Create(&sums, nullptr, 1);
+  back.GetNextRecordset(&sums, nullptr, 0);
+  ASSERT_FALSE(back.GetEOF());
+  EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(1)->GetWideString()), nr::ToUtf8(values[0]));
+  EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(2)->GetWideString()), "-922337203685477.5807");
+  EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(3)->GetWideString()), nr::ToUtf8(values[2]));
+}
