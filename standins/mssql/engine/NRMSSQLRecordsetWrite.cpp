@@ -72,7 +72,7 @@ std::u16string CNRMSSQLRecordset::KeyCondition(const Row& row, bool sqlite, std:
     if (!where.empty()) where += u" AND ";
     const CNRVariant& v = row[p];
     std::u16string column = sqlite ? QuoteName(f->GetName()) : BracketName(f->GetName());
-    if (v.IsNULL() && v.GetType() != dtBinary) {  // an empty binary is a value
+    if (v.IsNULL()) {
       where += column + u" IS NULL";
     } else if (sqlite) {
       where += column + u" = ?";
@@ -277,9 +277,7 @@ std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
 
 namespace {
 MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
-  // An empty binary value reads as null in a variant but keeps its type: it is no NULL.
-  if (!value || value->GetType() == dtNone || (value->IsNULL() && value->GetType() != dtBinary))
-    return MsValue::Null();
+  if (!value || value->IsNULL() || value->GetType() == dtNone) return MsValue::Null();
   auto cls = nr::mssql::ValueClassOf(type);
   if (cls == nr::mssql::MsValueClass::Binary) return MsValue::Blob(MsBinaryBytes(*value));
   const char16_t* raw = value->GetWideString();

@@ -103,7 +103,7 @@ std::vector<std::uint8_t> MsBinaryBytes(const CNRVariant& value) {
 }
 
 std::u16string MsSqlLiteral(const CNRVariant* value) {
-  if (!value || (value->IsNULL() && value->GetType() != dtBinary)) return u"NULL";  // an empty binary is 0x
+  if (!value || value->IsNULL()) return u"NULL";
   switch (value->GetType()) {
     case dtNumber:
     case dtBoolean: {
