@@ -1,0 +1,29 @@
+#pragma once
+// The one-line warnings panel under the customization tree: a severity picture and the message
+// that explains the selected element's state (nothing wrong, an error or a warning).
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class CHLVStepConfigTreeElement;
+
+class CHLVWarning : public QWidget {
+  Q_OBJECT
+
+ public:
+  CHLVWarning();
+
+  void Create(const QRect& rect, QWidget* parent, int id);
+  void SetError(const CHLVStepConfigTreeElement* element);
+
+  const QString& Message() const { return m_strMessage; }
+  int Severity() const { return m_nSeverity; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_strMessage;
+  int m_nSeverity = 0;
+};
