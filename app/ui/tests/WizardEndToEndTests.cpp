@@ -96,11 +96,52 @@ class WizardEndToEnd : public testing::Test {
     return count;
   }
 
+  // Every row of the demo database, as the destination must hold it: each row's cells as
+  // texts joined by "|".
+  void ExpectTheDemoRows() {
+    auto session = db2::Connect(servers.Db2Root(), u"TARGET", u"DEMO");
+    const auto rows = [&](const char16_t* sql) {
+      const auto result = session->Execute(sql);
+      std::vector<std::u16string> texts;
+      for (std::size_t row = 0; row < result.rows.RowCount(); ++row) {
+        std::u16string text;
+        for (std::size_t column = 0; column < result.rows.columns.size(); ++column) {
+          const db2::Value& value = result.rows.At(row, column);
+          if (column) text += u'|';
+          switch (value.kind()) {
+            case db2::Value::Kind::Null: text += u"<null>"; break;
+            case db2::Value::Kind::Integer: text += nr::FromUtf8(std::to_string(value.AsInteger())); break;
+            case db2::Value::Kind::Text: text += value.AsText(); break;
+            case db2::Value::Kind::Decimal: text += value.AsDecimal(); break;
+            default: text += u"?"; break;
+          }
+        }
+        texts.push_back(text);
+      }
+      return texts;
+    };
+    using Texts = std::vector<std::u16string>;
+    EXPECT_EQ(rows(u"SELECT \"CustomerID\", \"Name\", \"City\", \"Email\" FROM \"Customers\" ORDER BY 1"),
+              (Texts{u"1|Anna Schmidt|M\u00fcnchen|anna@example.com", u"2|Jean Dupont|Besan\u00e7on|jean@example.com",
+                     u"3|\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432|"
+                     u"\u041c\u043e\u0441\u043a\u0432\u0430|<null>",
+                     u"4|\u5c71\u7530 \u592a\u90ce|\u6771\u4eac|taro@example.jp",
+                     u"5|O'Brien & <Sons>|<null>|obrien@example.ie"}));
+    EXPECT_EQ(rows(u"SELECT \"ProductID\", \"Title\", \"Price\" FROM \"Products\" ORDER BY 1"),
+              (Texts{u"100|Kaffeebecher \u201eGr\u00fc\u00dfe\u201c|7.50",
+                     u"110|\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03cc \u03c4\u03c3\u03ac\u03b9|12.99",
+                     u"120|\u0645\u0635\u0628\u0627\u062d|149.00"}));
+    EXPECT_EQ(rows(u"SELECT \"OrderID\", \"CustomerID\", \"Note\" FROM \"Orders\" ORDER BY 1"),
+              (Texts{u"1|1|Erste Bestellung", u"2|2|<null>", u"3|4|\u914d\u9001\u306f\u5348\u524d\u4e2d"}));
+    EXPECT_EQ(rows(u"SELECT \"OrderID\", \"LineNo\", \"ProductID\", \"Quantity\", \"UnitPrice\", \"Discount\" "
+                   u"FROM \"OrderLines\" ORDER BY 1, 2"),
+              (Texts{u"1|1|100|3|7.50|<null>", u"2|1|110|1|12.99|0.0500", u"3|1|120|2|149.00|<null>"}));
+  }
+
   void ExpectAFinishedRun(Program& program) {
     auto* execution = program.Find<CHLVStepExecution>();
-    // Ran to its end: success, or completed with errors the engine reported in the log.
     const int result = program.runner.GetResult();
-    EXPECT_TRUE(result == 0 || result == 2) << result << "\n" << execution->ItemText(CHLVStepExecution::kLog).toStdString();
+    EXPECT_EQ(result, 0) << result << "\n" << execution->ItemText(CHLVStepExecution::kLog).toStdString();
     EXPECT_GE(program.highestTotal, 95);
     EXPECT_GT(program.highestOperation, 0);
     const QString log = execution->ItemText(CHLVStepExecution::kLog);
@@ -156,11 +197,20 @@ TEST_F(WizardEndToEnd, NewSessionRunsIsSavedAndRunsAgainFromTheSessionsPage) {
     ASSERT_NE(settings.m_pTargetStructure, nullptr);
     EXPECT_EQ(settings.m_pTargetStructure->GetDBType(), 18);
     EXPECT_EQ(wizard.CommandButton(CHLVWizard::kNext)->text(), hlv::LoadQString(4505));
-    // The one customisation DB2 needs, as a user makes it on the customization page: its unique
-    // constraints take no nullable column. Without it Customers is not made, nor the two tables
-    // whose keys reference it, since a table is made whole or not at all.
-    auto* email = settings.m_pTargetStructure->GetTableByName(u"Customers")->GetIndexByName(u"IX_Customers_Email");
+    // What the customization page does and asks of the user. Its database pane turns the
+    // synchronization through the history store off while there are no triggers; without that
+    // a new session reads its changes from a history store that does not exist and copies no
+    // row. And DB2 makes a unique index as a UNIQUE constraint, which takes no nullable column
+    // (SQL0542N, as on a real server): the index over the nullable Email is an error there,
+    // and the user leaves it out. Without that Customers is not made, nor the two tables whose
+    // keys reference it, since a table is made whole or not at all.
+    EXPECT_EQ(settings.m_pTargetStructure->GetWithTriggers(), 0);
+    settings.m_pTargetStructure->SetCleanHistoryAfterUse(0);
+    CNRTableInfo* customers = settings.m_pTargetStructure->GetTableByName(u"Customers");
+    ASSERT_NE(customers, nullptr);
+    CNRIndexInfo* email = customers->GetIndexByName(u"IX_Customers_Email");
     ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->GetCorrect(), 63);
     email->SetSelected(0);
 
     execution->SetItemText(CHLVStepExecution::kSessionName, QStringLiteral("Demo to DB2"));
@@ -170,6 +220,7 @@ TEST_F(WizardEndToEnd, NewSessionRunsIsSavedAndRunsAgainFromTheSessionsPage) {
     ExpectAFinishedRun(program);
     EXPECT_TRUE(ui.boxes->boxes.empty());  // auto store saves silently
     EXPECT_EQ(TargetTables(), 4);
+    ExpectTheDemoRows();
 
     const auto& names = settings.GetSessionNames();
     ASSERT_EQ(names.size(), 1u);
@@ -200,6 +251,7 @@ TEST_F(WizardEndToEnd, NewSessionRunsIsSavedAndRunsAgainFromTheSessionsPage) {
     program.Run();
     ExpectAFinishedRun(program);
     EXPECT_EQ(TargetTables(), 4);
+    ExpectTheDemoRows();
   }
 }
 

@@ -11,6 +11,10 @@
 #include "app/ui/tools/ScreenshotPages.h"
 #include "platform/resources/DialogTemplate.h"
 
+#ifdef NR_WITH_SCHEDULING_PAGE
+void HLVInstallSchedulingPage();  // app/scheduler/ui
+#endif
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <folder> [scale]\n", argv[0]);
@@ -19,6 +23,9 @@ int main(int argc, char** argv) {
   if (argc > 2) qputenv("QT_SCALE_FACTOR", argv[2]);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+#ifdef NR_WITH_SCHEDULING_PAGE
+  HLVInstallSchedulingPage();
+#endif
   const QString folder = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(folder);
 
