@@ -166,7 +166,14 @@ void CNRVariant::Reset(TextEncodings encoding, DataTypes type) {
 }
 
 // The new bytes are copied before the old value goes, so a value can be set from its own text.
+// A value refilled row after row keeps its allocation while the new text fits.
 int CNRVariant::Store(const void* bytes, std::size_t length, TextEncodings encoding, DataTypes type) {
+  if (bytes && value_.Refill(bytes, length)) {
+    converted_ = CNRTextBuffer();
+    encoding_ = encoding;
+    type_ = type;
+    return 1;
+  }
   CNRTextBuffer copy = bytes ? CNRTextBuffer::CopyOf(bytes, length) : CNRTextBuffer();
   Reset(encoding, type);
   value_ = std::move(copy);

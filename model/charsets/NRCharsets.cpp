@@ -24,12 +24,31 @@ std::shared_ptr<const CNRReverseCharsetTable> BuildReverseTable(int encoding) {
 }
 }  // namespace
 
+namespace {
+// Whole units for the text and its two zero bytes.
+std::size_t UnitsFor(std::size_t length) { return (length + 2 + 1) / 2; }
+}  // namespace
+
 CNRTextBuffer CNRTextBuffer::Allocate(std::size_t length) {
   CNRTextBuffer buffer;
-  const std::size_t units = (length + 2 + 1) / 2;
+  // Rounded up to what the allocator hands out anyway, so that a value refilled with a
+  // slightly longer text keeps its allocation.
+  const std::size_t units = (UnitsFor(length) + 7) / 8 * 8;
   buffer.units_.reset(new (std::nothrow) char16_t[units]());
-  if (buffer.units_) buffer.length_ = length;
+  if (buffer.units_) {
+    buffer.length_ = length;
+    buffer.heldUnits_ = units;
+  }
   return buffer;
+}
+
+bool CNRTextBuffer::Refill(const void* bytes, std::size_t length) {
+  if (!units_ || UnitsFor(length) > heldUnits_) return false;
+  if (length) std::memmove(Bytes(), bytes, length);
+  // The terminator, and the rest of its unit, are zero as in a fresh buffer.
+  std::memset(Bytes() + length, 0, UnitsFor(length) * 2 - length);
+  length_ = length;
+  return true;
 }
 
 CNRTextBuffer CNRTextBuffer::CopyOf(const void* bytes, std::size_t length) {

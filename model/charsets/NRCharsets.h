@@ -25,6 +25,9 @@ class CNRTextBuffer {
   // A zero-filled buffer for `length` bytes plus the terminator; null when memory runs out.
   static CNRTextBuffer Allocate(std::size_t length);
   static CNRTextBuffer CopyOf(const void* bytes, std::size_t length);
+  // Replaces the text in place when it fits the allocation (the bytes may lie inside it);
+  // false, leaving the text as it was, when it does not.
+  bool Refill(const void* bytes, std::size_t length);
 
   bool IsNull() const { return !units_; }
   std::size_t Length() const { return length_; }  // bytes, terminator not counted
@@ -40,14 +43,16 @@ class CNRTextBuffer {
  private:
   std::unique_ptr<char16_t[]> units_;
   std::size_t length_ = 0;
+  std::size_t heldUnits_ = 0;  // the allocation, in UTF-16 units
 };
 
 inline CNRTextBuffer::CNRTextBuffer(CNRTextBuffer&& other) noexcept
-    : units_(std::move(other.units_)), length_(std::exchange(other.length_, 0)) {}
+    : units_(std::move(other.units_)), length_(std::exchange(other.length_, 0)), heldUnits_(std::exchange(other.heldUnits_, 0)) {}
 
 inline CNRTextBuffer& CNRTextBuffer::operator=(CNRTextBuffer&& other) noexcept {
   units_ = std::move(other.units_);
   length_ = std::exchange(other.length_, 0);
+  heldUnits_ = std::exchange(other.heldUnits_, 0);
   return *this;
 }
 

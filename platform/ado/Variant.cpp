@@ -102,7 +102,7 @@ Variant Variant::Currency(std::int64_t tenThousandths) {
 Variant Variant::Decimal(std::u16string_view text) {
   Variant v;
   v.vt_ = VT_DECIMAL;
-  v.text_ = nr::ToText(ParseOrMismatch(text));
+  v.text_ = nr::IsPlainDecimal(text, -1) ? std::u16string(text) : nr::ToText(ParseOrMismatch(text));
   return v;
 }
 

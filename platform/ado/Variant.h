@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ado {
@@ -56,7 +57,8 @@ class Variant {
   // Raw contents.
   std::int64_t RawInteger() const { return i_; }  // integers, VT_BOOL (-1/0), VT_CY (x10000)
   double RawDouble() const { return d_; }          // VT_R4, VT_R8, VT_DATE
-  const std::u16string& RawText() const { return text_; }  // VT_BSTR, VT_DECIMAL
+  const std::u16string& RawText() const& { return text_; }  // VT_BSTR, VT_DECIMAL
+  std::u16string RawText() && { return std::move(text_); }
   const std::vector<std::uint8_t>& RawBytes() const { return bytes_; }
 
   bool operator==(const Variant& other) const;

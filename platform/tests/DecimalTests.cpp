@@ -36,3 +36,19 @@ TEST(Decimal, RescaleTruncatesOrRoundsHalfAwayFromZero) {
   for (const auto& c : cases)
     EXPECT_EQ(ToText(Rescale(*ParseDecimal(c.value), c.scale, c.rounding)), c.want) << c.value << " " << c.scale;
 }
+
+// A text counts as plain exactly when parsing and writing it back at that scale gives it unchanged.
+TEST(Decimal, PlainTextIsWhatRescalingWouldWrite) {
+  const char* texts[] = {"0", "-0", "7", "-7", "10", "007", "0.00", "-0.00", "-0.01", "12.50", "12.5", "12.",
+                         ".5", "+1", "1e3", " 1", "1 ", "-", "", "1.2.3", "99999999999999999999999999999.99",
+                         "-12.3400", "0.0", "1,5"};
+  for (const char* text : texts) {
+    for (int scale : {-1, 0, 1, 2, 4}) {
+      std::u16string wide(text, text + std::char_traits<char>::length(text));
+      auto parsed = ParseDecimal(text);
+      const bool same = parsed && ToText(scale < 0 ? *parsed : Rescale(*parsed, scale)) == wide;
+      EXPECT_EQ(IsPlainDecimal(std::string_view(text), scale), same) << '"' << text << "\" at scale " << scale;
+      EXPECT_EQ(IsPlainDecimal(std::u16string_view(wide), scale), same) << '"' << text << "\" at scale " << scale;
+    }
+  }
+}

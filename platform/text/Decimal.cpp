@@ -60,7 +60,31 @@ std::optional<Decimal> Parse(std::basic_string_view<Char> text) {
   return d;
 }
 
+template <class Char>
+bool IsPlain(std::basic_string_view<Char> text, int scale) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  const bool negative = n > 0 && text[0] == Char('-');
+  if (negative) ++i;
+  const std::size_t integerStart = i;
+  bool nonZero = false;
+  for (; i < n && text[i] >= Char('0') && text[i] <= Char('9'); ++i) nonZero = nonZero || text[i] != Char('0');
+  const std::size_t integerLength = i - integerStart;
+  if (integerLength == 0 || (integerLength > 1 && text[integerStart] == Char('0'))) return false;
+  std::size_t fraction = 0;
+  if (i < n) {
+    if (text[i] != Char('.')) return false;
+    for (++i; i < n && text[i] >= Char('0') && text[i] <= Char('9'); ++i, ++fraction) nonZero = nonZero || text[i] != Char('0');
+    if (i < n || fraction == 0) return false;
+  }
+  if (scale >= 0 && fraction != static_cast<std::size_t>(scale)) return false;
+  return nonZero || !negative;
+}
+
 }  // namespace
+
+bool IsPlainDecimal(std::u16string_view text, int scale) { return IsPlain(text, scale); }
+bool IsPlainDecimal(std::string_view text, int scale) { return IsPlain(text, scale); }
 
 std::optional<Decimal> ParseDecimal(std::u16string_view text) { return Parse(text); }
 std::optional<Decimal> ParseDecimal(std::string_view text) { return Parse(text); }

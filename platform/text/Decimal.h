@@ -31,6 +31,11 @@ Decimal Rescale(const Decimal& value, int scale, DecimalRounding rounding = Deci
 // Plain text: "-12.50", "0.5"; no exponent.
 std::u16string ToText(const Decimal& value);
 int Compare(const Decimal& a, const Decimal& b);
+// True when the text is already in the form ToText gives the value rescaled to `scale`
+// (any scale when it is negative): "-" only before a value other than 0, no leading
+// zeros, and the fraction digits after a ".". Such a text needs no parsing to pass on.
+bool IsPlainDecimal(std::u16string_view text, int scale);
+bool IsPlainDecimal(std::string_view text, int scale);
 // Digits without leading zeros: how many places of precision the value takes.
 int SignificantDigits(const Decimal& value);
 

@@ -1,6 +1,11 @@
 #include "standins/db2/Functions.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -52,20 +57,160 @@ int CompareDecimalText(void*, int lengthA, const void* a, int lengthB, const voi
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// A VARCHAR_FORMAT format read into its elements; a statement reads its format once.
+struct FormatElement {
+  enum Kind : std::uint8_t { Literal, Year, Hour24, Hour12, Month, Day, Minute, Second, Fraction } kind = Literal;
+  char16_t literal = 0;  // Literal
+  int digits = 0;        // Fraction: 1 to 12
+};
+using CompiledFormat = std::vector<FormatElement>;
+
+CompiledFormat CompileFormat(std::u16string_view format) {
+  const std::u16string upper = nr::ToUpper(format);
+  CompiledFormat out;
+  std::size_t i = 0;
+  auto at = [&](std::u16string_view element) { return std::u16string_view(upper).substr(i, element.size()) == element; };
+  while (i < upper.size()) {
+    FormatElement e;
+    if (at(u"YYYY")) {
+      e.kind = FormatElement::Year;
+      i += 4;
+    } else if (at(u"HH24")) {
+      e.kind = FormatElement::Hour24;
+      i += 4;
+    } else if (at(u"HH12") || at(u"HH")) {
+      e.kind = FormatElement::Hour12;
+      i += at(u"HH12") ? 4 : 2;
+    } else if (at(u"MM")) {
+      e.kind = FormatElement::Month;
+      i += 2;
+    } else if (at(u"DD")) {
+      e.kind = FormatElement::Day;
+      i += 2;
+    } else if (at(u"MI")) {
+      e.kind = FormatElement::Minute;
+      i += 2;
+    } else if (at(u"SS")) {
+      e.kind = FormatElement::Second;
+      i += 2;
+    } else if (at(u"FF")) {
+      e.kind = FormatElement::Fraction;
+      e.digits = 6;  // FF1 to FF12; FF alone is FF6
+      i += 2;
+      if (i + 1 < upper.size() && upper[i] == u'1' && upper[i + 1] >= u'0' && upper[i + 1] <= u'2') {
+        e.digits = 10 + (upper[i + 1] - u'0');
+        i += 2;
+      } else if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') {
+        e.digits = upper[i++] - u'0';
+      }
+    } else {
+      e.literal = format[i++];
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Writes `value` as exactly `width` digits (leading zeros; the lowest digits when wider).
+char16_t* PutDigits(char16_t* out, std::int64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
+}
+
+// The length of the text a format writes: every element has its fixed width.
+std::size_t FormattedLimit(const CompiledFormat& format) {
+  std::size_t length = 0;
+  for (const FormatElement& e : format)
+    length += e.kind == FormatElement::Literal ? 1 : e.kind == FormatElement::Year ? 4 : e.kind == FormatElement::Fraction ? e.digits : 2;
+  return length;
+}
+
+// Writes the formatted value at `out` (room for FormattedLimit units); returns its end.
+char16_t* ApplyFormat(const CompiledFormat& format, const DateTimeParts& p, char16_t* out) {
+  for (const FormatElement& e : format) {
+    switch (e.kind) {
+      case FormatElement::Literal: *out++ = e.literal; break;
+      case FormatElement::Year: out = PutDigits(out, p.year, 4); break;
+      case FormatElement::Hour24: out = PutDigits(out, p.hour, 2); break;
+      case FormatElement::Hour12: out = PutDigits(out, p.hour % 12 == 0 ? 12 : p.hour % 12, 2); break;
+      case FormatElement::Month: out = PutDigits(out, p.month, 2); break;
+      case FormatElement::Day: out = PutDigits(out, p.day, 2); break;
+      case FormatElement::Minute: out = PutDigits(out, p.minute, 2); break;
+      case FormatElement::Second: out = PutDigits(out, p.second, 2); break;
+      case FormatElement::Fraction: {
+        char16_t picos[12];
+        PutDigits(picos, p.picos, 12);
+        out = std::copy_n(picos, e.digits, out);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+const CompiledFormat& DefaultFormat() {
+  static const CompiledFormat format = CompileFormat(u"YYYY-MM-DD HH24:MI:SS.FF");
+  return format;
+}
+
+// Runs once per row of a whole-table read: the format is read once per statement, the
+// value's text is read where SQLite holds it, and the result is built without allocating.
 void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
     return;
   }
-  std::u16string format = argc > 1 ? ArgText(argv[1]) : u"YYYY-MM-DD HH24:MI:SS.FF";
-  std::u16string value = ArgText(argv[0]);
-  if (!ParseDateTime(value)) {
+  const CompiledFormat* format = &DefaultFormat();
+  CompiledFormat given;
+  if (argc > 1) {
+    format = static_cast<const CompiledFormat*>(sqlite3_get_auxdata(ctx, 1));
+    if (!format) {
+      given = CompileFormat(ArgText(argv[1]));
+      format = &given;
+      // Kept for the statement's next rows when the format is a constant.
+      sqlite3_set_auxdata(ctx, 1, std::make_unique<CompiledFormat>(given).release(),
+                          [](void* p) { delete static_cast<CompiledFormat*>(p); });
+    }
+  }
+  // A datetime text is short ASCII, read from the UTF-8 bytes SQLite keeps; anything else
+  // takes the general way.
+  std::optional<DateTimeParts> parts;
+  char16_t wide[64];
+  const auto* bytes = sqlite3_value_text(argv[0]);
+  const int length = sqlite3_value_bytes(argv[0]);
+  bool ascii = bytes && length <= static_cast<int>(std::size(wide));
+  for (int i = 0; ascii && i < length; ++i) {
+    if (bytes[i] >= 0x80) ascii = false;
+    else wide[i] = static_cast<char16_t>(bytes[i]);
+  }
+  if (ascii) parts = ParseDateTime(std::u16string_view(wide, static_cast<std::size_t>(length)));
+  else parts = ParseDateTime(ArgText(argv[0]));
+  if (!parts) {
     ResultError(ctx, MakeError(-171, "42815", u"The statement was not processed because the data type, length or value "
                                               u"of the argument for the parameter in position \"1\" of routine "
                                               u"\"VARCHAR_FORMAT\" is incorrect.").Message());
     return;
   }
-  ResultText(ctx, VarcharFormat(value, format));
+  char16_t small[128];
+  std::u16string large;
+  char16_t* out = small;
+  if (FormattedLimit(*format) > std::size(small)) {
+    large.resize(FormattedLimit(*format));
+    out = large.data();
+  }
+  const char16_t* end = ApplyFormat(*format, *parts, out);
+  // Handed over in the database's encoding when it is ASCII, as it nearly always is.
+  char narrow[std::size(small)];
+  bool plain = end - out <= static_cast<std::ptrdiff_t>(std::size(narrow));
+  for (const char16_t* c = out; plain && c != end; ++c) {
+    if (*c >= 0x80) plain = false;
+    else narrow[c - out] = static_cast<char>(*c);
+  }
+  if (plain) sqlite3_result_text(ctx, narrow, static_cast<int>(end - out), SQLITE_TRANSIENT);
+  else sqlite3_result_text16(ctx, out, static_cast<int>((end - out) * 2), SQLITE_TRANSIENT);
 }
 
 void CurrentTimestampFunction(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, FormatTimestamp(Now())); }
@@ -101,6 +246,19 @@ void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// A DECIMAL text already in its stored form (the column's scale, no leading zeros) with
+// no more integer digits than the column allows: assigning it would change nothing.
+bool FitsAsStored(const Db2Type& type, sqlite3_value* value) {
+  auto text = static_cast<const char16_t*>(sqlite3_value_text16(value));
+  if (!text) return false;
+  const std::u16string_view digits(text, static_cast<std::size_t>(sqlite3_value_bytes16(value)) / 2);
+  if (!nr::IsPlainDecimal(digits, type.scale)) return false;
+  std::u16string_view integer = digits.substr(0, digits.find(u'.'));
+  if (!integer.empty() && integer.front() == u'-') integer.remove_prefix(1);
+  const std::int64_t integerDigits = integer == u"0" ? 0 : static_cast<std::int64_t>(integer.size());
+  return integerDigits <= type.length - type.scale;
+}
+
 // db2_valid(value, type, length, scale, column): 1 when DB2 would store the value in
 // such a column, else the DB2 error. Guards values written by SQL text, which do not
 // pass through the parameter conversion.
@@ -127,7 +285,8 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                  (family == TypeFamily::Character && storage == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= length) ||
                  (family == TypeFamily::Graphic && storage == SQLITE_TEXT && sqlite3_value_bytes16(argv[0]) / 2 <= length) ||
                  (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
-                 (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER);
+                 (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER) ||
+                 (type->kind == TypeKind::Decimal && storage == SQLITE_TEXT && FitsAsStored(*type, argv[0]));
     if (!plain) AssignToColumn(*type, ArgValue(argv[0], family == TypeFamily::Exact), ArgText(argv[4]));
     sqlite3_result_int(ctx, 1);
   } catch (const Db2Error& e) {
@@ -140,59 +299,18 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 std::u16string VarcharFormat(std::u16string_view value, std::u16string_view format) {
   auto parts = ParseDateTime(value);
   if (!parts) return {};
-  const DateTimeParts& p = *parts;
-  std::u16string upper = nr::ToUpper(format);
-  std::u16string out;
-  std::size_t i = 0;
-  auto at = [&](std::u16string_view element) { return std::u16string_view(upper).substr(i, element.size()) == element; };
-  while (i < upper.size()) {
-    if (at(u"YYYY")) {
-      AppendDigits(out, p.year, 4);
-      i += 4;
-    } else if (at(u"HH24")) {
-      AppendDigits(out, p.hour, 2);
-      i += 4;
-    } else if (at(u"HH12") || at(u"HH")) {
-      int h = p.hour % 12 == 0 ? 12 : p.hour % 12;
-      AppendDigits(out, h, 2);
-      i += at(u"HH12") ? 4 : 2;
-    } else if (at(u"MM")) {
-      AppendDigits(out, p.month, 2);
-      i += 2;
-    } else if (at(u"DD")) {
-      AppendDigits(out, p.day, 2);
-      i += 2;
-    } else if (at(u"MI")) {
-      AppendDigits(out, p.minute, 2);
-      i += 2;
-    } else if (at(u"SS")) {
-      AppendDigits(out, p.second, 2);
-      i += 2;
-    } else if (at(u"FF")) {
-      int digits = 6;  // FF1 to FF12; FF alone is FF6
-      i += 2;
-      if (i + 1 < upper.size() && upper[i] == u'1' && upper[i + 1] >= u'0' && upper[i + 1] <= u'2') {
-        digits = 10 + (upper[i + 1] - u'0');
-        i += 2;
-      } else if (i < upper.size() && upper[i] >= u'1' && upper[i] <= u'9') {
-        digits = upper[i++] - u'0';
-      }
-      std::u16string fraction;
-      AppendDigits(fraction, p.picos, 12);
-      out += fraction.substr(0, static_cast<std::size_t>(digits));
-    } else {
-      out.push_back(format[i]);
-      ++i;
-    }
-  }
+  const CompiledFormat compiled = CompileFormat(format);
+  std::u16string out(FormattedLimit(compiled), u'\0');
+  out.resize(static_cast<std::size_t>(ApplyFormat(compiled, *parts, out.data()) - out.data()));
   return out;
 }
 
 void RegisterFunctions(sqlite3* db) {
   sqlite3_create_collation_v2(db, "DB2DECIMAL", SQLITE_UTF8, nullptr, CompareDecimalText, nullptr);
-  sqlite3_create_function16(db, u"VARCHAR_FORMAT", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
-  sqlite3_create_function16(db, u"VARCHAR_FORMAT", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
-  sqlite3_create_function16(db, u"TO_CHAR", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
+  // UTF-8, the databases' encoding: the datetime text arrives without a conversion.
+  sqlite3_create_function16(db, u"VARCHAR_FORMAT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"VARCHAR_FORMAT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"TO_CHAR", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_CURRENT_TIMESTAMP", 0, SQLITE_UTF16, nullptr, CurrentTimestampFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_VALID", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, ValidFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_ASSIGN", 9, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, AssignFunction, nullptr, nullptr);

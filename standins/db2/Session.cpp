@@ -30,6 +30,10 @@ Value OutputValue(const std::optional<Db2Type>& type, Value raw) {
   if (!type || raw.IsNull()) return raw;
   switch (type->Family()) {
     case TypeFamily::Exact: {
+      // Stored values are nearly always in their output form already.
+      const int scale = type->kind == TypeKind::Decimal ? type->scale : -1;
+      if (raw.kind() == Value::Kind::Text && nr::IsPlainDecimal(raw.AsText(), scale)) return Value::Decimal(raw.TakeText());
+      if (raw.kind() == Value::Kind::Integer && scale <= 0) return Value::Decimal(nr::ToText(raw.AsInteger()));
       std::u16string text = raw.kind() == Value::Kind::Text ? raw.AsText()
                             : raw.kind() == Value::Kind::Integer ? nr::ToText(raw.AsInteger())
                             : raw.kind() == Value::Kind::Double ? nr::ToText(raw.AsDouble()) : u"";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,6 +36,7 @@ class Value {
   const std::u16string& AsText() const { return std::get<std::u16string>(data_); }
   const Bytes& AsBlob() const { return std::get<Bytes>(data_); }
   const std::u16string& AsDecimal() const { return std::get<DecimalText>(data_).text; }
+  std::u16string TakeText() { return std::move(std::get<std::u16string>(data_)); }  // a Text value's text, moved out
 
   bool operator==(const Value&) const = default;
 

@@ -29,6 +29,14 @@ LinkValue FromVariant(const ado::Variant& value) {
   }
 }
 
+LinkValue FromVariant(ado::Variant&& value) {
+  switch (value.Type()) {
+    case ado::VT_DECIMAL: return LinkValue::Decimal(std::move(value).RawText());
+    case ado::VT_BSTR: return LinkValue::Text(std::move(value).RawText());
+    default: return FromVariant(static_cast<const ado::Variant&>(value));
+  }
+}
+
 ado::Variant ToVariant(const LinkValue& value) {
   using Kind = LinkValue::Kind;
   switch (value.kind) {

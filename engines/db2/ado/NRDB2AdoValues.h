@@ -10,6 +10,7 @@
 namespace nrdb2 {
 
 LinkValue FromVariant(const ado::Variant& value);
+LinkValue FromVariant(ado::Variant&& value);  // moves a text out instead of copying it
 ado::Variant ToVariant(const LinkValue& value);
 
 // Runs a call into the ADO layer; its errors leave as LinkError with description and HRESULT.

@@ -25,7 +25,8 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
       out.SetWideString(nr::ToText(value.real), dtNumber);
       break;
     case Kind::Decimal:
-      out.SetWideString(DecimalText(value.text), dtNumber);
+      if (value.text.find(u',') == std::u16string::npos) out.SetWideString(value.text, dtNumber);
+      else out.SetWideString(DecimalText(value.text), dtNumber);
       break;
     case Kind::Date: {
       CNRDateTime date;

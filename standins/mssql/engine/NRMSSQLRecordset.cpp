@@ -4,6 +4,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/engine/NRMSSQLCellRead.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
 #include "standins/mssql/engine/NRMSSQLTable.h"
 #include "standins/mssql/store/MsSession.h"
@@ -31,14 +32,6 @@ namespace {
 MsType TypeOf(CNRMSSQLFieldInfo* f) {
   MsType t = nr::mssql::ParseMsType(f->GetSQLTypeString()).value_or(MsType{u"nvarchar"});
   return t;
-}
-
-CNRVariant ToVariant(const MsValue& v, DataTypes type) {
-  switch (v.kind) {
-    case MsValue::Kind::Null: return CNRVariant();
-    case MsValue::Kind::Blob: return CNRVariant(v.BlobData(), static_cast<std::uint32_t>(v.blob.size()), dtBinary);
-    default: return CNRVariant(v.AsText(), type == dtBinary || type == dtNone ? dtText : type);
-  }
 }
 
 }  // namespace
@@ -101,6 +94,24 @@ std::u16string CNRMSSQLRecordset::SelectList() {
   return list;
 }
 
+std::u16string CNRMSSQLRecordset::ReadList() {
+  std::u16string list, item;
+  m_Readers.clear();
+  for (int k = 0; k < GetFieldCount(); ++k) {
+    CNRMSSQLFieldInfo* f = FieldInfo(k);
+    m_Readers.push_back(nr::mssql::ReaderFor(ColumnType(k), BracketName(f->GetName()), f->GetDataType(), item));
+    if (!list.empty()) list += u", ";
+    list += item;
+  }
+  return list;
+}
+
+void CNRMSSQLRecordset::ReadRow(nr::mssql::SqliteStatement& stmt, Row& row) {
+  row.resize(m_Readers.size());
+  for (std::size_t k = 0; k < m_Readers.size(); ++k)
+    nr::mssql::ReadCell(stmt.Handle(), static_cast<int>(k), m_Readers[k], row[k]);
+}
+
 std::vector<int> CNRMSSQLRecordset::KeyPositions() {
   std::vector<int> out;
   CNRIndexInfo* key = Table().Info()->GetKeyIndex();
@@ -150,8 +161,10 @@ constexpr std::int64_t kRangeWindow = 1000;  // rows of a range held at once
 void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
                               std::int64_t offset, std::int64_t count) {
   nr::mssql::MsSession& session = Table().Connection().Session();
-  const std::u16string list = SelectList();
+  const std::u16string list = ReadList();
   const std::u16string key = list + u"\x01" + from + u"\x01" + where + u"\x01" + orderBy;
+  // The rows of the last window are refilled with the next one's values, keeping their allocations.
+  std::vector<Row> spare = std::move(m_Rows);
   m_Rows.clear();
   m_nPosition = 0;
   m_bCurrentDeleted = false;
@@ -170,8 +183,7 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
     m_pRun = std::move(run);
   }
   Run& run = *m_pRun;
-  std::vector<DataTypes> types;
-  for (int k = 0; k < GetFieldCount(); ++k) types.push_back(FieldInfo(k)->GetDataType());
+  m_Rows.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, kRangeWindow)));
   try {
     while (run.stmt && static_cast<std::int64_t>(m_Rows.size()) < count) {
       if (!run.stmt->Step()) {
@@ -179,8 +191,11 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
         break;
       }
       Row values;
-      values.reserve(types.size());
-      for (std::size_t k = 0; k < types.size(); ++k) values.push_back(ToVariant(run.stmt->Column(static_cast<int>(k)), types[k]));
+      if (!spare.empty()) {
+        values = std::move(spare.back());
+        spare.pop_back();
+      }
+      ReadRow(*run.stmt, values);
       m_Rows.push_back(std::move(values));
       ++run.nextOffset;
     }
@@ -197,11 +212,9 @@ void CNRMSSQLRecordset::LetGo() {
   if (!m_pRun) return;
   // A range reads its remaining rows now: the rows it opened on are the ones it shows.
   if (m_Range.active && m_pRun->stmt) {
-    std::vector<DataTypes> types;
-    for (int k = 0; k < GetFieldCount(); ++k) types.push_back(FieldInfo(k)->GetDataType());
     while (m_Range.next < m_Range.start + m_Range.count && m_pRun->stmt->Step()) {
       Row values;
-      for (std::size_t k = 0; k < types.size(); ++k) values.push_back(ToVariant(m_pRun->stmt->Column(static_cast<int>(k)), types[k]));
+      ReadRow(*m_pRun->stmt, values);
       m_Rows.push_back(std::move(values));
       ++m_Range.next;
     }

@@ -11,6 +11,7 @@
 
 #include "engines/NRRecordset.h"
 #include "model/NRVariant.h"
+#include "standins/mssql/engine/NRMSSQLCellRead.h"
 #include "standins/mssql/model/NRMSSQLModel.h"
 
 class CNRMSSQLTable;
@@ -93,6 +94,9 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   bool NextWindow();      // the range's next window; false at its end
   void LetGo();           // before another statement of the session: the range is read ahead
   std::u16string SelectList();
+  // The select list a read uses; fills m_Readers, how each of its cells becomes a value.
+  std::u16string ReadList();
+  void ReadRow(nr::mssql::SqliteStatement& stmt, Row& row);  // the statement's current row
   std::u16string DefaultOrder();
   std::vector<int> KeyPositions();
   std::u16string KeyCondition(const Row& row, bool sqlite, std::vector<nr::mssql::MsValue>* params);
@@ -133,6 +137,7 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   CNRVariant* m_pBulkRow = nullptr;   // the caller's buffer of the last AddBulk
   Change m_LastChange;
   std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
+  std::vector<nr::mssql::CellReader> m_Readers;          // of the last read's select list
   std::unique_ptr<nr::mssql::SqliteStatement> m_pInsert;  // the last INSERT, kept for the next send
   std::u16string m_strInsert;                             // its text
 };

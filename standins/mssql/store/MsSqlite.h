@@ -42,6 +42,7 @@ class SqliteStatement {
   int ColumnCount() const;
   std::u16string ColumnName(int index) const;
   void Reset();
+  sqlite3_stmt* Handle() const { return stmt_.get(); }
 
  private:
   sqlite3* db_;

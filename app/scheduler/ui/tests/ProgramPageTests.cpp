@@ -58,6 +58,8 @@ TEST_F(ProgramPageTest, TheSchedulingPageIsTheWizardsLastPage) {
   EXPECT_EQ(wizard.CurrentStep(), page);
   EXPECT_TRUE(page->isVisible());
   EXPECT_FALSE(wizard.CommandButton(CHLVWizard::kNext)->isEnabled());
+  EXPECT_EQ(wizard.Header()->Title(), "Brenvik built in  Scheduler");
+  EXPECT_EQ(wizard.Header()->Subtitle(), "Schedule your task for regular conversion and synchronization running");
   auto* list = page->findChild<QTreeWidget*>("702");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->topLevelItemCount(), 1) << "the page lists the store's tasks when it is shown";
