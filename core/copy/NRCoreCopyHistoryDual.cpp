@@ -25,7 +25,10 @@ std::u16string TextOf(const CNRVariant* value) {
 CNRDateTime RecordTime(const std::u16string& text) {
   CNRDateTime time;
   CNRDateTimeParser parser(text);
-  if (parser.IsValid()) time.ParseDateTime(parser.GetText());
+  if (!parser.IsValid()) return time;
+  // The date type holds the years 100 to 9999 only.
+  if (!time.ParseDateTime(parser.GetText()) || time.GetYear() < 100 || time.GetYear() > 9999)
+    time.SetStatus(CNRDateTime::invalid);
   return time;
 }
 
@@ -121,6 +124,13 @@ OperationResult CNRCoreCopy::CopyHistoryTableDataDual(CNRTableInfo* table, int d
     std::unique_ptr<CNRFilterInfo> echo(
         GetFilterForHistoryTable(&otherName, Column(record, u"pk_date_src"), otherKind, other, own, table, drSource));
     RemoveHistoryRecords(otherLog, otherKind, echo.get());
+    // A delete is recorded under the key of the row it removed, the link, which differs from
+    // the running side's current key when that side changed the key before deleting the row.
+    if (action == rsDelete) {
+      std::unique_ptr<CNRFilterInfo> removed(
+          GetFilterForHistoryTable(&otherName, &link, otherKind, other, linkNaming, table, drSource));
+      RemoveHistoryRecords(otherLog, otherKind, removed.get());
+    }
     record->DeleteRecord();
   };
 
