@@ -82,6 +82,7 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
     std::int32_t length = 0;
     std::int32_t scale = 0;
     CNRVariant defaultValue;
+    bool serverDefault = false;  // the default is a special register the server computes
   };
 
   const std::vector<ColumnPlan>& Columns();

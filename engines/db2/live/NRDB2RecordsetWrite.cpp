@@ -54,6 +54,16 @@ CNRDB2Exception InsertError(const nrdb2::LinkError& error) {
   return CNRDB2Exception(error.description, code);
 }
 
+bool IsSpecialRegister(const CNRVariant& value) {
+  const char16_t* text = value.GetWideString();
+  if (!text) return false;
+  const std::u16string name = nr::ToUpper(nr::Trim(text));
+  for (const char16_t* special : {u"CURRENT DATE", u"CURRENT TIME", u"CURRENT TIMESTAMP", u"CURRENT_DATE",
+                                  u"CURRENT_TIME", u"CURRENT_TIMESTAMP"})
+    if (name == special) return true;
+  return false;
+}
+
 }  // namespace
 
 int CNRDB2Recordset::Edit() {
@@ -81,6 +91,7 @@ CNRDB2Recordset::ColumnPlan CNRDB2Recordset::PlanOf(CNRField* field) {
   plan.length = field->GetSQLLength();
   plan.scale = field->GetSQLScale();
   if (CNRVariant* value = field->GetDefault()) plan.defaultValue = *value;
+  plan.serverDefault = !plan.defaultValue.IsNULL() && IsSpecialRegister(plan.defaultValue);
   return plan;
 }
 
@@ -277,20 +288,6 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
   return parameter;
 }
 
-namespace {
-
-bool IsSpecialRegister(const CNRVariant& value) {
-  const char16_t* text = value.GetWideString();
-  if (!text) return false;
-  const std::u16string name = nr::ToUpper(nr::Trim(text));
-  for (const char16_t* special : {u"CURRENT DATE", u"CURRENT TIME", u"CURRENT TIMESTAMP", u"CURRENT_DATE",
-                                  u"CURRENT_TIME", u"CURRENT_TIMESTAMP"})
-    if (name == special) return true;
-  return false;
-}
-
-}  // namespace
-
 std::vector<std::size_t> CNRDB2Recordset::RowColumns(const CNRVariant* row) {
   std::vector<std::size_t> columns;
   const auto& plans = Columns();
@@ -299,8 +296,8 @@ std::vector<std::size_t> CNRDB2Recordset::RowColumns(const CNRVariant* row) {
     if (!column.present || !column.selected) continue;
     if (column.autoIncrement && row[i].IsNULL()) continue;  // DB2 generates the values of an identity column left out
     // A default the server computes, copied in by AddNew and never replaced: the server writes it.
-    if (IsSpecialRegister(row[i]) && !column.defaultValue.IsNULL() &&
-        std::u16string(row[i].GetWideString()) == column.defaultValue.GetWideString())
+    if (column.serverDefault && row[i].GetWideString() &&
+        std::u16string_view(row[i].GetWideString()) == column.defaultValue.GetWideString())
       continue;
     columns.push_back(i);
   }

@@ -155,7 +155,8 @@ struct CNRMSSQLRecordset::Run : nr::mssql::ParkedReader {
 };
 
 namespace {
-constexpr std::int64_t kRangeWindow = 1000;  // rows of a range held at once
+// Rows of a range held at once: few enough that a window read stays in the processor cache.
+constexpr std::int64_t kRangeWindow = 250;
 }
 
 void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
