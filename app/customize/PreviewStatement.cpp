@@ -85,12 +85,13 @@ std::u16string BuildPreviewStatement(int kind, const std::u16string& schema, con
                                      const std::u16string& where) {
   std::u16string from;
   switch (kind) {
+    // Without a schema the connection's default one serves: an empty quoted name is no name.
     case dbMSSQL:
     case dbMSSQLAzure:
-      from = Bracketed(schema) + u"." + Bracketed(table);
+      from = schema.empty() ? Bracketed(table) : Bracketed(schema) + u"." + Bracketed(table);
       break;
     case dbDB2:
-      from = DoubleQuoted(schema) + u"." + DoubleQuoted(table);
+      from = schema.empty() ? DoubleQuoted(table) : DoubleQuoted(schema) + u"." + DoubleQuoted(table);
       break;
     case dbFirebird:
       from = DoubleQuoted(table);

@@ -12,8 +12,8 @@
 namespace preview_statement {
 
 // `schema` is the source connection's schema (MS SQL Server, Azure SQL and DB2); `where` the
-// conditions' text, empty when there are none. Azure SQL is written as MS SQL Server is. Kinds
-// 5 and 16 give the empty statement.
+// conditions' text, empty when there are none. Azure SQL is written as MS SQL Server is; an empty
+// schema is left out. Kinds 5 and 16 give the empty statement.
 std::u16string BuildPreviewStatement(int kind, const std::u16string& schema, const std::u16string& table,
                                      const std::u16string& where);
 

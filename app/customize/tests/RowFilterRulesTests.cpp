@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"DB2", 18, u"APP", u"ORDERS", u"", u"SELECT * FROM \"APP\".\"ORDERS\""},
         StatementCase{"DB2QuoteInName", 18, u"APP", u"A\"B", u"\"X\" IS NULL",
                       u"SELECT * FROM \"APP\".\"A\"\"B\" WHERE \"X\" IS NULL"},
+        StatementCase{"MSSQLWithoutSchema", 8, u"", u"Orders", u"", u"SELECT * FROM [Orders]"},
+        StatementCase{"DB2WithoutSchema", 18, u"", u"ORDERS", u"", u"SELECT * FROM \"ORDERS\""},
         StatementCase{"Firebird", 14, u"", u"T\"1", u"", u"SELECT * FROM \"T\"\"1\""},
         StatementCase{"PostgreSQLEmpty", 5, u"", u"t", u"a = 1", u""},
         StatementCase{"OracleEmpty", 16, u"", u"t", u"", u""},

@@ -11,6 +11,11 @@
 #include "app/ui/tools/ScreenshotPages.h"
 #include "platform/resources/DialogTemplate.h"
 
+#ifdef NR_WITH_FILTER_EDITOR_PICTURE
+namespace hlv {
+int RenderFilterEditor(const QString& folder);  // app/customize/ui/tools
+}
+#endif
 #ifdef NR_WITH_SCHEDULING_PAGE
 void HLVInstallSchedulingPage();  // app/scheduler/ui
 #endif
@@ -50,6 +55,9 @@ int main(int argc, char** argv) {
       save(dialog, QStringLiteral("template-%1").arg(id));
     }
   }
+#ifdef NR_WITH_FILTER_EDITOR_PICTURE
+  written += hlv::RenderFilterEditor(folder);
+#endif
   written += hlv::RenderProgramWindows(folder);
   std::printf("%d pictures in %s\n", written, qPrintable(folder));
   return 0;
