@@ -266,7 +266,8 @@ class Db2Rows : public Rows {
 
   bool Fetch() {
     if (done_) return false;
-    if (!cursor_->Next(row_)) {
+    // A streamed query meets its errors while it is read: they reach the caller as ADO errors.
+    if (!Translated([&] { return cursor_->Next(row_); })) {
       done_ = true;
       cursor_.reset();  // ends its read of the store
       return false;

@@ -259,6 +259,19 @@ bool FitsAsStored(const Db2Type& type, sqlite3_value* value) {
   return integerDigits <= type.length - type.scale;
 }
 
+bool IsDateTimeFamily(TypeFamily family) {
+  return family == TypeFamily::Date || family == TypeFamily::Time || family == TypeFamily::Timestamp;
+}
+
+// A text that assigning to a date, time or timestamp column takes: one of DB2's forms with
+// the part the column needs.
+bool ReadsAsDateTime(const Db2Type& type, sqlite3_value* value) {
+  auto text = static_cast<const char16_t*>(sqlite3_value_text16(value));
+  if (!text) return false;
+  auto parts = ParseDateTime(std::u16string_view(text, static_cast<std::size_t>(sqlite3_value_bytes16(value)) / 2));
+  return parts && (type.kind == TypeKind::Time ? parts->hasTime : parts->hasDate);
+}
+
 // db2_valid(value, type, length, scale, column): 1 when DB2 would store the value in
 // such a column, else the DB2 error. Guards values written by SQL text, which do not
 // pass through the parameter conversion.
@@ -286,7 +299,8 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                  (family == TypeFamily::Graphic && storage == SQLITE_TEXT && sqlite3_value_bytes16(argv[0]) / 2 <= length) ||
                  (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
                  (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER) ||
-                 (type->kind == TypeKind::Decimal && storage == SQLITE_TEXT && FitsAsStored(*type, argv[0]));
+                 (type->kind == TypeKind::Decimal && storage == SQLITE_TEXT && FitsAsStored(*type, argv[0])) ||
+                 (IsDateTimeFamily(family) && storage == SQLITE_TEXT && ReadsAsDateTime(*type, argv[0]));
     if (!plain) AssignToColumn(*type, ArgValue(argv[0], family == TypeFamily::Exact), ArgText(argv[4]));
     sqlite3_result_int(ctx, 1);
   } catch (const Db2Error& e) {

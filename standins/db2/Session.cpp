@@ -266,6 +266,9 @@ std::int64_t Session::RunKeyed(const std::u16string& sql, std::vector<Value> val
   auto stmt = Prepare(sql + where);
   for (std::size_t i = 0; i < values.size(); ++i) stmt->Bind(static_cast<int>(i), values[i]);
   stmt->PrepareSqlite();  // attaches the schema files, which cannot happen inside the savepoint
+  // Open readers let go first: a query still open would put its older snapshot inside the
+  // savepoint's transaction, and a write on that snapshot fails once another connection committed.
+  BeforeStatement(true);
   // Without a key the values may match several equal rows: then none is changed.
   Savepoint savepoint(db_.get());
   std::int64_t count = stmt->Execute().rowsAffected;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,12 +34,17 @@ namespace rowtest {
 struct Record {
   static inline std::mutex lock;
   static inline std::vector<std::u16string> operations, errors;
+  // Called with the operation percent of every report (a test changes the source from here).
+  static inline std::function<void(int)> onProgress;
   static void Reset() {
     std::lock_guard guard(lock);
     operations.clear();
     errors.clear();
+    onProgress = nullptr;
   }
-  static void Progress(int&, int&) {}
+  static void Progress(int& operation, int&) {
+    if (onProgress) onProgress(operation);
+  }
   static void Error(std::u16string& text) {
     std::lock_guard guard(lock);
     errors.push_back(text);
@@ -48,6 +54,13 @@ struct Record {
     operations.push_back(text);
   }
   static void Log(std::u16string&) {}
+  // An operation text that begins so has been reported (the row phase of a table has begun).
+  static bool Saw(const std::u16string& prefix) {
+    std::lock_guard guard(lock);
+    for (const auto& text : operations)
+      if (text.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
   static std::string Dump() {
     std::string all;
     for (const auto& text : operations) all += "  op: " + nr::ToUtf8(text) + "\n";
@@ -231,12 +244,14 @@ class RowFixture : public ::testing::Test {
   // One operation from source to destination with the source's current structure; every
   // table synchronizes inserts, updates and deletions unless it is overwritten.
   OperationResult Run(const Side& source, const Side& destination, const Options& options = Options(),
-                      CNRCoreCopy* engine = nullptr) {
+                      CNRCoreCopy* engine = nullptr,
+                      const std::function<void(CNRDatabaseInfo&)>& customize = nullptr) {
     auto structure = ReadStructure(source.params.get());
     auto target = Target(structure.get(), destination.kind);
     EXPECT_NE(target, nullptr);
     if (!target) return orFailed;
     Configure(*target, options);
+    if (customize) customize(*target);
     CNRCoreCopy local;
     CNRCoreCopy& copy = engine ? *engine : local;
     copy.SetThreadStartPause(std::chrono::milliseconds(0));

@@ -112,6 +112,15 @@ TEST_F(ValueCopyExtremes, ExtremesOnceChangedArriveWhole) {
             u"INSERT INTO [W] VALUES (2, -922337203685477.5808, -2.2250738585072014E-308, '9999-12-31')");
   ASSERT_EQ(Run(mssql, db2), orSuccess) << Record::Errors();
   EXPECT_EQ(ReadRows(db2.params.get(), u"W"), ReadRows(mssql.params.get(), u"W"));
+  // A row update keeps a timestamp's every digit, late years included.
+  mssql.Sql(u"CREATE TABLE [S] ([Id] INT NOT NULL PRIMARY KEY, [Stamp] DATETIME2(6) NULL);"
+            u"INSERT INTO [S] VALUES (1, '2024-01-01 00:00:00.000000');"
+            u"INSERT INTO [S] VALUES (2, '2024-01-01 00:00:00.000000')");
+  ASSERT_EQ(Run(mssql, db2), orSuccess) << Record::Errors();
+  mssql.Sql(u"UPDATE [S] SET [Stamp] = '3793-12-10 11:49:03.025143' WHERE [Id] = 1;"
+            u"UPDATE [S] SET [Stamp] = '9999-12-31 23:59:59.999999' WHERE [Id] = 2");
+  ASSERT_EQ(Run(mssql, db2), orSuccess) << Record::Errors();
+  EXPECT_EQ(ReadRows(db2.params.get(), u"S"), ReadRows(mssql.params.get(), u"S"));
 
   Side back = MakeSide(dbMSSQL, u"BACK");
   db2.Sql(u"CREATE TABLE LOBS (ID INTEGER NOT NULL PRIMARY KEY, LONGTEXT CLOB(1M), BYTES BLOB(1M))");

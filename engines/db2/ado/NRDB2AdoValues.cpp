@@ -45,7 +45,8 @@ ado::Variant ToVariant(const LinkValue& value) {
     case Kind::UInt: return ado::Variant::Integer(ado::VT_UI8, static_cast<std::int64_t>(value.unsignedInt));
     case Kind::Double: return ado::Variant(value.real);
     case Kind::Decimal: return ado::Variant::Decimal(value.text);
-    case Kind::Date: return ado::Variant(value.text).ChangeType(ado::VT_DATE);
+    // As its text: a date double holds microseconds only near 1900, and timestamps keep up to 12 digits.
+    case Kind::Date: return ado::Variant(value.text);
     case Kind::Text: return ado::Variant(value.text);
     case Kind::Bool: return ado::Variant(value.boolean);
     case Kind::Bytes: return ado::Variant(value.bytes);

@@ -143,10 +143,8 @@ int CNRDB2Recordset::Update(int) {
 LinkValue CNRDB2Recordset::ConvertVariants(CNRVariant& value) {
   if (value.IsNULL() || value.GetType() == dtNone) return LinkValue::Null();
   switch (value.GetType()) {
-    case dtBinary: {
-      auto bytes = BytesOf(value);
-      return bytes.empty() ? LinkValue() : LinkValue::Bytes(std::move(bytes));
-    }
+    // An empty value stays an empty byte array: left without a value it would be written as NULL.
+    case dtBinary: return LinkValue::Bytes(BytesOf(value));
     case dtText: return LinkValue::Text(TextOf(value));  // an empty text stays empty, never a blank
     case dtNumber:
     case dtBoolean: return LinkValue::Decimal(nrdb2::DecimalText(TextOf(value)));

@@ -280,6 +280,36 @@ TEST_F(Rows, BinaryValuesBeginningWithAZeroByteKeepTheirBytes) {
   }
 }
 
+// An edit writes what it is given: a timestamp of a late year with all its microseconds (a date
+// double would round them) and an empty binary value (not NULL).
+TEST_F(Rows, EditKeepsLateTimestampsAndEmptyBinaries) {
+  CreateTable();
+  auto position = [&](const char16_t* column) {
+    for (std::size_t i = 0; i < cases_.size(); ++i)
+      if (cases_[i].column == column) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << nr::ToUtf8(column);
+    return 0;
+  };
+  const int stamp = position(u"C_STAMP"), blob = position(u"C_BLOB");
+  auto rows = Open();
+  DB2_OK(rows->AddNew());
+  DB2_OK(rows->Update(1));
+  for (const char16_t* moment : {u"3793-12-10 11:49:03.025143", u"9999-12-31 23:59:59.999999"}) {
+    SCOPED_TRACE(nr::ToUtf8(moment));
+    rows = Open();
+    ASSERT_EQ(rows->Edit(), 1);
+    const std::uint8_t none = 0;
+    CNRVariant late(moment, dtDateTime), empty(&none, 0, dtBinary);
+    rows->SetFieldValue(stamp, &late);
+    rows->SetFieldValue(blob, &empty);
+    DB2_OK(rows->Update(1));
+    rows = Open();
+    EXPECT_EQ(nr::ToUtf8(rows->GetFieldValue(stamp)->GetWideString()), nr::ToUtf8(moment));
+    EXPECT_FALSE(rows->GetFieldValue(blob)->IsNULL());
+    EXPECT_EQ(rows->GetFieldValue(blob)->GetLength(), 0u);
+  }
+}
+
 TEST_F(Rows, AFailedReopenLeavesTheRecordsetClosed) {
   CreateTable();
   auto rows = Open();

@@ -172,5 +172,22 @@ TEST_F(AdoTest, ConnectionStatesAndErrors) {
   EXPECT_THROW(conn_->Execute(u"SELECT 1"), Error);
 }
 
+// A query is read as it is asked for, so the server may refuse it only then: here the table
+// went away under another connection after this one had read it. The refusal is an ADO error.
+TEST_F(RecordsetTest, QueryRefusedWhileItIsReadFailsAsAnAdoError) {
+  const std::u16string query = u"SELECT count(*) AS N FROM (SELECT \"ID\" FROM \"S\".\"T\" WHERE \"ID\"=2)";
+  EXPECT_EQ(Open(query)->GetFields()->GetItem(0)->GetValue().ToInt32(), 1);
+  auto other = Connection::Create();
+  other->Open(EngineConnectionString(u"TESTDB", u"S"), u"db2admin", u"secret", -1);
+  other->Execute(u"RENAME TABLE \"S\".\"T\" TO \"GONE\"", nullptr, 0);
+  try {
+    Open(query);
+    FAIL() << "the query of a renamed table was read";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.HResult(), kErrInCommand);
+    EXPECT_NE(e.Description().find(u"SQL0204N"), std::u16string::npos) << nr::ToUtf8(e.Description());
+  }
+}
+
 }  // namespace
 }  // namespace ado::testing

@@ -113,5 +113,29 @@ TEST_F(Cursors, AnOpenCursorShowsTheRowsAsTheyWereWhenItOpened) {
   }
 }
 
+// A keyed row change runs in a transaction of its own. A query of the session still open (a
+// cursor, or a page kept for the next one) must not lend it an older view of the table: once
+// another connection committed, a write on that view would fail as a deadlock.
+TEST_F(Cursors, KeyedChangeWithAQueryOpenAfterAnotherConnectionsCommit) {
+  auto other = Connect(root_, u"TESTDB", u"S");
+  for (bool page : {false, true}) {
+    SCOPED_TRACE(page ? "a page kept for the next one" : "an open cursor");
+    Result open = session_->Prepare(page ? Page(100, 0) : u"SELECT ID FROM S.T")->Execute(true);
+    std::vector<Value> row;
+    ASSERT_TRUE(open.cursor->Next(row));
+    if (page) open.cursor.reset();  // the rest of the page is skipped and the query kept
+    other->Execute(nr::Format(u"INSERT INTO S.T VALUES (%d, 'other', 1)", page ? 100001 : 100000));
+    EXPECT_EQ(session_->UpdateRow(u"S", u"T", {{u"NAME", Value::Text(u"changed")}}, {{u"ID", Value::Integer(5)}}), 1);
+    EXPECT_EQ(session_->DeleteRow(u"S", u"T", {{u"ID", Value::Integer(page ? 7 : 6)}}), 1);
+    if (open.cursor) {
+      std::size_t rows = 1;
+      while (open.cursor->Next(row)) ++rows;
+      EXPECT_EQ(rows, 250u);  // as the table was when the cursor opened
+    }
+  }
+  EXPECT_EQ(Rows(u"SELECT NAME FROM S.T WHERE ID = 5"), "changed");
+  EXPECT_EQ(Rows(u"SELECT COUNT(*) FROM S.T"), "250");
+}
+
 }  // namespace
 }  // namespace db2::testing

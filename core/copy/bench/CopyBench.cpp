@@ -1,0 +1,235 @@
+// Copy speed and memory of the copy engine: a mixed-type table copied from the MS SQL Server
+// stand-in into the embedded DB2 server and back, sequentially and on four threads, against
+// the floor measured in the same run (plain SQLite: the same rows read from the source file and
+// inserted into a fresh file with one prepared statement in one transaction).
+//
+// Each measurement runs in a child process of its own, so that its peak memory is its own.
+// The copies re-create the destination table and send bulk batches, as a first copy does.
+// Usage: copy_bench [rows ...]   (default: 100000 1000000). Run a Release build; not a test.
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/convert/NRCoreConvert.h"
+#include "core/copy/NRCoreCopy.h"
+#include "core/factory/NRCoreClassFactory.h"
+#include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
+#include "platform/text/Format.h"
+#include "platform/text/Text.h"
+#include "standins/db2/Server.h"
+#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "standins/mssql/store/MsSession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kHost = u"benchhost";
+// Source rows per page. The stand-in pages by offset, so the default 100 would make the
+// reading of a million rows quadratic in the stand-in rather than measure the copy.
+constexpr int kPageRows = 10000;
+
+long PeakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void Nothing(int&, int&) {}
+void Print(std::u16string& text) { std::fprintf(stderr, "  error: %s\n", nr::ToUtf8(text).c_str()); }
+void Quiet(std::u16string&) {}
+
+std::unique_ptr<CNRDatabaseConnectionInfo> MSSQLParams(const std::u16string& database) {
+  auto* params = static_cast<CNRMSSQLDatabaseConnectionInfo*>(g_ClassFactory.CreateDatabaseConnectionInfo(dbMSSQL));
+  params->SetHostName(kHost);
+  params->SetDatabaseName(database);
+  params->SetSchema(u"dbo");
+  return std::unique_ptr<CNRDatabaseConnectionInfo>(params);
+}
+
+std::unique_ptr<CNRDatabaseConnectionInfo> DB2Params(const std::u16string& database) {
+  auto* params = static_cast<CNRDB2DatabaseConnectionInfo*>(g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2));
+  params->SetHostName(u"localhost");
+  params->SetDatabaseName(database);
+  params->SetUserName(u"db2admin");
+  params->SetUserPass(u"secret");
+  params->SetSchema(u"APP");
+  return std::unique_ptr<CNRDatabaseConnectionInfo>(params);
+}
+
+// The source: an INT key, BIGINT, DECIMAL(31,10), DATETIME2(6), NVARCHAR(60) and FLOAT.
+void MakeSource(const std::u16string& database, int rows) {
+  nr::mssql::MsSession session(kHost, u"");
+  session.CreateDatabase(database);
+  session.UseDatabase(database);
+  session.Run(u"CREATE TABLE [Mixed] ([Id] INT NOT NULL PRIMARY KEY, [Big] BIGINT NULL, [Amount] DECIMAL(31,10) NULL,"
+              u" [Stamp] DATETIME2(6) NULL, [Name] NVARCHAR(60) NULL, [Ratio] FLOAT NULL)");
+  constexpr int kPerStatement = 500;
+  session.Script(u"BEGIN");
+  for (int first = 0; first < rows; first += kPerStatement) {
+    const int count = std::min(kPerStatement, rows - first);
+    std::u16string sql = u"INSERT INTO \"dbo\".\"Mixed\" VALUES ";
+    std::vector<nr::mssql::MsValue> values;
+    for (int i = first; i < first + count; ++i) {
+      sql += i == first ? u"(?, ?, ?, ?, ?, ?)" : u", (?, ?, ?, ?, ?, ?)";
+      values.push_back(nr::mssql::MsValue::Int(i));
+      values.push_back(nr::mssql::MsValue::Int(std::int64_t{i} * 7919));
+      values.push_back(nr::mssql::MsValue::Text(nr::Format(u"%d.%.10d", i, i % 1000000007)));
+      values.push_back(nr::mssql::MsValue::Text(nr::Format(u"2024-%.2d-%.2d 10:%.2d:%.2d.%.6d", 1 + i % 12,
+                                                           1 + i % 28, i % 60, (i / 60) % 60, i % 1000000)));
+      values.push_back(nr::mssql::MsValue::Text(nr::Format(u"customer %d it's \u00e9", i)));
+      values.push_back(nr::mssql::MsValue::Real(i / 8.0));
+    }
+    session.Sql(sql, values);
+  }
+  session.Script(u"COMMIT");
+}
+
+// The same rows read from the source's file and written to a fresh SQLite file.
+double Floor(const std::u16string& database, const fs::path& folder) {
+  nr::mssql::MsSession session(kHost, database);
+  sqlite3* target = nullptr;
+  const fs::path file = folder / "floor.sqlite";
+  fs::remove(file);
+  sqlite3_open(file.c_str(), &target);
+  const auto started = std::chrono::steady_clock::now();
+  sqlite3_exec(target,
+               "CREATE TABLE Mixed (Id INTEGER PRIMARY KEY, Big INTEGER, Amount TEXT, Stamp TEXT, Name TEXT, Ratio REAL);"
+               "BEGIN",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  sqlite3_prepare_v2(session.Handle(), "SELECT * FROM \"dbo\".\"Mixed\"", -1, &read, nullptr);
+  sqlite3_prepare_v2(target, "INSERT INTO Mixed VALUES (?, ?, ?, ?, ?, ?)", -1, &write, nullptr);
+  long rows = 0;
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    for (int k = 0; k < 6; ++k) sqlite3_bind_value(write, k + 1, sqlite3_column_value(read, k));
+    sqlite3_step(write);
+    sqlite3_reset(write);
+    ++rows;
+  }
+  sqlite3_finalize(read);
+  sqlite3_finalize(write);
+  sqlite3_exec(target, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(target);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// One copy operation from source to destination with a first copy's options.
+double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destination, int threads) {
+  std::unique_ptr<CNRDatabaseConnection> connection(g_ClassFactory.CreateDatabaseConnection(source));
+  std::unique_ptr<CNRDatabaseInfo> structure(static_cast<CNRDatabaseInfo*>(connection->GetDatabaseInfo(0, 0)->Clone(0)));
+  connection.reset();
+  std::unique_ptr<CNRDatabaseInfo> empty(g_ClassFactory.CreateDatabaseInfo(destination->GetDBType()));
+  std::unique_ptr<CNRDatabaseInfo> target(CNRCoreConvertDatabase::Convert(structure.get(), empty.get()));
+  target->SetThreadsCount(threads);
+  target->SetChunkTable(threads > 1 ? 1 : 0);
+  target->SetBulkInsert(1);
+  target->SetMaxQuant(kPageRows);
+  target->SetCleanHistoryAfterUse(0);
+  target->SetWithTriggers(0);
+  for (CNRTableInfo* table : target->m_Tables) table->SetOverwriteTable(1), table->SetSyncInsert(1);  // the chunked pass copies only tables that insert
+  CNRCoreCopy copy;
+  const auto started = std::chrono::steady_clock::now();
+  const OperationResult result =
+      copy.OperationStart(source, destination, target.get(), structure.get(), &Nothing, &Print, &Quiet, &Quiet);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (result != orSuccess) std::fprintf(stderr, "  the copy ended with result %d\n", static_cast<int>(result));
+  // A figure counts only when every row arrived.
+  std::unique_ptr<CNRDatabaseConnection> from(g_ClassFactory.CreateDatabaseConnection(source));
+  std::unique_ptr<CNRDatabaseConnection> to(g_ClassFactory.CreateDatabaseConnection(destination));
+  const int sent = from->GetRecordsCountTable(structure->m_Tables[0], drSource, nullptr);
+  const int arrived = to->GetRecordsCountTable(target->m_Tables[0], drDestination, nullptr);
+  if (sent == 0 || arrived != sent) {
+    std::fprintf(stderr, "  %d of %d rows arrived\n", arrived, sent);
+    return -1;
+  }
+  return seconds;
+}
+
+// Runs the measurement in a child process and prints its line; the seconds it took, or -1.
+double Measure(const char* what, int rows, const std::function<double()>& run) {
+  std::fflush(stdout);
+  int channel[2];
+  if (pipe(channel) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    NRCoreInit(u"");
+    const double seconds = run();
+    const long peak = PeakKb();
+    NRCoreDestroy();
+    const double result[2] = {seconds, static_cast<double>(peak)};
+    (void)!write(channel[1], result, sizeof result);
+    _exit(0);
+  }
+  close(channel[1]);
+  double result[2] = {-1, 0};
+  const bool got = read(channel[0], result, sizeof result) == static_cast<ssize_t>(sizeof result);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!got || result[0] < 0) {
+    std::printf("  %-34s failed\n", what);
+    return -1;
+  }
+  std::printf("  %-34s %9.2f s %12.0f rows/s   peak %8.1f MB\n", what, result[0], rows / result[0], result[1] / 1024.0);
+  return result[0];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+
+  std::random_device random;
+  const fs::path root = fs::temp_directory_path() / ("copy_bench-" + std::to_string(random()));
+  fs::create_directories(root);
+  setenv("NR_DATA_ROOT", root.c_str(), 1);
+
+  for (int rows : sizes) {
+    const std::u16string source = nr::Format(u"SRC%d", rows);
+    const std::u16string db2Name = nr::Format(u"DB%d", rows % 1000000);  // DB2 names hold at most 8 characters
+    std::printf("%d rows (INT key, BIGINT, DECIMAL(31,10), DATETIME2(6), NVARCHAR(60), FLOAT), pages of %d rows\n",
+                rows, kPageRows);
+    Measure("making the source", rows, [&] {
+      MakeSource(source, rows);
+      return 0.0;
+    });
+    db2::CreateDatabase(root, db2Name);
+    const double floor = Measure("floor: plain SQLite", rows, [&] { return Floor(source, root); });
+    auto ratio = [&](double seconds) {
+      if (seconds > 0 && floor > 0) std::printf("  %-34s %9.2f x the floor's time\n", "", seconds / floor);
+    };
+    ratio(Measure("MS SQL Server -> DB2, 1 thread", rows,
+                  [&] { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), 1); }));
+    ratio(Measure("MS SQL Server -> DB2, 4 threads", rows,
+                  [&] { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), 4); }));
+    const std::u16string back = nr::Format(u"BACK%d", rows);
+    Measure("creating the way back", rows, [&] {
+      nr::mssql::MsSession(kHost, u"").CreateDatabase(back);
+      return 0.0;
+    });
+    ratio(Measure("DB2 -> MS SQL Server, 1 thread", rows,
+                  [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 1); }));
+    ratio(Measure("DB2 -> MS SQL Server, 4 threads", rows,
+                  [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 4); }));
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return 0;
+}

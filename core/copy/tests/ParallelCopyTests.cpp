@@ -1,0 +1,183 @@
+// The parallel row passes give the rows of the sequential run: the per-table pool over tables
+// with foreign keys, the chunked copy of one table on four threads, and the deletion pool;
+// nothing is copied twice and nothing is missed.
+
+#include "core/copy/NRCoreThread.h"
+#include "core/copy/tests/RowTestSupport.h"
+
+using namespace rowtest;
+
+namespace {
+
+// Parents, children, a chain, a key to a table the pass leaves out, and a table that
+// references itself.
+const char16_t* const kTables =
+    u"CREATE TABLE [Parent] ([Id] INT NOT NULL PRIMARY KEY, [Name] NVARCHAR(40) NULL);"
+    u"CREATE TABLE [Child] ([Id] INT NOT NULL PRIMARY KEY, [ParentId] INT NULL REFERENCES [Parent]([Id]),"
+    u" [Note] NVARCHAR(40) NULL);"
+    u"CREATE TABLE [GrandChild] ([Id] INT NOT NULL PRIMARY KEY, [ChildId] INT NULL REFERENCES [Child]([Id]));"
+    u"CREATE TABLE [Left] ([Id] INT NOT NULL PRIMARY KEY, [RightId] INT NULL);"
+    u"CREATE TABLE [Right] ([Id] INT NOT NULL PRIMARY KEY, [LeftId] INT NULL REFERENCES [Left]([Id]));"
+    u"CREATE TABLE [Outside] ([Id] INT NOT NULL PRIMARY KEY);"
+    u"CREATE TABLE [Orphan] ([Id] INT NOT NULL PRIMARY KEY, [OutsideId] INT NULL REFERENCES [Outside]([Id]));"
+    u"CREATE TABLE [Tree] ([Id] INT NOT NULL PRIMARY KEY, [Up] INT NULL REFERENCES [Tree]([Id]))";
+
+const std::vector<std::u16string> kTableNames = {u"Parent", u"Child", u"GrandChild", u"Left",
+                                                 u"Right",  u"Orphan", u"Tree"};
+
+void FillRows(const Side& source, int first, int count) {
+  std::u16string sql;
+  for (int id = first; id < first + count; ++id) {
+    const std::u16string n = nr::ToText(std::int64_t{id});
+    sql += u"INSERT INTO [Parent] VALUES (" + n + u", N'parent " + n + u" it''s');";
+    sql += u"INSERT INTO [Child] VALUES (" + n + u", " + n + u", N'\U0001F600');";
+    sql += u"INSERT INTO [GrandChild] VALUES (" + n + u", " + n + u");";
+    sql += u"INSERT INTO [Left] VALUES (" + n + u", NULL);";
+    sql += u"INSERT INTO [Right] VALUES (" + n + u", " + n + u");";
+    sql += u"INSERT INTO [Tree] VALUES (" + n + u", " + (id == first ? u"NULL" : nr::ToText(std::int64_t{id - 1})) + u");";
+    sql += u"INSERT INTO [Orphan] VALUES (" + n + u", NULL);";
+  }
+  source.Sql(sql);
+}
+
+class ParallelCopy : public RowFixture {
+ protected:
+  // Runs with the options, the table Outside left out of the rows.
+  OperationResult RunPass(const Side& source, const Side& destination, const Options& options) {
+    auto structure = ReadStructure(source.params.get());
+    auto target = Target(structure.get(), destination.kind);
+    Configure(*target, options);
+    target->GetTableByName(u"Outside")->SetCopyData(0);
+    CNRCoreCopy copy;
+    copy.SetThreadStartPause(std::chrono::milliseconds(0));
+    return copy.OperationStart(source.params.get(), destination.params.get(), target.get(), structure.get(),
+                               &Record::Progress, &Record::Error, &Record::Operation, &Record::Log);
+  }
+
+  void ExpectSameRows(const Side& source, const Side& a, const Side& b) {
+    for (const std::u16string& table : kTableNames) {
+      const Rows expected = ReadRows(source.params.get(), table);
+      EXPECT_EQ(ReadRows(a.params.get(), table), expected) << nr::ToUtf8(table);
+      EXPECT_EQ(ReadRows(b.params.get(), table), expected) << nr::ToUtf8(table);
+    }
+  }
+};
+
+TEST_F(ParallelCopy, PerTablePoolAndDeletionPoolGiveTheSequentialRows) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side sequential = MakeSide(dbDB2, u"SEQ");
+  Side parallel = MakeSide(dbDB2, u"PAR");
+  source.Sql(kTables);
+  FillRows(source, 1, 150);
+
+  Options four;
+  four.threads = 4;
+  ASSERT_EQ(RunPass(source, sequential, Options()), orSuccess) << Record::Errors();
+  ASSERT_EQ(RunPass(source, parallel, four), orSuccess) << Record::Errors();
+  ExpectSameRows(source, sequential, parallel);
+
+  // Deletions reach the children before their parents; updates and inserts go by key.
+  source.Sql(u"DELETE FROM [GrandChild] WHERE [Id] > 20; DELETE FROM [Child] WHERE [Id] > 20;"
+             u"DELETE FROM [Parent] WHERE [Id] > 20; DELETE FROM [Right] WHERE [Id] % 3 = 0;"
+             u"UPDATE [Tree] SET [Up] = NULL WHERE [Id] % 7 = 0; DELETE FROM [Tree] WHERE [Id] % 7 = 6;"
+             u"UPDATE [Parent] SET [Name] = N'renamed \u4e2d' WHERE [Id] % 2 = 0;");
+  FillRows(source, 1000, 30);
+  ASSERT_EQ(RunPass(source, sequential, Options()), orSuccess) << Record::Errors();
+  ASSERT_EQ(RunPass(source, parallel, four), orSuccess) << Record::Errors();
+  ExpectSameRows(source, sequential, parallel);
+}
+
+TEST_F(ParallelCopy, ChunkedCopyOnFourThreadsGivesTheSequentialRows) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side sequential = MakeSide(dbDB2, u"SEQ");
+  Side chunked = MakeSide(dbDB2, u"CHUNK");
+  // A key column whose name needs its quotes doubled in the chunks' ORDER BY list.
+  source.Sql(u"CREATE TABLE [Wide] ([Key \"A\"] INT NOT NULL, [B] NVARCHAR(10) NOT NULL, [V] DECIMAL(31,10) NULL,"
+             u" PRIMARY KEY ([Key \"A\"], [B]))");
+  std::u16string rows;
+  for (int id = 0; id < 1000; ++id)
+    rows += u"INSERT INTO [Wide] VALUES (" + nr::ToText(std::int64_t{id % 97}) + u", N'" +
+            nr::ToText(std::int64_t{id}) + u"', '" + nr::ToText(std::int64_t{id}) + u".0000000001');";
+  source.Sql(rows);
+
+  Options options;
+  options.threads = 4;
+  options.chunk = 1;
+  options.chunkSize = 100;  // 1000 rows: 12 chunks of 84 rows on 4 threads
+  ASSERT_EQ(Run(source, sequential), orSuccess) << Record::Errors();
+  Record::Reset();
+  ASSERT_EQ(Run(source, chunked, options), orSuccess) << Record::Errors();
+  bool fourThreads = false;
+  for (const auto& text : Record::operations)
+    fourThreads |= text.find(u" Threads: 4. Chunk size: 84.") != std::u16string::npos;
+  EXPECT_TRUE(fourThreads) << Record::Dump();
+  const Rows expected = ReadRows(source.params.get(), u"Wide");
+  ASSERT_EQ(expected.size(), 1000u);
+  EXPECT_EQ(ReadRows(sequential.params.get(), u"Wide"), expected);
+  EXPECT_EQ(ReadRows(chunked.params.get(), u"Wide"), expected);
+
+  // Synchronized in chunks: every row is looked up, changed rows updated, gone rows deleted.
+  source.Sql(u"UPDATE [Wide] SET [V] = '-1.5' WHERE [B] LIKE N'%7'; DELETE FROM [Wide] WHERE [B] LIKE N'%3';");
+  ASSERT_EQ(Run(source, chunked, options), orSuccess) << Record::Errors();
+  EXPECT_EQ(ReadRows(chunked.params.get(), u"Wide"), ReadRows(source.params.get(), u"Wide"));
+}
+
+TEST_F(ParallelCopy, DB2SourceIsCopiedAsOneChunk) {
+  Side source = MakeSide(dbDB2, u"SRCDB");
+  Side destination = MakeSide(dbMSSQL, u"DSTDB");
+  source.Sql(u"CREATE TABLE NUMBERS (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))");
+  auto session = db2::Connect(source.root, source.database, u"APP");
+  auto insert = session->Prepare(u"INSERT INTO NUMBERS VALUES (?, ?)");
+  for (int id = 0; id < 300; ++id) {
+    insert->Bind(0, db2::Value::Integer(id));
+    insert->Bind(1, db2::Value::Text(u"v"));
+    insert->Execute();
+  }
+  Options options;
+  options.threads = 4;
+  options.chunk = 1;
+  options.chunkSize = 50;
+  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Errors();
+  EXPECT_EQ(ReadRows(destination.params.get(), u"NUMBERS"), ReadRows(source.params.get(), u"NUMBERS"));
+  for (const auto& text : Record::operations) EXPECT_EQ(text.find(u"Threads:"), std::u16string::npos) << nr::ToUtf8(text);
+}
+
+TEST_F(ParallelCopy, ThreadThatCannotStartIsReportedAndCountedAsFailed) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side destination = MakeSide(dbDB2, u"DSTDB");
+  source.Sql(kTables);
+  FillRows(source, 1, 5);
+  Options four;
+  four.threads = 4;
+  CNRCoreThread::FailNextStarts(1);
+  EXPECT_EQ(RunPass(source, destination, four), orCompletedWithErrors) << Record::Dump();
+  CNRCoreThread::FailNextStarts(0);
+  ASSERT_FALSE(Record::errors.empty());
+  EXPECT_NE(Record::errors[0].find(u"A worker thread could not be started."), std::u16string::npos);
+}
+
+TEST_F(ParallelCopy, DestinationTableMissingFromTheSourceIsReportedAndTheNextTableCopied) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side destination = MakeSide(dbDB2, u"DSTDB");
+  source.Sql(u"CREATE TABLE [A] ([Id] INT NOT NULL PRIMARY KEY); CREATE TABLE [B] ([Id] INT NOT NULL PRIMARY KEY);"
+             u"INSERT INTO [A] VALUES (1); INSERT INTO [B] VALUES (2)");
+  auto structure = ReadStructure(source.params.get());
+  auto target = Target(structure.get(), dbDB2);
+  Options options;
+  options.threads = 2;
+  options.chunk = 1;
+  Configure(*target, options);
+  // The source description no longer knows A.
+  for (std::size_t i = 0; i < structure->m_Tables.size(); ++i)
+    if (structure->m_Tables[i]->GetName() == u"A") structure->m_Tables.RemoveAt(i);
+  CNRCoreCopy copy;
+  copy.SetThreadStartPause(std::chrono::milliseconds(0));
+  EXPECT_EQ(copy.OperationStart(source.params.get(), destination.params.get(), target.get(), structure.get(),
+                                &Record::Progress, &Record::Error, &Record::Operation, &Record::Log),
+            orCompletedWithErrors);
+  ASSERT_EQ(Record::errors.size(), 1u) << Record::Dump();
+  EXPECT_EQ(Record::errors[0], u"The table 'A' is not in the source database.");
+  EXPECT_EQ(ReadRows(destination.params.get(), u"B"), ReadRows(source.params.get(), u"B"));
+}
+
+}  // namespace
