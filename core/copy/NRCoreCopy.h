@@ -209,6 +209,17 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Table data right after trigger creation.
   OperationResult CopyTableDataEx(CNRTableInfo* table);
   OperationResult DropTableDataEx(CNRTableInfo* table);
+  // The row copy and the deletion pass, plain or right after trigger creation, when every
+  // destination row written or deleted loses the records its triggers wrote.
+  OperationResult CopyTableRows(CNRTableInfo* table, int slot, int chunk, std::int32_t offset, int count,
+                                std::u16string orderBy, bool afterTriggers);
+  OperationResult DropTableRows(CNRTableInfo* table, int slot, bool afterTriggers);
+  // Deletes the destination change log's records of the current row of a recordset (its key
+  // read at the given positions), or those a change-log filter finds.
+  void RemoveDestinationHistoryOfRow(CNRRecordset* rows, CNRTableInfo* table, int* keyPositions, int keyCount);
+  void RemoveDestinationHistory(CNRFilterInfo* filter);
+  // Deletes every record of a change log that the filter finds.
+  void RemoveHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter);
   int IsHaveRecordInTable(CNRRecordset* recordset);
   std::unique_ptr<CNRRecordset> CopyTableDataQueryEx(std::u16string fragment, CNRTable& liveTable, DBTypes kind,
                                                      CNRFilterInfo** filter);
@@ -245,6 +256,19 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Trigger synchronization from the history store; deletion 1 in the deletion pass.
   OperationResult CopyHistoryTableData(CNRTableInfo* table, int deletion);
   OperationResult CopyHistoryTableDataDual(CNRTableInfo* table, int deletion);
+  // What both replays share: their engine objects (table sets and name values first, the
+  // change logs and live tables when a phase needs them), the start message with the row
+  // counts, the totals of the statistics, the filter on one table's records, and the report
+  // of a record that cannot be carried out as recorded.
+  struct HistoryObjects;
+  OperationResult OpenHistoryObjects(HistoryObjects& objects, CNRTableInfo* table);
+  void OpenHistoryLive(HistoryObjects& objects, CNRTableInfo* table);
+  OperationResult StartHistoryReplay(CNRTableInfo* table, int deletion, const std::u16string& suffix);
+  // Sends the elapsed time with the totals; with several threads it returns the elapsed time
+  // instead, for the counts to follow in the same text.
+  std::u16string SendHistoryTotals(std::chrono::system_clock::time_point started, int deletion);
+  std::unique_ptr<CNRFilterInfo> HistoryRecordsFilter(DBTypes kind, const CNRVariant& tableName, bool withoutDeletes);
+  void ReportBadHistoryRecord(CNRRecordset* record, bool master);
 
   // Time of the injected clock, and the pause between two thread starts of a pool.
   std::chrono::system_clock::time_point Now() const;

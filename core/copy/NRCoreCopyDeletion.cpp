@@ -31,7 +31,11 @@ CNRRecordset* CNRCoreCopy::DropTableDataQuery(CNRRecordset* destination, CNRTabl
   }
 }
 
-OperationResult CNRCoreCopy::DropTableData(CNRTableInfo* table, int slot) {
+OperationResult CNRCoreCopy::DropTableData(CNRTableInfo* table, int slot) { return DropTableRows(table, slot, false); }
+
+OperationResult CNRCoreCopy::DropTableDataEx(CNRTableInfo* table) { return DropTableRows(table, 0, true); }
+
+OperationResult CNRCoreCopy::DropTableRows(CNRTableInfo* table, int slot, bool afterTriggers) {
   const auto started = Now();
   m_nDeletedDst = 0;
   const bool singleThread = m_nThreadsCount == 1;
@@ -77,7 +81,9 @@ OperationResult CNRCoreCopy::DropTableData(CNRTableInfo* table, int slot) {
       return orCompletedWithErrors;
     }
     layout.Build(table, liveSource, liveDestination);
-    rows.reset(g_ClassFactory.CreateRecordset(liveDestination, destinationKind, destinationFilter.get(), 0, 0, 0,
+    // Right after trigger creation the count, and so the percent, covers every destination row.
+    rows.reset(g_ClassFactory.CreateRecordset(liveDestination, destinationKind,
+                                              afterTriggers ? nullptr : destinationFilter.get(), 0, 0, 0,
                                               std::u16string()));
     if (!rows) {
       report(nr::Format(u"The rows of table '%s' cannot be read from the destination.", name));
@@ -139,11 +145,17 @@ OperationResult CNRCoreCopy::DropTableData(CNRTableInfo* table, int slot) {
       }
       doomed->GetNextRecordset(liveDestination, filter.get(), 0);
       if (doomed->GetEOF()) continue;  // gone already
+      std::unique_ptr<CNRFilterInfo> history;
+      if (afterTriggers)
+        history.reset(GetFilterForHistoryTable(doomed.get(), table, destinationKind, drDestination,
+                                               destinationKeyPositions, m));
       if (CopyTableDataDrop(doomed.get(), layout.sourcePositions.data(), layout.destinationPositions.data(),
                             layout.FieldCount()) == orSuccess)
         ++m_nDeletedDst;
       else
         result = orCompletedWithErrors;
+      // The delete trigger recorded the row's key: that record is no change to replay.
+      if (history) RemoveDestinationHistory(history.get());
     }
   } catch (CNRException& e) {
     report(e.GetErrString());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/copy/NRCoreCopy.h"
+#include "core/copy/NRCoreHistoryReplay.h"
 #include "core/factory/NRCoreClassFactory.h"
 #include "engines/NRException.h"
 #include "engines/NRRecordset.h"
@@ -46,7 +47,7 @@ OperationResult CNRCoreCopy::ClearRecordsFromHistoryForTable(CNRTableInfo* table
     filter->m_Items.Add(std::move(item));
     std::unique_ptr<CNRRecordset> records(g_ClassFactory.CreateRecordset(history, kind, filter.get(), 0, 0, 0, u""));
     if (records && records->GetRecordCount() > 0) {
-      records->GetNextRecordset(history, filter.get(), 0);
+      NRCoreReadWhole(*records, history, filter.get());
       DeleteRecordsFromHistoryTable(std::move(records), 1, side);
     }
     return orSuccess;

@@ -61,6 +61,15 @@ CNRRecordset* CNRCoreCopy::CopyTableDataQueryM(CNRRecordset* a, CNRRecordset* b,
 
 OperationResult CNRCoreCopy::CopyTableData(CNRTableInfo* table, int slot, int chunk, std::int32_t offset, int count,
                                            std::u16string orderBy) {
+  return CopyTableRows(table, slot, chunk, offset, count, std::move(orderBy), false);
+}
+
+OperationResult CNRCoreCopy::CopyTableDataEx(CNRTableInfo* table) {
+  return CopyTableRows(table, 0, 0, 0, 0, std::u16string(), true);
+}
+
+OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int chunk, std::int32_t offset, int count,
+                                           std::u16string orderBy, bool afterTriggers) {
   const auto s = static_cast<std::size_t>(slot);
   int lastPercent = chunk ? m_SlotPercent[s].load() : 0;
   const auto started = Now();
@@ -99,16 +108,33 @@ OperationResult CNRCoreCopy::CopyTableData(CNRTableInfo* table, int slot, int ch
   if (chunk && count <= 0) return orSuccess;  // an empty chunk; a count of 0 would read every row
 
   CNRCoreRowLayout layout;
+  // Right after trigger creation the step works on engine objects of its own, so that the
+  // destination recordset it marks never reaches the slot caches.
+  struct OwnObjects {
+    std::unique_ptr<CNRTableSet> sourceSet, destinationSet;
+    std::unique_ptr<CNRTable> source, destination;
+    std::unique_ptr<CNRRecordset> destinationRows;
+  } own;
   std::unique_ptr<CNRRecordset> sourceRows;
   CNRRecordset* destinationRows = nullptr;
   CNRTable* liveSource = nullptr;
   CNRTable* liveDestination = nullptr;
   std::int32_t sourceCount = 0, destinationCount = 0;
   try {
-    CNRTableSet* sourceSet = GetTableSetSrc(table, slot);
-    CNRTableSet* destinationSet = GetTableSetDst(table, slot);
-    liveSource = sourceSet ? GetTableSrc(table, sourceSet, slot) : nullptr;
-    liveDestination = destinationSet ? GetTableDst(table, destinationSet, slot) : nullptr;
+    if (afterTriggers) {
+      own.sourceSet.reset(g_ClassFactory.CreateTableSet(m_pConnectionSrc.get(), sourceKind));
+      own.destinationSet.reset(g_ClassFactory.CreateTableSet(m_pConnectionDst.get(), destinationKind));
+      if (own.sourceSet) own.source.reset(g_ClassFactory.CreateTable(table->GetSrcName(), own.sourceSet.get(), sourceKind));
+      if (own.destinationSet)
+        own.destination.reset(g_ClassFactory.CreateTable(name, own.destinationSet.get(), destinationKind));
+      liveSource = own.source.get();
+      liveDestination = own.destination.get();
+    } else {
+      CNRTableSet* sourceSet = GetTableSetSrc(table, slot);
+      CNRTableSet* destinationSet = GetTableSetDst(table, slot);
+      liveSource = sourceSet ? GetTableSrc(table, sourceSet, slot) : nullptr;
+      liveDestination = destinationSet ? GetTableDst(table, destinationSet, slot) : nullptr;
+    }
     if (!liveSource || !liveDestination) {
       report(nr::Format(u"The table '%s' cannot be opened on both sides.", name));
       return orCompletedWithErrors;
@@ -124,7 +150,14 @@ OperationResult CNRCoreCopy::CopyTableData(CNRTableInfo* table, int slot, int ch
     sourceRows->SetQuantizationParameters(static_cast<unsigned>(std::max(0, database->GetMaxQuant())));
     sourceCount = sourceRows->GetRecordCount();
     if (sourceCount != 0) {
-      destinationRows = GetRecordsetDst(liveDestination, destinationKind, slot);
+      if (afterTriggers) {
+        own.destinationRows.reset(
+            g_ClassFactory.CreateRecordset(liveDestination, destinationKind, nullptr, 0, 0, 0, std::u16string()));
+        if (own.destinationRows) own.destinationRows->SetRecordsetFlag(1);
+        destinationRows = own.destinationRows.get();
+      } else {
+        destinationRows = GetRecordsetDst(liveDestination, destinationKind, slot);
+      }
       if (!destinationRows) {
         report(nr::Format(u"The rows of table '%s' cannot be written to the destination.", name));
         return orCompletedWithErrors;
@@ -202,6 +235,11 @@ OperationResult CNRCoreCopy::CopyTableData(CNRTableInfo* table, int slot, int ch
           }
           if (!insert()) result = orCompletedWithErrors;
         }
+        // The destination row has the source row's key, so the records its triggers wrote
+        // carry the fragment built from the source row. A re-created table gets its triggers
+        // only after its rows.
+        if (afterTriggers && !database->GetBulkInsert() && !m_nOverwritten)
+          RemoveDestinationHistoryOfRow(sourceRows.get(), table, layout.sourceKeyPositions.data(), m);
         sourceRows->MoveNext();
         ++row;
 
@@ -243,12 +281,16 @@ OperationResult CNRCoreCopy::CopyTableData(CNRTableInfo* table, int slot, int ch
   } catch (CNRException& e) {
     uncountBuffered();
     sourceRows.reset();
-    if (singleThread) FreeMapRecordsetDst();
+    if (singleThread && !afterTriggers) FreeMapRecordsetDst();
     report(e.GetErrString());
     return orFailed;
   }
   sourceRows.reset();
-  if (singleThread) FreeMapRecordsetDst();
+  if (singleThread && !afterTriggers) FreeMapRecordsetDst();
+  if (afterTriggers) {
+    SetProgressOperationRange(0, 100);
+    SetProgressOperation(100);
+  }
 
   std::u16string text = u"Elapsed " + ElapsedText(started) + u".";
   if (singleThread) {
@@ -259,7 +301,7 @@ OperationResult CNRCoreCopy::CopyTableData(CNRTableInfo* table, int slot, int ch
     text += syncUpdate ? nr::Format(u" Inserted: %d Updated: %d", m_nInsertedDst.load(), m_nUpdatedDst.load())
                        : nr::Format(u" Inserted: %d", m_nInsertedDst.load());
     WriteOperation(text);
-    if (!syncDrop) FreeTableMap();
+    if (!syncDrop && !afterTriggers) FreeTableMap();
   }
   return result;
 }

@@ -137,7 +137,13 @@ std::u16string CNRMSSQLRecordset::DefaultOrder() {
 
 void CNRMSSQLRecordset::Count(CNRFilterInfo* filter) {
   auto source = nr::mssql::RowSourceOf(Table().GetQualifiedName(), filter);
-  std::u16string sql = u"SELECT COUNT(*) FROM " + source.from + (source.where.empty() ? u"" : u" WHERE " + source.where);
+  m_CountSource = {source.from, source.where};
+  CountRows();
+}
+
+void CNRMSSQLRecordset::CountRows() {
+  const auto& [from, where] = m_CountSource;
+  std::u16string sql = u"SELECT COUNT(*) FROM " + from + (where.empty() ? u"" : u" WHERE " + where);
   m_nRecordCount = static_cast<std::int32_t>(Table().Connection().Execute(sql).rows.at(0).at(0).integer);
 }
 
@@ -162,6 +168,7 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
   std::vector<Row> spare = std::move(m_Rows);
   m_Rows.clear();
   m_nPosition = 0;
+  m_bCurrentDeleted = false;
   const bool continues = m_pRun && m_pRun->key == key && m_pRun->nextOffset == offset && m_pRun->stamp == session.CommitStamp() &&
                          (m_pRun->stmt || m_pRun->letGo);
   if (!continues) {
@@ -236,7 +243,7 @@ bool CNRMSSQLRecordset::NextWindow() {
 
 void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, int) {
   Bind(table);
-  RefreshRecordset();
+  Reset();
   m_Types.clear();  // the table's columns may have changed since
   Count(filter);
 }
@@ -258,6 +265,7 @@ int CNRMSSQLRecordset::GetNextRecordset(CNRTable* table, CNRFilterInfo* filter, 
   Bind(table);
   m_Range.active = false;
   auto source = nr::mssql::RowSourceOf(Table().GetQualifiedName(), filter);
+  m_CountSource = {source.from, source.where};  // what a refresh counts
   std::u16string key = source.from + u"\x01" + source.where;
   if (key != m_strLastSource) {  // other rows than the last page's: start from the first
     m_nPageOffset = 0;
@@ -281,6 +289,8 @@ int CNRMSSQLRecordset::SetSort(int fieldPosition, int ascending) {
 }
 
 int CNRMSSQLRecordset::MoveOffset(std::int32_t offset) {
+  if (m_bCurrentDeleted && offset > 0) --offset;
+  m_bCurrentDeleted = false;
   std::int64_t target = static_cast<std::int64_t>(m_nPosition) + offset;
   // A range moves on window by window.
   while (target >= static_cast<std::int64_t>(m_Rows.size()) && m_Range.active) {
@@ -302,6 +312,7 @@ int CNRMSSQLRecordset::MoveOffset(std::int32_t offset) {
 int CNRMSSQLRecordset::MoveFirst() {
   if (m_Range.active && m_Range.next - static_cast<std::int64_t>(m_Rows.size()) > m_Range.start) OpenRange();
   m_nPosition = 0;
+  m_bCurrentDeleted = false;
   return m_Rows.empty() ? 0 : 1;
 }
 
@@ -327,10 +338,16 @@ int CNRMSSQLRecordset::SetFieldValue(std::u16string fieldName, CNRVariant* value
 }
 
 void CNRMSSQLRecordset::RefreshRecordset() {
+  Reset();
+  if (m_pTable && !m_CountSource.first.empty()) CountRows();
+}
+
+void CNRMSSQLRecordset::Reset() {
   m_pRun.reset();
   m_Range = Range{};
   m_Rows.clear();
   m_nPosition = 0;
+  m_bCurrentDeleted = false;
   m_nPageOffset = 0;
   m_strLastSource.clear();
   m_nMode = kNone;

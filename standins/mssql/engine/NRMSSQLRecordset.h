@@ -83,6 +83,9 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   CNRMSSQLTable& Table();
   void Bind(CNRTable* table);
   void Count(CNRFilterInfo* filter);
+  void CountRows();
+  // Forgets the rows held and the paging position.
+  void Reset();
   // Reads up to `count` rows from `offset` on into m_Rows, continuing the open query
   // when it stands there and nothing was committed to the server since.
   void Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
@@ -113,6 +116,11 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::int32_t m_nRecordCount = 0;
   std::vector<Row> m_Rows;
   std::size_t m_nPosition = 0;
+  // The current row was just deleted: the row now at the position is the next one, which
+  // MoveNext must land on rather than pass.
+  bool m_bCurrentDeleted = false;
+  // FROM and WHERE of the rows last counted or paged: a refresh counts them again.
+  std::pair<std::u16string, std::u16string> m_CountSource;
   std::u16string m_strOrderBy;        // set by SetSort or the range Create
   std::u16string m_strLastSource;     // the rows the paging continues over
   struct Run;                         // the query kept open between reads

@@ -219,6 +219,7 @@ int CNRMSSQLRecordset::DeleteRecord() {
   });
   m_LastChange = {Change::kDelete, row, {}, std::vector<bool>(row.size(), true)};
   m_Rows.erase(m_Rows.begin() + static_cast<std::ptrdiff_t>(m_nPosition));
+  m_bCurrentDeleted = true;
   m_nMode = kNone;
   return 1;
 }

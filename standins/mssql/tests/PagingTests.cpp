@@ -118,7 +118,7 @@ TEST_F(Paging, ARangeShowsTheRowsItOpenedOnAcrossWindowsAndWrites) {
   for (int i = 100; i < 2300; ++i) expected += (i > 100 ? "," : "") + std::to_string(i);
   for (int row = 0; !range.GetEOF(); range.MoveNext(), ++row) {
     seen += (seen.empty() ? "" : ",") + Text(range.GetFieldValue(u"id"));
-    if (row == 1500) range.DeleteRecord(), seen += "," + Text(range.GetFieldValue(u"id"));
+    if (row == 1500) range.DeleteRecord();  // MoveNext then lands on the row after it
     if (row == 1600) connection_->RunSQL(u"DELETE FROM [dbo].[T] WHERE [id] = 2000");
   }
   EXPECT_EQ(seen, expected);

@@ -1,0 +1,207 @@
+// One-way replay of the change logs. Phase 1 carries the changes recorded in the source to
+// the destination; phase 2 undoes, from the source's rows, the changes recorded in the
+// destination itself. A record leaves its change log only once its action succeeded; records
+// skipped, not allowed, unreadable or failed are met again by the next run.
+
+#include <memory>
+
+#include "core/copy/NRCoreHistoryReplay.h"
+#include "core/copy/NRCoreRowLayout.h"
+#include "core/factory/NRCoreClassFactory.h"
+#include "core/factory/NRCoreException.h"
+#include "platform/text/Format.h"
+
+namespace {
+
+CNRVariant* Column(CNRRecordset* record, const char16_t* name) { return record->GetFieldValue(std::u16string(name)); }
+
+int StateOf(CNRRecordset* record) {
+  const CNRVariant* state = Column(record, u"record_state");
+  return state ? state->GetInt() : 0;
+}
+
+}  // namespace
+
+OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int deletion) {
+  const auto started = Now();
+  m_nInsertedDst = 0;
+  m_nUpdatedDst = 0;
+  m_nDeletedDst = 0;
+  OperationResult result = StartHistoryReplay(table, deletion, u" With triggers.");
+  const DBTypes sourceKind = GetKindSrc(), destinationKind = GetKindDst();
+  HistoryObjects objects;
+  const bool opened = OpenHistoryObjects(objects, table) == orSuccess;
+  if (!opened) result = orFailed;
+
+  // The row-filter check: a record is replayed only when its row lies within the table's row
+  // filter, that is when its key finds as many rows with the filter's conditions as without.
+  CNRFilterInfo* rowFilter = table->GetFilter();
+  const bool checkRows = rowFilter && !rowFilter->m_Items.empty();
+  std::unique_ptr<CNRRecordset> check;
+  auto countRows = [&](CNRTable* live, DBTypes kind, CNRFilterInfo* filter) {
+    if (!check) {
+      check.reset(g_ClassFactory.CreateRecordset(live, kind, filter, 0, 0, 0, std::u16string()));
+      if (!check) throw CNRCoreException(nr::Format(u"The rows of table '%s' cannot be read.", table->GetName()),
+                                         nrceUnexpected);
+    } else {
+      check->GetNextRecordset(live, filter, 0);
+      check->RefreshRecordset();
+    }
+    return check->GetRecordCount();
+  };
+  auto filteredCount = [&](CNRTable* live, DBTypes kind, CNRFilterInfo* keyFilter, bool destinationNames) {
+    std::unique_ptr<CNRFilterInfo> both(keyFilter->Clone());
+    for (CNRFilterItemInfo* condition : rowFilter->m_Items) {
+      auto* field = dynamic_cast<CNRFieldInfo*>(table->GetFieldBySrcName(condition->GetFieldID()));
+      const std::u16string column =
+          field ? (destinationNames ? field->GetName() : field->GetSrcName()) : condition->GetFieldID();
+      std::unique_ptr<CNRFilterItemInfo> item(g_ClassFactory.CreateFilterItemInfo(kind));
+      item->Set(column, condition->GetCondition(), condition->GetValue(), condition->GetConditionAdd());
+      both->m_Items.Add(std::move(item));
+    }
+    return countRows(live, kind, both.get());
+  };
+  auto freeRecordsets = [&] {
+    m_pActionRecordsetSrc.reset();
+    m_pActionRecordsetDst.reset();
+    check.reset();
+  };
+
+  // A record of the source: the change of a source row, linked to the destination row by
+  // "pk_date_dest", or by the destination's own record of that row when there is one.
+  auto replayMaster = [&](CNRRecordset* record) {
+    const int state = StateOf(record);
+    std::unique_ptr<CNRFilterInfo> sourceFilter(
+        GetFilterFromHistoryTable(Column(record, u"pk_date_src"), sourceKind, drSource, drSource, table));
+    if (!sourceFilter) return ReportBadHistoryRecord(record, true);
+    if (checkRows) {
+      const int keyCount = countRows(objects.sourceTable.get(), sourceKind, sourceFilter.get());
+      if (state != rsDelete && keyCount == 0) return;
+      if (filteredCount(objects.sourceTable.get(), sourceKind, sourceFilter.get(), false) != keyCount) return;
+    }
+    CNRVariant link = *Column(record, u"pk_date_dest");
+    DBRoles linkNaming = drSource;
+    std::unique_ptr<CNRFilterInfo> linkFilter(GetFilterForHistoryTable(
+        &objects.destinationName, &link, destinationKind, drDestination, drSource, table, drDestination));
+    if (!linkFilter) return ReportBadHistoryRecord(record, true);
+    std::unique_ptr<CNRRecordset> linked(g_ClassFactory.CreateRecordset(
+        objects.destinationLog.get(), destinationKind, linkFilter.get(), 0, 0, 0, std::u16string()));
+    const bool destinationChanged = IsHaveRecordInTable(linked.get());
+    if (destinationChanged) {
+      linked->GetNextRecordset(objects.destinationLog.get(), linkFilter.get(), 0);
+      link = *Column(linked.get(), u"pk_date_src");
+      linkNaming = drDestination;
+    }
+    linked.reset();
+    std::unique_ptr<CNRFilterInfo> destinationFilter(
+        GetFilterFromHistoryTable(&link, destinationKind, drDestination, linkNaming, table));
+    if (!destinationFilter) return ReportBadHistoryRecord(record, true);
+    m_pActionRecordsetDst.reset(g_ClassFactory.CreateRecordset(objects.destinationTable.get(), destinationKind,
+                                                               destinationFilter.get(), 0, 0, 0, std::u16string()));
+    const NRRecordStates action = NRCoreCarryAction(state, IsHaveRecordInTable(m_pActionRecordsetDst.get()));
+    if (!NRCoreActionAllowed(table, deletion, action)) return;
+    if (ExecuteActionOnDestination(action, table, objects.sourceTable.get(), objects.destinationTable.get(),
+                                   sourceFilter.get(), destinationFilter.get()) != orSuccess) {
+      result = orFailed;
+      return;
+    }
+    // The destination's records of the row lose to the change just carried out; they go only
+    // now, so that a change not carried out keeps them.
+    if (destinationChanged) RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, linkFilter.get());
+    // What the destination's triggers recorded of the change just applied.
+    std::unique_ptr<CNRFilterInfo> echo(GetFilterForHistoryTable(&objects.destinationName, &link, destinationKind,
+                                                                 drDestination, linkNaming, table, drDestination));
+    RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, echo.get());
+    record->DeleteRecord();
+  };
+
+  // A record of the destination: a change made there, undone from the source's row.
+  auto replaySlave = [&](CNRRecordset* record) {
+    const int state = StateOf(record);
+    std::unique_ptr<CNRFilterInfo> destinationFilter(GetFilterFromHistoryTable(
+        Column(record, u"pk_date_src"), destinationKind, drDestination, drDestination, table));
+    if (!destinationFilter) return ReportBadHistoryRecord(record, false);
+    if (checkRows) {
+      const int keyCount = countRows(objects.destinationTable.get(), destinationKind, destinationFilter.get());
+      if (filteredCount(objects.destinationTable.get(), destinationKind, destinationFilter.get(), true) != keyCount)
+        return;
+    }
+    std::unique_ptr<CNRFilterInfo> sourceFilter(
+        GetFilterFromHistoryTable(Column(record, u"pk_date_dest"), sourceKind, drSource, drDestination, table));
+    if (!sourceFilter) return ReportBadHistoryRecord(record, false);
+    m_pActionRecordsetSrc.reset(g_ClassFactory.CreateRecordset(objects.sourceTable.get(), sourceKind,
+                                                               sourceFilter.get(), 0, 0, 0, std::u16string()));
+    const NRRecordStates action = NRCoreUndoAction(state, IsHaveRecordInTable(m_pActionRecordsetSrc.get()));
+    if (!NRCoreActionAllowed(table, deletion, action)) return;
+    if (ExecuteActionOnDestination(action, table, objects.sourceTable.get(), objects.destinationTable.get(),
+                                   sourceFilter.get(), destinationFilter.get()) != orSuccess) {
+      result = orFailed;
+      return;
+    }
+    // A row that only the destination inserted keeps its record when it is removed again.
+    if (state == rsInsert && action == rsDelete) return;
+    std::unique_ptr<CNRFilterInfo> own(GetFilterForHistoryTable(&objects.destinationName, Column(record, u"pk_date_dest"),
+                                                                destinationKind, drDestination, drDestination, table,
+                                                                drDestination));
+    RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, own.get());
+  };
+
+  // Walks one change log's records of the table; progress runs from `low` over 50 points.
+  auto walk = [&](CNRTable* log, DBTypes kind, std::unique_ptr<CNRFilterInfo> filter, int low,
+                  std::unique_ptr<CNRRecordset>& perRecord, auto replay) {
+    std::unique_ptr<CNRRecordset> records(
+        g_ClassFactory.CreateRecordset(log, kind, filter.get(), 0, 0, 0, std::u16string()));
+    const int count = records ? records->GetRecordCount() : 0;
+    if (count <= 0) return;
+    NRCoreReadWhole(*records, log, filter.get());
+    int done = 0, lastPercent = low;
+    while (!records->GetEOF() && result != orAbortedByUser) {
+      if (GetStopRequest()) {
+        result = orAbortedByUser;
+        break;
+      }
+      replay(records.get());
+      records->MoveNext();
+      perRecord.reset();
+      const int percent = low + static_cast<int>(std::int64_t{++done} * 50 / count);
+      if (percent > lastPercent) {
+        SetProgressOperation(percent);
+        lastPercent = percent;
+      }
+    }
+  };
+
+  if (opened) {
+    try {
+      OpenHistoryLive(objects, table);
+      walk(objects.sourceLog.get(), sourceKind, HistoryRecordsFilter(sourceKind, objects.sourceName, deletion == 0), 0,
+           m_pActionRecordsetDst, replayMaster);
+    } catch (CNRException& e) {
+      WriteError(e.GetErrString());
+      result = orFailed;
+    }
+    freeRecordsets();
+    try {
+      OpenHistoryLive(objects, table);
+      if (result != orAbortedByUser)
+        walk(objects.destinationLog.get(), destinationKind,
+             HistoryRecordsFilter(destinationKind, objects.destinationName, false), 50, m_pActionRecordsetSrc,
+             replaySlave);
+    } catch (CNRException& e) {
+      WriteError(e.GetErrString());
+      result = orFailed;
+    }
+    freeRecordsets();
+  }
+
+  SetProgressOperation(100);
+  std::u16string text = SendHistoryTotals(started, deletion);
+  if (deletion == 0) {
+    if (table->GetSyncInsert()) text += nr::Format(u" Inserted: %d", m_nInsertedDst.load());
+    if (table->GetSyncUpdate()) text += nr::Format(u" Updated: %d", m_nUpdatedDst.load());
+  } else if (table->GetSyncDrop()) {
+    text += nr::Format(u" Deleted: %d", m_nDeletedDst.load());
+  }
+  WriteOperation(text);
+  return result;
+}
