@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/settings/HLVProduct.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/tasks/ShellQuote.h"
 #include "platform/tasks/TaskStore.h"
 #include "platform/text/Text.h"
@@ -49,7 +50,7 @@ std::u16string CBatchFileWriter::ScriptPath() const {
 bool CBatchFileWriter::WriteTaskBatch() {
   m_strPath = ScriptPath();
   if (m_strPath.empty() || m_strBatchPath.empty()) return false;
-  return nr::tasks::WriteFileAtomically(std::filesystem::path(nr::ToUtf8(m_strPath)), ScriptText(), 0700);
+  return nr::WriteFileAtomically(std::filesystem::path(nr::ToUtf8(m_strPath)), ScriptText(), 0700);
 }
 
 bool CBatchFileWriter::IsTaskScript(const std::u16string& path) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/text/Text.h"
 
 namespace nr {
@@ -144,26 +145,6 @@ class FileLock {
   int fd_;
 };
 
-bool WriteWhole(const std::filesystem::path& file, const std::string& content) {
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::filesystem::path UserConfigRoot() {
@@ -221,7 +202,7 @@ bool RegistryStore::Write(const Batch& batch) {
   if (!lock.Held()) return false;
   Tree tree = Parse(file_);
   for (const auto& item : batch.items_) Set(tree, item.section, item.name, item.value);
-  return WriteWhole(file_, Render(tree));
+  return WriteFileAtomically(file_, Render(tree), 0600);
 }
 
 bool RegistryStore::WriteDword(std::u16string section, std::u16string name, std::uint32_t value) {

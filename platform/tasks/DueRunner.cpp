@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/tasks/ScheduleCalculator.h"
 #include "platform/tasks/TaskProcess.h"
 #include "platform/text/Text.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/tasks/ShellQuote.h"
 #include "platform/tasks/TaskStore.h"
 

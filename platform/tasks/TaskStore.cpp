@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/text/Text.h"
 
 namespace nr::tasks {
@@ -210,24 +211,6 @@ std::optional<TaskDefinition> ParseTask(std::string_view text) {
     }
   }
   return task;
-}
-
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode) {
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
 }
 
 TaskStore::TaskStore(fs::path folder) : folder_(std::move(folder)) {

@@ -98,8 +98,4 @@ class TaskStore::Lock {
 std::string SerializeTask(const TaskDefinition& task);
 std::optional<TaskDefinition> ParseTask(std::string_view text);
 
-// Writes `bytes` to `path` through a temporary file in the same folder and a rename; the
-// file gets `mode`. False when any step fails (the old file then stays as it was).
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode);
-
 }  // namespace nr::tasks
