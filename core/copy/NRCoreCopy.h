@@ -351,6 +351,11 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Sends the slot's buffered bulk rows (an engine error passes to the caller) and writes their entries.
   void SendBulkRows(CNRRecordset* destination, int slot);
   void DropBulkRows(int slot);
+  // Marks the written columns of a destination once for all the rows a row copy inserts
+  // through it, where the engine takes them from the selection; per slot, the recordset so
+  // marked, until the row copy ends.
+  void MarkInsertedColumns(CNRRecordset* destination, const int* destinationPositions, int n, int slot);
+  std::array<CNRRecordset*, kMaxThreads> m_MarkedDestination{};
   std::array<std::vector<ScriptEntry>, kMaxThreads> m_BulkScriptEntries;
   // Script files whose failure was reported: a script fails once, never the run.
   std::set<std::u16string> m_ScriptsReported;
