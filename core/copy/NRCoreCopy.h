@@ -128,6 +128,10 @@ class NRCORE_EXPORT CNRCoreCopy {
   // table list in its current order; they start worker threads and wait for all of them.
   // low and span: the total range the phase was given.
   OperationResult CopyTablesChunked(int low, int span, int bulkInsert);
+  // Opens the destination table and recordset of each slot a chunked table uses before any of
+  // its chunks writes: a recordset opened later begins with the rows the other chunks wrote,
+  // and an engine may have to read them all ahead of its first write.
+  void OpenChunkDestinations(CNRTableInfo* table, int slots);
   OperationResult CopyTablesPool(int low, int span);
   OperationResult DropTablesPool(int low, int span);
 
