@@ -130,22 +130,77 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value)
   if (rc != SQLITE_OK) ThrowSqliteError(db, rc);
 }
 
-Value ReadSqlite(sqlite3_stmt* stmt, int column) {
+namespace {
+
+// Well-formed UTF-8 decoded straight into `out` as UTF-16; false (with `out` undefined) for
+// anything else, which is left to SQLite's own decoding. U+FFFE and U+FFFF are decoded here
+// as they were written (SQLite's decoding would replace them by U+FFFD).
+bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
+  out.resize(n);  // never more UTF-16 units than UTF-8 bytes
+  char16_t* to = out.data();
+  const unsigned char* end = s + n;
+  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  while (s < end) {
+    const unsigned char c = *s;
+    if (c < 0x80) {
+      *to++ = c;
+      ++s;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (end - s < 2 || !continuation(s[1])) return false;
+      *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
+      s += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (end - s < 3 || !continuation(s[1]) || !continuation(s[2])) return false;
+      const char32_t u = static_cast<char32_t>(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+      if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) return false;
+      *to++ = static_cast<char16_t>(u);
+      s += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (end - s < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3])) return false;
+      const char32_t u = static_cast<char32_t>(((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F));
+      if (u < 0x10000 || u > 0x10FFFF) return false;
+      *to++ = static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+      s += 4;
+    } else {
+      return false;
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
+
+}  // namespace
+
+void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return Value::Integer(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: return Value::Double(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER: out = Value::Integer(sqlite3_column_int64(stmt, column)); return;
+    case SQLITE_FLOAT: out = Value::Double(sqlite3_column_double(stmt, column)); return;
     case SQLITE_TEXT: {
-      auto text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
-      int bytes = sqlite3_column_bytes16(stmt, column);
-      return Value::Text(std::u16string(text, static_cast<std::size_t>(bytes) / 2));
+      // Stored as UTF-8: decoded once, into the value's own text.
+      const unsigned char* bytes = sqlite3_column_text(stmt, column);
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+      std::u16string& text = out.RefillText();
+      if (bytes && DecodeUtf8(bytes, length, text)) return;
+      auto wide = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
+      int wideBytes = sqlite3_column_bytes16(stmt, column);
+      text.assign(wide ? wide : u"", wide ? static_cast<std::size_t>(wideBytes) / 2 : 0);
+      return;
     }
     case SQLITE_BLOB: {
       auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
       int bytes = sqlite3_column_bytes(stmt, column);
-      return Value::Blob(Bytes(data, data + bytes));
+      out = Value::Blob(Bytes(data, data + bytes));
+      return;
     }
-    default: return Value::Null();
+    default: out = Value::Null(); return;
   }
+}
+
+Value ReadSqlite(sqlite3_stmt* stmt, int column) {
+  Value value;
+  ReadSqlite(stmt, column, value);
+  return value;
 }
 
 }  // namespace db2

@@ -33,6 +33,12 @@ class AdoRows : public LinkRows {
   LinkValue Value(int position) override {
     return AdoCall([&] { return FromVariant(rows_->GetFields()->GetItem(position)->GetValue()); });
   }
+  void ReadValue(int position, LinkValue& out) override {
+    AdoCall([&] {
+      rows_->GetFields()->GetItem(position)->ReadValue(read_);
+      nrdb2::ReadVariant(read_, out);
+    });
+  }
   LinkValue Value(const std::u16string& name) override {
     return AdoCall([&] { return FromVariant(rows_->GetFields()->GetItem(std::u16string_view(name))->GetValue()); });
   }
@@ -46,6 +52,7 @@ class AdoRows : public LinkRows {
 
  private:
   std::shared_ptr<ado::Recordset> rows_;
+  ado::Variant read_;  // the last value read, kept for its allocation
 };
 
 // Rebinding keeps the parameter objects while their number stays, so the command

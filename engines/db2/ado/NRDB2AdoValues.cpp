@@ -37,6 +37,21 @@ LinkValue FromVariant(ado::Variant&& value) {
   }
 }
 
+void ReadVariant(const ado::Variant& value, LinkValue& out) {
+  const auto type = value.Type();
+  if (type != ado::VT_BSTR && type != ado::VT_DECIMAL) {
+    out = FromVariant(value);
+    return;
+  }
+  out.kind = type == ado::VT_BSTR ? LinkValue::Kind::Text : LinkValue::Kind::Decimal;
+  out.integer = 0;
+  out.unsignedInt = 0;
+  out.real = 0;
+  out.boolean = false;
+  out.bytes.clear();
+  out.text.assign(value.RawText());
+}
+
 ado::Variant ToVariant(const LinkValue& value) {
   using Kind = LinkValue::Kind;
   switch (value.kind) {
