@@ -94,7 +94,7 @@ class LinkCommand {
  public:
   virtual ~LinkCommand() = default;
   virtual void Prepare(const std::u16string& sql) = 0;
-  virtual void Bind(std::vector<LinkParameter> parameters) = 0;
+  virtual void Bind(const std::vector<LinkParameter>& parameters) = 0;
   virtual void Execute() = 0;
 };
 

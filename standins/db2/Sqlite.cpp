@@ -1,6 +1,7 @@
 #include "standins/db2/Sqlite.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/text/Text.h"
@@ -88,11 +89,12 @@ SqliteStatement PrepareSqlite(sqlite3* db, std::u16string_view sql) {
 int StepSqlite(sqlite3_stmt* stmt) {
   // The busy handler waits inside SQLite; a statement that could not even start its
   // transaction is retried here once the other writer is done.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // read from the clock only when busy
   while (true) {
     int rc = sqlite3_step(stmt);
-    if ((rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(sqlite3_db_handle(stmt)) &&
-        std::chrono::steady_clock::now() < deadline) {
+    if ((rc & 0xff) != SQLITE_BUSY) return rc;
+    if (!deadline) deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    if (sqlite3_get_autocommit(sqlite3_db_handle(stmt)) && std::chrono::steady_clock::now() < *deadline) {
       sqlite3_reset(stmt);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       continue;
@@ -109,18 +111,55 @@ void ExecSqlite(sqlite3* db, std::u16string_view sql) {
   if (rc != SQLITE_DONE) ThrowSqliteError(db, rc);
 }
 
+namespace {
+
+// UTF-16 with every surrogate in a pair, encoded as UTF-8 into `out`; false for anything
+// else, which is left to SQLite's own conversion (so a text is stored exactly as SQLite
+// would store it).
+bool EncodeUtf8(std::u16string_view text, std::string& out) {
+  out.resize(text.size() * 3);  // never more than three bytes per UTF-16 unit
+  char* to = out.data();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c < 0x80) {
+      *to++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *to++ = static_cast<char>(0xC0 | (c >> 6));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      *to++ = static_cast<char>(0xE0 | (c >> 12));
+      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      if (c > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+      const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      *to++ = static_cast<char>(0xF0 | (u >> 18));
+      *to++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+      *to++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
+
+// A text bound in the databases' encoding, UTF-8, so that SQLite need not convert it.
+int BindText(sqlite3_stmt* stmt, int index1, std::u16string_view text) {
+  thread_local std::string utf8;
+  if (EncodeUtf8(text, utf8)) return sqlite3_bind_text64(stmt, index1, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  return sqlite3_bind_text16(stmt, index1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
 void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value) {
   int rc = SQLITE_OK;
   switch (value.kind()) {
     case Value::Kind::Null: rc = sqlite3_bind_null(stmt, index1); break;
     case Value::Kind::Integer: rc = sqlite3_bind_int64(stmt, index1, value.AsInteger()); break;
     case Value::Kind::Double: rc = sqlite3_bind_double(stmt, index1, value.AsDouble()); break;
-    case Value::Kind::Text:
-      rc = sqlite3_bind_text16(stmt, index1, value.AsText().data(), static_cast<int>(value.AsText().size() * 2), SQLITE_TRANSIENT);
-      break;
-    case Value::Kind::Decimal:
-      rc = sqlite3_bind_text16(stmt, index1, value.AsDecimal().data(), static_cast<int>(value.AsDecimal().size() * 2), SQLITE_TRANSIENT);
-      break;
+    case Value::Kind::Text: rc = BindText(stmt, index1, value.AsText()); break;
+    case Value::Kind::Decimal: rc = BindText(stmt, index1, value.AsDecimal()); break;
     case Value::Kind::Blob:
       // A null data pointer would bind NULL; an empty value stays an empty BLOB.
       rc = value.AsBlob().empty() ? sqlite3_bind_zeroblob(stmt, index1, 0)

@@ -69,7 +69,7 @@ class AdoCommand : public LinkCommand {
 
   void Prepare(const std::u16string& sql) override { AdoCall([&] { command_->PutCommandText(sql); }); }
 
-  void Bind(std::vector<LinkParameter> parameters) override {
+  void Bind(const std::vector<LinkParameter>& parameters) override {
     AdoCall([&] {
       ado::Parameters& list = *command_->GetParameters();
       if (list.GetCount() != static_cast<std::int32_t>(parameters.size())) {
@@ -88,7 +88,8 @@ class AdoCommand : public LinkCommand {
           parameter->ResetChunks();
           parameter->AppendChunk(ToVariant(given.value));
         } else {
-          parameter->PutValue(ToVariant(given.value));
+          WriteVariant(given.value, value_);
+          parameter->PutValue(value_);
         }
       }
     });
@@ -98,6 +99,7 @@ class AdoCommand : public LinkCommand {
 
  private:
   std::shared_ptr<ado::Command> command_;
+  ado::Variant value_;  // the value being bound, kept for its allocation
 };
 
 class AdoLink : public Link {

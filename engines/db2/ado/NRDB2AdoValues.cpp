@@ -1,5 +1,7 @@
 #include "engines/db2/ado/NRDB2AdoValues.h"
 
+#include "platform/text/Decimal.h"
+
 namespace nrdb2 {
 
 LinkValue FromVariant(const ado::Variant& value) {
@@ -50,6 +52,21 @@ void ReadVariant(const ado::Variant& value, LinkValue& out) {
   out.boolean = false;
   out.bytes.clear();
   out.text.assign(value.RawText());
+}
+
+void WriteVariant(const LinkValue& value, ado::Variant& out) {
+  switch (value.kind) {
+    case LinkValue::Kind::Date:
+    case LinkValue::Kind::Text: out.SetText(value.text); return;
+    case LinkValue::Kind::Decimal:
+      if (nr::IsPlainDecimal(value.text, -1)) {
+        out.SetDecimal(value.text);
+        return;
+      }
+      break;
+    default: break;
+  }
+  out = ToVariant(value);
 }
 
 ado::Variant ToVariant(const LinkValue& value) {

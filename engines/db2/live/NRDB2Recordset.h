@@ -117,5 +117,6 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   std::vector<CNRVariant> m_RowBuffer;
   PreparedInsert m_RowInsert;
   PreparedInsert m_BulkInsert;
+  std::vector<nrdb2::LinkParameter> m_BulkParameters;  // the last bulk's, reused
   std::vector<ColumnPlan> m_Columns;  // empty until first needed after Create
 };

@@ -117,6 +117,10 @@ TEST_F(ValueTest, DatetimesTakeDb2Forms) {
             "2024-02-29 23:59:59.123456\n2024-03-01 08:30:00.500000\n2024-03-02 00:00:00.000000");
   EXPECT_EQ(Rows(u"SELECT \"DT\", CAST(\"TM\" AS VARCHAR(20)) FROM \"S\".\"V\" WHERE \"K\" IN (5, 6) ORDER BY \"K\""), "2024-01-31|<null>\n<null>|12:30:45");
   EXPECT_EQ(VarcharFormat(u"2024-01-02 03:04:05.123456", u"DD.MM.YYYY HH:MI FF3"), u"02.01.2024 03:04 123");
+  // A text already in the format's form is still checked as a timestamp.
+  EXPECT_EQ(Rows(u"SELECT VARCHAR_FORMAT('2024-01-02 03:04:05.123456', 'yyyy-mm-dd hh24:mi:ss.ff') FROM SYSIBM.SYSDUMMY1"),
+            "2024-01-02 03:04:05.123456");
+  EXPECT_EQ(ErrorOf(u"SELECT VARCHAR_FORMAT('2024-02-30 00:00:00.000000', 'YYYY-MM-DD HH24:MI:SS.FF') FROM SYSIBM.SYSDUMMY1"), -171);
 }
 
 // TIMESTAMP(p) keeps p fractional digits, up to 12; dates run from the year 1 to 9999.
