@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConflictRule, ::testing::ValuesIn(kConflictCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Random changes on both sides between runs, each side on rows of its own, and in every round
-// a few rows changed on both sides with times within one second or across seconds.
+// a few rows changed on both sides with times within one second or across seconds. Keys are
+// used again after their row left them, and swapped.
 TEST_F(HistoryFixture, RandomChangesOnBothSidesConvergeAndConflictsFollowTheRule) {
   Side master = MakeSide(dbMSSQL, u"Master");
   Side slave = MakeSide(dbMSSQL, u"Slave");
@@ -152,6 +153,7 @@ TEST_F(HistoryFixture, RandomChangesOnBothSidesConvergeAndConflictsFollowTheRule
     bool masterOwns;  // which side changes it outside conflicts
   };
   std::vector<Row> rows;
+  std::vector<Key> freedOnMaster, freedOnSlave;  // keys no row of that side has now
   for (int i = 0; i < 16; ++i) {
     rows.push_back({maker.FreshKey(), i % 2 == 0});
     Sql(master, maker.Insert(rows.back().key));
@@ -179,27 +181,47 @@ TEST_F(HistoryFixture, RandomChangesOnBothSidesConvergeAndConflictsFollowTheRule
       conflicts[at] = masterSecond >= slaveSecond;
       times.push_back({rows[at].key, {masterTime, slaveTime}});
     }
-    // Changes of each side on its own rows.
+    // Changes of each side on its own rows, with keys used again after their row left them
+    // and keys swapped, on that side only.
     for (int change = 0; change < 10; ++change) {
       const bool onMaster = maker.Pick(2) == 0;
       const Side& side = onMaster ? master : slave;
+      std::vector<Key>& freed = onMaster ? freedOnMaster : freedOnSlave;
       std::vector<std::size_t> own;
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].masterOwns == onMaster && !conflicts.count(i) && !rows[i].key.code.empty()) own.push_back(i);
-      const int what = own.empty() ? 0 : maker.Pick(4);
+      auto someKey = [&] {
+        if (freed.empty() || maker.Pick(2)) return maker.FreshKey();
+        const auto at = static_cast<std::ptrdiff_t>(maker.Pick(static_cast<int>(freed.size())));
+        const Key key = freed[static_cast<std::size_t>(at)];
+        freed.erase(freed.begin() + at);
+        return key;
+      };
+      const int what = own.size() < 2 ? 0 : maker.Pick(5);
       const std::size_t at = own.empty() ? 0 : own[static_cast<std::size_t>(maker.Pick(static_cast<int>(own.size())))];
       if (what == 0) {
-        rows.push_back({maker.FreshKey(), onMaster});
+        rows.push_back({someKey(), onMaster});
         Sql(side, maker.Insert(rows.back().key));
       } else if (what == 1) {
         Sql(side, maker.UpdateValues(rows[at].key));
       } else if (what == 2) {
-        const Key to = maker.FreshKey();
+        const Key to = someKey();
         Sql(side, maker.ChangeKey(rows[at].key, to));
+        freed.push_back(rows[at].key);
         rows[at].key = to;
-      } else {
+      } else if (what == 3) {
         Sql(side, maker.Delete(rows[at].key));
+        freed.push_back(rows[at].key);
         rows[at].key.code.clear();  // gone; dropped after the round
+      } else {
+        std::size_t other = at;
+        while (other == at) other = own[static_cast<std::size_t>(maker.Pick(static_cast<int>(own.size())))];
+        const Key between = maker.FreshKey();
+        Sql(side, maker.ChangeKey(rows[at].key, between));
+        Sql(side, maker.ChangeKey(rows[other].key, rows[at].key));
+        Sql(side, maker.ChangeKey(between, rows[other].key));
+        std::swap(rows[at].key, rows[other].key);
+        freed.push_back(between);
       }
     }
     SetTime(master, kT + u"00.000");

@@ -26,17 +26,26 @@ class OneWayHistory : public HistoryFixture, public ::testing::WithParamInterfac
 
 // Rounds of random inserts, value updates, key changes and deletes on the source, each
 // followed by a run: the destination equals the source value for value, and neither change
-// log keeps a record, so no change the engine wrote can come back as one.
+// log keeps a record, so no change the engine wrote can come back as one. Keys are used again
+// after their row was deleted or moved away, and keys are swapped, so that a key often moves
+// onto a key that a record not yet replayed still links.
 TEST_P(OneWayHistory, RandomRoundsKeepTheDestinationEqualToTheSource) {
   Side source = MakeSide(dbMSSQL, u"Src");
   Side destination = MakeSide(GetParam(), u"Dst");
   Sql(source, kCreateTable);
   ChangeMaker maker(20261217);
-  std::vector<Key> live;
+  std::vector<Key> live, freed;  // freed: keys no row has now
   for (int i = 0; i < 15; ++i) {
     live.push_back(maker.FreshKey());
     Sql(source, maker.Insert(live.back()));
   }
+  auto someKey = [&] {
+    if (freed.empty() || maker.Pick(2)) return maker.FreshKey();
+    const auto at = static_cast<std::ptrdiff_t>(maker.Pick(static_cast<int>(freed.size())));
+    const Key key = freed[static_cast<std::size_t>(at)];
+    freed.erase(freed.begin() + at);
+    return key;
+  };
 
   ASSERT_EQ(RunHistory(source, destination), orSuccess) << rowtest::Record::Dump();
   EXPECT_TRUE(HasTriggers(source));
@@ -47,23 +56,35 @@ TEST_P(OneWayHistory, RandomRoundsKeepTheDestinationEqualToTheSource) {
 
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    for (int change = 0; change < 10; ++change) {
-      const int what = live.empty() ? 0 : maker.Pick(4);
-      const std::size_t at = live.empty() ? 0 : static_cast<std::size_t>(maker.Pick(static_cast<int>(live.size())));
+    for (int change = 0; change < 12; ++change) {
+      const int what = live.size() < 2 ? 0 : maker.Pick(5);
+      const auto at = live.empty() ? 0 : static_cast<std::size_t>(maker.Pick(static_cast<int>(live.size())));
       if (what == 0) {
-        live.push_back(maker.FreshKey());
+        live.push_back(someKey());
         Sql(source, maker.Insert(live.back()));
       } else if (what == 1) {
         Sql(source, maker.UpdateValues(live[at]));
       } else if (what == 2) {
-        const Key to = maker.FreshKey();
+        const Key to = someKey();
         Sql(source, maker.ChangeKey(live[at], to));
         // Changed once more, as a user may before the next run.
         if (maker.Pick(2)) Sql(source, maker.UpdateValues(to));
+        freed.push_back(live[at]);
         live[at] = to;
-      } else {
+      } else if (what == 3) {
         Sql(source, maker.Delete(live[at]));
+        freed.push_back(live[at]);
         live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        // Two rows swap their keys over a third.
+        const std::size_t other = (at + 1 + static_cast<std::size_t>(maker.Pick(static_cast<int>(live.size()) - 1))) %
+                                  live.size();
+        const Key between = maker.FreshKey();
+        Sql(source, maker.ChangeKey(live[at], between));
+        Sql(source, maker.ChangeKey(live[other], live[at]));
+        Sql(source, maker.ChangeKey(between, live[other]));
+        std::swap(live[at], live[other]);
+        freed.push_back(between);
       }
     }
     ASSERT_EQ(RunHistory(source, destination), orSuccess) << rowtest::Record::Dump();
