@@ -31,16 +31,6 @@ void SetTime(const Side& side, const std::u16string& time, const Key* key = null
               (key ? u" WHERE pk_date_src = " + Quoted(Fragment(*key)) : std::u16string()));
 }
 
-// "number|code|name" of every row, sorted.
-std::vector<std::string> Names(const Side& side) {
-  nr::mssql::MsSession session(side.host, side.database);
-  std::vector<std::string> rows;
-  for (const auto& row : session.Run(u"SELECT [Part No], [Code], [Name] FROM [Parts List]").rows)
-    rows.push_back(nr::ToUtf8(row[0].AsText() + u"|" + row[1].AsText() + u"|" + row[2].AsText()));
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
 const Key kRow{7, u"a b&<c>"};
 const Key kMoved{8, u"moved _5_5_5_"};
 
@@ -190,22 +180,15 @@ TEST_F(HistoryFixture, RandomChangesOnBothSidesConvergeAndConflictsFollowTheRule
       std::vector<std::size_t> own;
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].masterOwns == onMaster && !conflicts.count(i) && !rows[i].key.code.empty()) own.push_back(i);
-      auto someKey = [&] {
-        if (freed.empty() || maker.Pick(2)) return maker.FreshKey();
-        const auto at = static_cast<std::ptrdiff_t>(maker.Pick(static_cast<int>(freed.size())));
-        const Key key = freed[static_cast<std::size_t>(at)];
-        freed.erase(freed.begin() + at);
-        return key;
-      };
       const int what = own.size() < 2 ? 0 : maker.Pick(5);
       const std::size_t at = own.empty() ? 0 : own[static_cast<std::size_t>(maker.Pick(static_cast<int>(own.size())))];
       if (what == 0) {
-        rows.push_back({someKey(), onMaster});
+        rows.push_back({maker.SomeKey(freed), onMaster});
         Sql(side, maker.Insert(rows.back().key));
       } else if (what == 1) {
         Sql(side, maker.UpdateValues(rows[at].key));
       } else if (what == 2) {
-        const Key to = someKey();
+        const Key to = maker.SomeKey(freed);
         Sql(side, maker.ChangeKey(rows[at].key, to));
         freed.push_back(rows[at].key);
         rows[at].key = to;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/copy/tests/HistorySyncSupport.h"
@@ -39,13 +40,6 @@ TEST_P(OneWayHistory, RandomRoundsKeepTheDestinationEqualToTheSource) {
     live.push_back(maker.FreshKey());
     Sql(source, maker.Insert(live.back()));
   }
-  auto someKey = [&] {
-    if (freed.empty() || maker.Pick(2)) return maker.FreshKey();
-    const auto at = static_cast<std::ptrdiff_t>(maker.Pick(static_cast<int>(freed.size())));
-    const Key key = freed[static_cast<std::size_t>(at)];
-    freed.erase(freed.begin() + at);
-    return key;
-  };
 
   ASSERT_EQ(RunHistory(source, destination), orSuccess) << rowtest::Record::Dump();
   EXPECT_TRUE(HasTriggers(source));
@@ -60,12 +54,12 @@ TEST_P(OneWayHistory, RandomRoundsKeepTheDestinationEqualToTheSource) {
       const int what = live.size() < 2 ? 0 : maker.Pick(5);
       const auto at = live.empty() ? 0 : static_cast<std::size_t>(maker.Pick(static_cast<int>(live.size())));
       if (what == 0) {
-        live.push_back(someKey());
+        live.push_back(maker.SomeKey(freed));
         Sql(source, maker.Insert(live.back()));
       } else if (what == 1) {
         Sql(source, maker.UpdateValues(live[at]));
       } else if (what == 2) {
-        const Key to = someKey();
+        const Key to = maker.SomeKey(freed);
         Sql(source, maker.ChangeKey(live[at], to));
         // Changed once more, as a user may before the next run.
         if (maker.Pick(2)) Sql(source, maker.UpdateValues(to));
@@ -167,11 +161,57 @@ TEST_F(HistoryFixture, DestinationsOwnChangesAreUndone) {
   Sql(destination, maker.UpdateValues(keys[0]));
   Sql(destination, maker.Delete(keys[1]));
   Sql(destination, maker.ChangeKey(keys[2], maker.FreshKey()));
-  Sql(destination, maker.Insert(maker.FreshKey()));
+  const Key onlyHere = maker.FreshKey();
+  Sql(destination, maker.Insert(onlyHere));
 
   ASSERT_EQ(RunHistory(source, destination), orSuccess) << rowtest::Record::Dump();
   EXPECT_TRUE(rowtest::Record::errors.empty()) << rowtest::Record::Errors();
   EXPECT_EQ(TableRows(destination), TableRows(source));
+
+  // The row only the destination inserted is deleted again and its record stays there. It
+  // changes nothing in later runs, and goes once the source has a row of that key.
+  const std::vector<std::string> kept = HistoryRecords(destination);
+  ASSERT_EQ(kept.size(), 1u) << ShowRecords(kept);
+  EXPECT_NE(kept[0].find("<Part No>" + std::to_string(onlyHere.number) + "</Part No>"), std::string::npos) << kept[0];
+  ASSERT_EQ(RunHistory(source, destination), orSuccess) << rowtest::Record::Dump();
+  EXPECT_EQ(TableRows(destination), TableRows(source));
+  EXPECT_EQ(HistoryRecords(destination), kept);
+  Sql(source, maker.Insert(onlyHere));
+  ASSERT_EQ(RunHistory(source, destination), orSuccess) << rowtest::Record::Dump();
+  EXPECT_EQ(TableRows(destination), TableRows(source));
+  EXPECT_EQ(HistoryRecords(destination), std::vector<std::string>());
+  EXPECT_EQ(HistoryRecords(source), std::vector<std::string>());
+}
+
+// A row filter whose conditions are joined by OR is one condition: a record is carried out when
+// its row passes either condition, and the record of a row outside the filter stays.
+TEST_F(HistoryFixture, RowFilterWithOrIsOneCondition) {
+  Side source = MakeSide(dbMSSQL, u"Src");
+  Side destination = MakeSide(dbMSSQL, u"Dst");
+  Sql(source, kCreateTable);
+  Sql(source, u"INSERT INTO [Parts List] ([Part No], [Code], [Name], [Flag], [Big]) VALUES (1, N'a', N'flag', 1, 0), "
+              u"(2, N'b', N'big', 0, 42), (3, N'c', N'big too', 0, 42), (4, N'd', N'outside', 0, 0)");
+  auto flagOrBig = [](CNRDatabaseInfo& target) {
+    const DBTypes kind = target.GetDBType();
+    std::unique_ptr<CNRFilterInfo> filter(g_ClassFactory.CreateFilterInfo(kind));
+    const CNRVariant one(1, dtNumber), big(42, dtNumber);
+    for (auto [column, value, join] : {std::tuple{u"Flag", &one, fjAnd}, std::tuple{u"Big", &big, fjOr}}) {
+      std::unique_ptr<CNRFilterItemInfo> item(g_ClassFactory.CreateFilterItemInfo(kind));
+      item->Set(column, fcEqual, value, join);
+      filter->m_Items.Add(std::move(item));
+    }
+    target.GetTableBySrcName(kTable)->SetFilter(filter.get());
+  };
+  ASSERT_EQ(RunHistory(source, destination, false, nullptr, flagOrBig), orSuccess) << rowtest::Record::Dump();
+  ASSERT_EQ(Names(destination), (std::vector<std::string>{"1|a|flag", "2|b|big", "3|c|big too"}));
+
+  for (int row = 1; row <= 4; ++row)
+    Sql(source, u"UPDATE [Parts List] SET [Name] = N'changed' WHERE [Part No] = " + nr::ToText(std::int64_t{row}));
+  ASSERT_EQ(RunHistory(source, destination, false, nullptr, flagOrBig), orSuccess) << rowtest::Record::Dump();
+  EXPECT_EQ(Names(destination), (std::vector<std::string>{"1|a|changed", "2|b|changed", "3|c|changed"}));
+  const std::vector<std::string> left = HistoryRecords(source);
+  ASSERT_EQ(left.size(), 1u) << ShowRecords(left);
+  EXPECT_NE(left[0].find("<Part No>4</Part No>"), std::string::npos) << left[0];
 }
 
 // A record whose row the source no longer has is not carried out, says why, and stays; a
