@@ -1,6 +1,7 @@
 #include "standins/db2/DateTime.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <chrono>
 #include <ctime>
@@ -113,6 +114,38 @@ std::optional<DateTimeParts> ParseDateTime(std::u16string_view text) {
   if (!ParseTimePart(s, p, 0) || !s.AtEnd()) return std::nullopt;
   return p;
 }
+
+namespace {
+
+template <typename Char>
+bool ParseStored(std::basic_string_view<Char> text, std::optional<DateTimeParts>& parts) {
+  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.dddddd";
+  if (text.size() != std::size(kShape) - 1) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != static_cast<Char>(kShape[i])) return false;
+  }
+  auto number = [&](std::size_t from, std::size_t count) {
+    int n = 0;
+    for (std::size_t i = from; i < from + count; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  DateTimeParts p;
+  p.year = number(0, 4), p.month = number(5, 2), p.day = number(8, 2);
+  p.hour = number(11, 2), p.minute = number(14, 2), p.second = number(17, 2);
+  p.picos = static_cast<std::int64_t>(number(20, 6)) * 1000000;
+  p.hasDate = p.hasTime = true;
+  const bool time = (p.hour == 24 && p.minute == 0 && p.second == 0 && p.picos == 0) ||
+                    (p.hour < 24 && p.minute < 60 && p.second < 60);
+  if (ValidDate(p) && time) parts = p;
+  else parts.reset();
+  return true;
+}
+
+}  // namespace
+
+bool ParseStoredTimestamp(std::string_view text, std::optional<DateTimeParts>& parts) { return ParseStored(text, parts); }
+bool ParseStoredTimestamp(std::u16string_view text, std::optional<DateTimeParts>& parts) { return ParseStored(text, parts); }
 
 void AppendDigits(std::u16string& out, std::int64_t value, int width) {
   char16_t digits[20];
