@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 #include <chrono>
 #include <ctime>
@@ -119,21 +120,24 @@ namespace {
 
 template <typename Char>
 bool ParseStored(std::basic_string_view<Char> text, std::optional<DateTimeParts>& parts) {
-  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.dddddd";
-  if (text.size() != std::size(kShape) - 1) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : text[i] != static_cast<Char>(kShape[i])) return false;
-  }
+  if (text.size() != 26 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' ||
+      text[19] != '.')
+    return false;
+  bool digits = true;
   auto number = [&](std::size_t from, std::size_t count) {
-    int n = 0;
-    for (std::size_t i = from; i < from + count; ++i) n = n * 10 + (text[i] - '0');
-    return n;
+    std::uint32_t n = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[i])) - '0';
+      digits = digits && digit <= 9;
+      n = n * 10 + (digit <= 9 ? digit : 0);
+    }
+    return static_cast<int>(n);
   };
   DateTimeParts p;
   p.year = number(0, 4), p.month = number(5, 2), p.day = number(8, 2);
   p.hour = number(11, 2), p.minute = number(14, 2), p.second = number(17, 2);
   p.picos = static_cast<std::int64_t>(number(20, 6)) * 1000000;
+  if (!digits) return false;
   p.hasDate = p.hasTime = true;
   const bool time = (p.hour == 24 && p.minute == 0 && p.second == 0 && p.picos == 0) ||
                     (p.hour < 24 && p.minute < 60 && p.second < 60);
