@@ -269,6 +269,12 @@ class NRCORE_EXPORT CNRCoreCopy {
   std::u16string SendHistoryTotals(std::chrono::system_clock::time_point started, int deletion);
   std::unique_ptr<CNRFilterInfo> HistoryRecordsFilter(DBTypes kind, const CNRVariant& tableName, bool withoutDeletes);
   void ReportBadHistoryRecord(CNRRecordset* record, bool master);
+  // Hands each change-log record that `filter` selects to `replay`, once, and drops the
+  // action recordset `perRecord` after each; a stop request makes `result` 3 and ends the walk.
+  // Progress runs from `low` over 50 points.
+  void WalkHistoryRecords(CNRTable* log, DBTypes kind, CNRFilterInfo* filter, int low,
+                          std::unique_ptr<CNRRecordset>& perRecord, const std::function<void(CNRRecordset*)>& replay,
+                          OperationResult& result);
 
   // Time of the injected clock, and the pause between two thread starts of a pool.
   std::chrono::system_clock::time_point Now() const;

@@ -134,38 +134,17 @@ OperationResult CNRCoreCopy::CopyHistoryTableDataDual(CNRTableInfo* table, int d
     record->DeleteRecord();
   };
 
-  auto walk = [&](bool master, int low) {
-    CNRTable* log = master ? objects.sourceLog.get() : objects.destinationLog.get();
-    const DBTypes kind = master ? sourceKind : destinationKind;
-    std::unique_ptr<CNRFilterInfo> filter =
-        HistoryRecordsFilter(kind, master ? objects.sourceName : objects.destinationName, false);
-    std::unique_ptr<CNRRecordset> records(
-        g_ClassFactory.CreateRecordset(log, kind, filter.get(), 0, 0, 0, std::u16string()));
-    const int count = records ? records->GetRecordCount() : 0;
-    if (count <= 0) return;
-    NRCoreReadWhole(*records, log, filter.get());
-    int done = 0, lastPercent = low;
-    while (!records->GetEOF() && result != orAbortedByUser) {
-      if (GetStopRequest()) {
-        result = orAbortedByUser;
-        break;
-      }
-      replay(records.get(), master);
-      records->MoveNext();
-      (master ? m_pActionRecordsetDst : m_pActionRecordsetSrc).reset();
-      const int percent = low + static_cast<int>(std::int64_t{++done} * 50 / count);
-      if (percent > lastPercent) {
-        SetProgressOperation(percent);
-        lastPercent = percent;
-      }
-    }
-  };
-
   if (opened) {
     for (const bool master : {true, false}) {
       try {
         OpenHistoryLive(objects, table);
-        if (result != orAbortedByUser) walk(master, master ? 0 : 50);
+        if (result != orAbortedByUser) {
+          const DBTypes kind = master ? sourceKind : destinationKind;
+          WalkHistoryRecords(master ? objects.sourceLog.get() : objects.destinationLog.get(), kind,
+                             HistoryRecordsFilter(kind, master ? objects.sourceName : objects.destinationName, false).get(),
+                             master ? 0 : 50, master ? m_pActionRecordsetDst : m_pActionRecordsetSrc,
+                             [&](CNRRecordset* record) { replay(record, master); }, result);
+        }
       } catch (CNRException& e) {
         WriteError(e.GetErrString());
         result = orFailed;

@@ -113,3 +113,27 @@ void CNRCoreCopy::ReportBadHistoryRecord(CNRRecordset* record, bool master) {
     text += nr::Format(u", [%s]", ValueText(record, column));
   WriteError(std::move(text));
 }
+
+void CNRCoreCopy::WalkHistoryRecords(CNRTable* log, DBTypes kind, CNRFilterInfo* filter, int low,
+                                     std::unique_ptr<CNRRecordset>& perRecord,
+                                     const std::function<void(CNRRecordset*)>& replay, OperationResult& result) {
+  std::unique_ptr<CNRRecordset> records(g_ClassFactory.CreateRecordset(log, kind, filter, 0, 0, 0, std::u16string()));
+  const int count = records ? records->GetRecordCount() : 0;
+  if (count <= 0) return;
+  NRCoreReadWhole(*records, log, filter);
+  int done = 0, lastPercent = low;
+  while (!records->GetEOF() && result != orAbortedByUser) {
+    if (GetStopRequest()) {
+      result = orAbortedByUser;
+      break;
+    }
+    replay(records.get());
+    records->MoveNext();
+    perRecord.reset();
+    const int percent = low + static_cast<int>(std::int64_t{++done} * 50 / count);
+    if (percent > lastPercent) {
+      SetProgressOperation(percent);
+      lastPercent = percent;
+    }
+  }
+}

@@ -20,6 +20,37 @@ int StateOf(CNRRecordset* record) {
   return state ? state->GetInt() : 0;
 }
 
+// The key filter narrowed to the table's row filter, in the column names of one side. The
+// engines join a filter's conditions as SQL does, AND before OR, so a row filter is a list of
+// AND groups joined by OR. Each group is joined to the key conditions on its own, which keeps
+// the row filter one condition: key AND (g1 OR g2) is written key AND g1 OR key AND g2.
+std::unique_ptr<CNRFilterInfo> KeyWithinRowFilter(const CNRFilterInfo& key, const CNRFilterInfo& rows,
+                                                  CNRTableInfo* table, DBTypes kind, bool destinationNames) {
+  std::unique_ptr<CNRFilterInfo> both(g_ClassFactory.CreateFilterInfo(kind));
+  auto addKey = [&](FilterJoins join) {
+    for (CNRFilterItemInfo* item : key.m_Items) {
+      std::unique_ptr<CNRFilterItemInfo> copy(item->Clone());
+      copy->SetConditionAdd(join);
+      both->m_Items.Add(std::move(copy));
+      join = fjAnd;
+    }
+  };
+  addKey(fjAnd);
+  bool first = true;
+  for (CNRFilterItemInfo* condition : rows.m_Items) {
+    if (!condition) continue;
+    if (!first && condition->GetConditionAdd() == fjOr) addKey(fjOr);
+    first = false;
+    auto* field = dynamic_cast<CNRFieldInfo*>(table->GetFieldBySrcName(condition->GetFieldID()));
+    const std::u16string column =
+        field ? (destinationNames ? field->GetName() : field->GetSrcName()) : condition->GetFieldID();
+    std::unique_ptr<CNRFilterItemInfo> item(g_ClassFactory.CreateFilterItemInfo(kind));
+    item->Set(column, condition->GetCondition(), condition->GetValue(), fjAnd);
+    both->m_Items.Add(std::move(item));
+  }
+  return both;
+}
+
 }  // namespace
 
 OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int deletion) {
@@ -50,15 +81,7 @@ OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int delet
     return check->GetRecordCount();
   };
   auto filteredCount = [&](CNRTable* live, DBTypes kind, CNRFilterInfo* keyFilter, bool destinationNames) {
-    std::unique_ptr<CNRFilterInfo> both(keyFilter->Clone());
-    for (CNRFilterItemInfo* condition : rowFilter->m_Items) {
-      auto* field = dynamic_cast<CNRFieldInfo*>(table->GetFieldBySrcName(condition->GetFieldID()));
-      const std::u16string column =
-          field ? (destinationNames ? field->GetName() : field->GetSrcName()) : condition->GetFieldID();
-      std::unique_ptr<CNRFilterItemInfo> item(g_ClassFactory.CreateFilterItemInfo(kind));
-      item->Set(column, condition->GetCondition(), condition->GetValue(), condition->GetConditionAdd());
-      both->m_Items.Add(std::move(item));
-    }
+    std::unique_ptr<CNRFilterInfo> both = KeyWithinRowFilter(*keyFilter, *rowFilter, table, kind, destinationNames);
     return countRows(live, kind, both.get());
   };
   auto freeRecordsets = [&] {
@@ -146,36 +169,12 @@ OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int delet
     RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, own.get());
   };
 
-  // Walks one change log's records of the table; progress runs from `low` over 50 points.
-  auto walk = [&](CNRTable* log, DBTypes kind, std::unique_ptr<CNRFilterInfo> filter, int low,
-                  std::unique_ptr<CNRRecordset>& perRecord, auto replay) {
-    std::unique_ptr<CNRRecordset> records(
-        g_ClassFactory.CreateRecordset(log, kind, filter.get(), 0, 0, 0, std::u16string()));
-    const int count = records ? records->GetRecordCount() : 0;
-    if (count <= 0) return;
-    NRCoreReadWhole(*records, log, filter.get());
-    int done = 0, lastPercent = low;
-    while (!records->GetEOF() && result != orAbortedByUser) {
-      if (GetStopRequest()) {
-        result = orAbortedByUser;
-        break;
-      }
-      replay(records.get());
-      records->MoveNext();
-      perRecord.reset();
-      const int percent = low + static_cast<int>(std::int64_t{++done} * 50 / count);
-      if (percent > lastPercent) {
-        SetProgressOperation(percent);
-        lastPercent = percent;
-      }
-    }
-  };
-
   if (opened) {
     try {
       OpenHistoryLive(objects, table);
-      walk(objects.sourceLog.get(), sourceKind, HistoryRecordsFilter(sourceKind, objects.sourceName, deletion == 0), 0,
-           m_pActionRecordsetDst, replayMaster);
+      WalkHistoryRecords(objects.sourceLog.get(), sourceKind,
+                         HistoryRecordsFilter(sourceKind, objects.sourceName, deletion == 0).get(), 0,
+                         m_pActionRecordsetDst, replayMaster, result);
     } catch (CNRException& e) {
       WriteError(e.GetErrString());
       result = orFailed;
@@ -184,9 +183,9 @@ OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int delet
     try {
       OpenHistoryLive(objects, table);
       if (result != orAbortedByUser)
-        walk(objects.destinationLog.get(), destinationKind,
-             HistoryRecordsFilter(destinationKind, objects.destinationName, false), 50, m_pActionRecordsetSrc,
-             replaySlave);
+        WalkHistoryRecords(objects.destinationLog.get(), destinationKind,
+                           HistoryRecordsFilter(destinationKind, objects.destinationName, false).get(), 50,
+                           m_pActionRecordsetSrc, replaySlave, result);
     } catch (CNRException& e) {
       WriteError(e.GetErrString());
       result = orFailed;

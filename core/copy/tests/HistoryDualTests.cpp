@@ -31,16 +31,6 @@ void SetTime(const Side& side, const std::u16string& time, const Key* key = null
               (key ? u" WHERE pk_date_src = " + Quoted(Fragment(*key)) : std::u16string()));
 }
 
-// "number|code|name" of every row, sorted.
-std::vector<std::string> Names(const Side& side) {
-  nr::mssql::MsSession session(side.host, side.database);
-  std::vector<std::string> rows;
-  for (const auto& row : session.Run(u"SELECT [Part No], [Code], [Name] FROM [Parts List]").rows)
-    rows.push_back(nr::ToUtf8(row[0].AsText() + u"|" + row[1].AsText() + u"|" + row[2].AsText()));
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
 const Key kRow{7, u"a b&<c>"};
 const Key kMoved{8, u"moved _5_5_5_"};
 
@@ -141,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConflictRule, ::testing::ValuesIn(kConflictCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Random changes on both sides between runs, each side on rows of its own, and in every round
-// a few rows changed on both sides with times within one second or across seconds.
+// a few rows changed on both sides with times within one second or across seconds. Keys are
+// used again after their row left them, and swapped.
 TEST_F(HistoryFixture, RandomChangesOnBothSidesConvergeAndConflictsFollowTheRule) {
   Side master = MakeSide(dbMSSQL, u"Master");
   Side slave = MakeSide(dbMSSQL, u"Slave");
@@ -152,6 +143,7 @@ TEST_F(HistoryFixture, RandomChangesOnBothSidesConvergeAndConflictsFollowTheRule
     bool masterOwns;  // which side changes it outside conflicts
   };
   std::vector<Row> rows;
+  std::vector<Key> freedOnMaster, freedOnSlave;  // keys no row of that side has now
   for (int i = 0; i < 16; ++i) {
     rows.push_back({maker.FreshKey(), i % 2 == 0});
     Sql(master, maker.Insert(rows.back().key));
@@ -179,27 +171,40 @@ TEST_F(HistoryFixture, RandomChangesOnBothSidesConvergeAndConflictsFollowTheRule
       conflicts[at] = masterSecond >= slaveSecond;
       times.push_back({rows[at].key, {masterTime, slaveTime}});
     }
-    // Changes of each side on its own rows.
+    // Changes of each side on its own rows, with keys used again after their row left them
+    // and keys swapped, on that side only.
     for (int change = 0; change < 10; ++change) {
       const bool onMaster = maker.Pick(2) == 0;
       const Side& side = onMaster ? master : slave;
+      std::vector<Key>& freed = onMaster ? freedOnMaster : freedOnSlave;
       std::vector<std::size_t> own;
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].masterOwns == onMaster && !conflicts.count(i) && !rows[i].key.code.empty()) own.push_back(i);
-      const int what = own.empty() ? 0 : maker.Pick(4);
+      const int what = own.size() < 2 ? 0 : maker.Pick(5);
       const std::size_t at = own.empty() ? 0 : own[static_cast<std::size_t>(maker.Pick(static_cast<int>(own.size())))];
       if (what == 0) {
-        rows.push_back({maker.FreshKey(), onMaster});
+        rows.push_back({maker.SomeKey(freed), onMaster});
         Sql(side, maker.Insert(rows.back().key));
       } else if (what == 1) {
         Sql(side, maker.UpdateValues(rows[at].key));
       } else if (what == 2) {
-        const Key to = maker.FreshKey();
+        const Key to = maker.SomeKey(freed);
         Sql(side, maker.ChangeKey(rows[at].key, to));
+        freed.push_back(rows[at].key);
         rows[at].key = to;
-      } else {
+      } else if (what == 3) {
         Sql(side, maker.Delete(rows[at].key));
+        freed.push_back(rows[at].key);
         rows[at].key.code.clear();  // gone; dropped after the round
+      } else {
+        std::size_t other = at;
+        while (other == at) other = own[static_cast<std::size_t>(maker.Pick(static_cast<int>(own.size())))];
+        const Key between = maker.FreshKey();
+        Sql(side, maker.ChangeKey(rows[at].key, between));
+        Sql(side, maker.ChangeKey(rows[other].key, rows[at].key));
+        Sql(side, maker.ChangeKey(between, rows[other].key));
+        std::swap(rows[at].key, rows[other].key);
+        freed.push_back(between);
       }
     }
     SetTime(master, kT + u"00.000");

@@ -143,7 +143,7 @@ TEST_P(TriggerRecords, OneRecordPerLinkWithStateAndFragments) {
   Side master = MakeSide(dbMSSQL, u"M");
   Side other = MakeSide(dbMSSQL, u"O");
   Sql(master, u"CREATE TABLE [we]]ird 'table] ([k ]]ey] nvarchar(20) NOT NULL PRIMARY KEY, [v] int)");
-  Sql(master, u"INSERT INTO [we]]ird 'table] VALUES (N'a&b', 1)");
+  Sql(master, u"INSERT INTO [we]]ird 'table] VALUES (N'a&b', 1), (N'c', 7)");
   auto structure = ReadStructure(master.params.get());
   auto target = Target(structure.get(), dbMSSQL);
   rowtest::RowFixture::Configure(*target, rowtest::Options());
@@ -168,26 +168,48 @@ std::string Record(const std::u16string& now, const std::u16string& before, int 
   return Element(now) + " | " + Element(before) + " | " + std::to_string(state);
 }
 
+std::u16string Move(const std::u16string& from, const std::u16string& to) {
+  return u"UPDATE [we]]ird 'table] SET [k ]]ey] = N'" + to + u"' WHERE [k ]]ey] = N'" + from + u"'";
+}
+std::u16string Remove(const std::u16string& key) {
+  return u"DELETE FROM [we]]ird 'table] WHERE [k ]]ey] = N'" + key + u"'";
+}
+
 const std::u16string kUpdate = u"UPDATE [we]]ird 'table] SET [v] = 2 WHERE [k ]]ey] = N'a&b'";
-const std::u16string kRename = u"UPDATE [we]]ird 'table] SET [k ]]ey] = N'<x y>' WHERE [k ]]ey] = N'a&b'";
-const std::u16string kRenameBack = u"UPDATE [we]]ird 'table] SET [k ]]ey] = N'a&b' WHERE [k ]]ey] = N'<x y>'";
+const std::u16string kRename = Move(u"a&b", u"<x y>");
 const std::u16string kInsert = u"INSERT INTO [we]]ird 'table] VALUES (N'it''s _5_5_5_', 3)";
-const std::u16string kDelete = u"DELETE FROM [we]]ird 'table] WHERE [k ]]ey] = N'a&b'";
-const std::u16string kDeleteRenamed = u"DELETE FROM [we]]ird 'table] WHERE [k ]]ey] = N'<x y>'";
+const std::u16string kDelete = Remove(u"a&b");
 const std::u16string kReinsert = u"INSERT INTO [we]]ird 'table] VALUES (N'a&b', 9)";
 
+// The rows "a&b" and "c" are known to the other database; every record can be carried out on
+// its own, in any order, also when a key moves onto a key that another record still links.
 const RecordCase kRecordCases[] = {
     {"Insert", {kInsert}, {Record(u"it's _5_5_5_", u"it's _5_5_5_", 1)}},
     {"Update", {kUpdate}, {Record(u"a&b", u"a&b", 2)}},
     {"KeyChangeLinksTheOldKey", {kRename}, {Record(u"<x y>", u"a&b", 2)}},
-    {"KeyChangeThenUpdateKeepsTheLink", {kRename, u"UPDATE [we]]ird 'table] SET [v] = 5"}, {Record(u"<x y>", u"a&b", 2)}},
-    {"KeyChangedAndBack", {kRename, kRenameBack}, {Record(u"a&b", u"a&b", 2)}},
+    {"KeyChangeThenUpdateKeepsTheLink", {kRename, u"UPDATE [we]]ird 'table] SET [v] = 5 WHERE [v] = 1"},
+     {Record(u"<x y>", u"a&b", 2)}},
+    {"KeyChangedAndBack", {kRename, Move(u"<x y>", u"a&b")}, {Record(u"a&b", u"a&b", 2)}},
     {"Delete", {kDelete}, {Record(u"a&b", u"a&b", 3)}},
-    {"KeyChangeThenDeleteDeletesTheLinkedRow", {kRename, kDeleteRenamed}, {Record(u"<x y>", u"a&b", 3)}},
+    {"KeyChangeThenDeleteDeletesTheLinkedRow", {kRename, Remove(u"<x y>")}, {Record(u"a&b", u"a&b", 3)}},
     {"DeleteThenInsertAgainIsAnUpdate", {kDelete, kReinsert}, {Record(u"a&b", u"a&b", 2)}},
     {"InsertThenUpdateStaysAnInsert",
      {kInsert, u"UPDATE [we]]ird 'table] SET [v] = 4 WHERE [v] = 3"},
      {Record(u"it's _5_5_5_", u"it's _5_5_5_", 1)}},
+    {"InsertThenDelete", {kInsert, Remove(u"it''s _5_5_5_")}, {Record(u"it's _5_5_5_", u"it's _5_5_5_", 3)}},
+    {"KeyChangeOntoADeletedKey",
+     {kDelete, Move(u"c", u"a&b")},
+     {Record(u"a&b", u"a&b", 2), Record(u"c", u"c", 3)}},
+    {"InsertOfAKeyThatMovedAway", {kRename, kReinsert}, {Record(u"<x y>", u"<x y>", 1), Record(u"a&b", u"a&b", 2)}},
+    {"KeyChangeOntoAKeyThatMovedAway",
+     {kRename, Move(u"c", u"a&b")},
+     {Record(u"<x y>", u"<x y>", 1), Record(u"a&b", u"a&b", 2), Record(u"c", u"c", 3)}},
+    {"KeysSwappedOverAThirdKey",
+     {Move(u"a&b", u"t"), Move(u"c", u"a&b"), Move(u"t", u"c")},
+     {Record(u"a&b", u"a&b", 2), Record(u"c", u"c", 2), Record(u"t", u"t", 3)}},
+    {"MovedRowMovedOnAgain",
+     {kRename, Move(u"c", u"a&b"), Move(u"<x y>", u"z")},
+     {Record(u"a&b", u"a&b", 2), Record(u"c", u"c", 3), Record(u"z", u"<x y>", 1)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TriggerRecords, ::testing::ValuesIn(kRecordCases),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -60,6 +61,15 @@ class ChangeMaker {
     Key key;
     key.number = Pick(4) == 0 ? kNumbers[Pick(4)] : Pick(2000000) - 1000000;
     key.code = kCodes[Pick(9)] + u"#" + nr::ToText(static_cast<std::int64_t>(++serial_));
+    return key;
+  }
+
+  // A key taken from `freed` (keys no row has now) half of the time, else a fresh one.
+  Key SomeKey(std::vector<Key>& freed) {
+    if (freed.empty() || Pick(2)) return FreshKey();
+    const auto at = static_cast<std::ptrdiff_t>(Pick(static_cast<int>(freed.size())));
+    const Key key = freed[static_cast<std::size_t>(at)];
+    freed.erase(freed.begin() + at);
     return key;
   }
 
@@ -128,6 +138,16 @@ inline std::vector<std::string> HistoryRecords(const Side& side) {
   return records;
 }
 
+// "number|code|name" of every row, sorted.
+inline std::vector<std::string> Names(const Side& side) {
+  nr::mssql::MsSession session(side.host, side.database);
+  std::vector<std::string> rows;
+  for (const auto& row : session.Run(u"SELECT [Part No], [Code], [Name] FROM [Parts List]").rows)
+    rows.push_back(nr::ToUtf8(row[0].AsText() + u"|" + row[1].AsText() + u"|" + row[2].AsText()));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 inline std::string ShowRecords(const std::vector<std::string>& records) {
   std::string all;
   for (const auto& record : records) all += "  " + record + "\n";
@@ -139,12 +159,14 @@ class HistoryFixture : public rowtest::RowFixture {
   // One run with triggers and the history store on, as a session of two servers with
   // triggers makes it; every table synchronizes inserts, updates and deletions.
   OperationResult RunHistory(const Side& source, const Side& destination, bool bidirectional = false,
-                             CNRCoreCopy* engine = nullptr) {
+                             CNRCoreCopy* engine = nullptr,
+                             const std::function<void(CNRDatabaseInfo&)>& customize = nullptr) {
     auto structure = ReadStructure(source.params.get());
     auto target = Target(structure.get(), destination.kind);
     EXPECT_NE(target, nullptr);
     if (!target) return orFailed;
     Configure(*target, rowtest::Options());
+    if (customize) customize(*target);
     target->SetWithTriggers(1);
     target->SetCleanHistoryAfterUse(1);
     target->SetBidirectionalSync(bidirectional ? 1 : 0);

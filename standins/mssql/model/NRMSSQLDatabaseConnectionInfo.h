@@ -10,7 +10,8 @@
 
 class NRMSSQL_EXPORT CNRMSSQLDatabaseConnectionInfo : public CNRDatabaseConnectionInfo {
  public:
-  static constexpr int kTriggersVersion = 3;
+  // Raised whenever the change triggers record differently, so that older ones are made again.
+  static constexpr int kTriggersVersion = 4;
 
   CNRMSSQLDatabaseConnectionInfo() = default;
   CNRMSSQLDatabaseConnectionInfo(const CNRMSSQLDatabaseConnectionInfo& other) = default;

@@ -22,22 +22,72 @@ std::u16string IdentityColumn(MsSession& s, std::u16string_view schema, std::u16
   return {};
 }
 
-// The statements that record a change whose current key is `now` and whose key before
-// the change is `before` (the same for inserts and deletes).
-std::u16string RecordChange(std::u16string_view table, const std::u16string& current, const std::u16string& before,
-                            int state, std::u16string_view guard) {
-  const std::u16string t = QuoteString(table);
-  const std::u16string g = guard.empty() ? std::u16string() : u" AND (" + std::u16string(guard) + u")";
-  std::u16string newState = state == 1   ? u"CASE WHEN record_state = 3 THEN 2 ELSE record_state END"
-                            : state == 2 ? u"CASE WHEN record_state = 1 THEN 1 ELSE 2 END"
-                                         : u"3";
-  return nr::Format(
-      u"UPDATE history_store SET timemark = %s, pk_date_src = %s, record_state = %s WHERE table_name = %s AND pk_date_src = %s%s; "
-      u"INSERT OR IGNORE INTO history_store (timemark, table_name, pk_date_src, pk_date_dest, record_state) "
-      u"SELECT %s, %s, %s, %s, %d WHERE NOT EXISTS (SELECT 1 FROM history_store WHERE table_name = %s AND pk_date_src = %s)%s; ",
-      std::u16string(kNow), current, newState, t, state == 2 ? before : current, g, std::u16string(kNow), t, current,
-      before, state, t, current, g);
-}
+// The statements that keep the change log of one table. A record ties the row the other
+// database knows by the key "pk_date_dest" to the row's current key "pk_date_src" here; the
+// log holds at most one record per link and per current key, and a delete record carries its
+// link in both columns. A key change never leaves a record that moves the other database's
+// row onto a key that another record still links: such a row is recorded as written afresh
+// under its new key, and its old link as deleted, so that every record can be carried out on
+// its own, in any order. `guard` is a condition all of them take.
+class ChangeLog {
+ public:
+  ChangeLog(std::u16string_view table, std::u16string_view guard)
+      : table_(QuoteString(table)), guard_(guard.empty() ? std::u16string() : u" AND (" + std::u16string(guard) + u")") {}
+
+  std::u16string Insert(const std::u16string& key) const {
+    // A key deleted and used again is an update of the row the other database knows by it.
+    return Update(u"record_state = CASE WHEN record_state = 3 THEN 2 ELSE record_state END", Src(key)) +
+           // A row that the other database knows by this key and that has moved on is new there now.
+           TakeOver(key, u"1") + Add(key, key, 1, u"NOT " + Exists(Src(key)));
+  }
+
+  std::u16string Delete(const std::u16string& key) const {
+    return Add(key, key, 3, u"NOT " + Exists(Src(key))) +
+           Update(u"pk_date_src = pk_date_dest, record_state = 3", Src(key));
+  }
+
+  std::u16string Change(const std::u16string& now, const std::u16string& before) const {
+    // The new key is linked by another record: the other database's row of that link takes
+    // this row's values, and the row known before by this row's link is deleted there.
+    const std::u16string taken = u"(" + before + u" <> " + now + u" AND " +
+                                 Exists(Dest(now) + u" AND pk_date_src <> " + before) + u")";
+    return Add(before, before, 3, taken + u" AND NOT " + Exists(Src(before))) + TakeOver(now, taken) +
+           Update(u"pk_date_src = pk_date_dest, record_state = 3", Src(before) + u" AND " + taken) +
+           Update(u"pk_date_src = " + now + u", " + std::u16string(kKept), Src(before) + u" AND NOT " + taken) +
+           Add(now, before, 2, u"NOT " + Exists(Src(now)) + u" AND NOT " + taken);
+  }
+
+ private:
+  static constexpr std::u16string_view kKept = u"record_state = CASE WHEN record_state = 1 THEN 1 ELSE 2 END";
+
+  std::u16string Src(const std::u16string& key) const { return u"table_name = " + table_ + u" AND pk_date_src = " + key; }
+  std::u16string Dest(const std::u16string& key) const {
+    return u"table_name = " + table_ + u" AND pk_date_dest = " + key;
+  }
+  static std::u16string Exists(const std::u16string& where) {
+    return u"EXISTS (SELECT 1 FROM history_store WHERE " + where + u")";
+  }
+  std::u16string Update(const std::u16string& set, const std::u16string& where) const {
+    return u"UPDATE history_store SET timemark = " + std::u16string(kNow) + u", " + set + u" WHERE " + where + guard_ +
+           u"; ";
+  }
+  std::u16string Add(const std::u16string& src, const std::u16string& dest, int state, const std::u16string& when) const {
+    return nr::Format(u"INSERT OR IGNORE INTO history_store (timemark, table_name, pk_date_src, pk_date_dest, record_state) "
+                      u"SELECT %s, %s, %s, %s, %d WHERE %s%s; ",
+                      std::u16string(kNow), table_, src, dest, state, when, guard_);
+  }
+  // The record linked by `key` is taken over by the row that now has `key`; the row it linked
+  // before, when it lives on under another key, is recorded as new under that key.
+  std::u16string TakeOver(const std::u16string& key, const std::u16string& when) const {
+    return nr::Format(u"INSERT OR IGNORE INTO history_store (timemark, table_name, pk_date_src, pk_date_dest, record_state) "
+                      u"SELECT %s, table_name, pk_date_src, pk_date_src, 1 FROM history_store WHERE %s AND pk_date_src <> %s "
+                      u"AND record_state <> 3 AND %s%s; ",
+                      std::u16string(kNow), Dest(key), key, when, guard_) +
+           Update(u"pk_date_src = " + key + u", " + std::u16string(kKept), Dest(key) + u" AND " + when);
+  }
+
+  std::u16string table_, guard_;
+};
 }  // namespace
 
 std::vector<KeyColumnSql> KeyColumnsOf(MsSession& s, std::u16string_view schema, std::u16string_view table) {
@@ -96,18 +146,18 @@ void CreateHistoryTrigger(MsSession& s, std::u16string_view schema, std::u16stri
   std::u16string body, when = u" WHEN nr_history_on()";
   switch (kind) {
     case MsTriggerKind::Insert:
-      body = RecordChange(table, now, now, 1, {});
+      body = ChangeLog(table, {}).Insert(now);
       if (!identity.empty()) when += u" AND NEW." + QuoteName(identity) + u" IS NOT NULL";
       break;
     case MsTriggerKind::Update:
       if (identity.empty()) {
-        body = RecordChange(table, now, old, 2, {});
+        body = ChangeLog(table, {}).Change(now, old);
       } else {
         std::u16string filled = u"OLD." + QuoteName(identity) + u" IS NULL";
-        body = RecordChange(table, now, now, 1, filled) + RecordChange(table, now, old, 2, u"NOT (" + filled + u")");
+        body = ChangeLog(table, filled).Insert(now) + ChangeLog(table, u"NOT (" + filled + u")").Change(now, old);
       }
       break;
-    case MsTriggerKind::Delete: body = RecordChange(table, old, old, 3, {}); break;
+    case MsTriggerKind::Delete: body = ChangeLog(table, {}).Delete(old); break;
   }
   const char16_t* event = kind == MsTriggerKind::Insert ? u"INSERT" : kind == MsTriggerKind::Update ? u"UPDATE" : u"DELETE";
   std::u16string create = nr::Format(u"CREATE TRIGGER %s.%s AFTER %s ON %s%s BEGIN %sEND", QuoteName(schema),

@@ -69,9 +69,10 @@ TEST_F(HistoryTest, PlainSqlChangesLeaveOneRecordPerKey) {
   EXPECT_EQ(h.rows[0][3].text, u"<code>A&amp;B &lt;x&gt;</code><id>1</id>");
   EXPECT_EQ(h.rows[0][4].integer, 2);
   session_->Run(u"UPDATE t SET v = 5 WHERE id = 1; DELETE FROM t WHERE id = 1");
+  // A delete record carries the link in both keys: the row is gone under every key.
   h = History();
   ASSERT_EQ(h.rows.size(), 1u);
-  EXPECT_EQ(h.rows[0][2].text, u"<code>K</code><id>1</id>");
+  EXPECT_EQ(h.rows[0][2].text, u"<code>A&amp;B &lt;x&gt;</code><id>1</id>");
   EXPECT_EQ(h.rows[0][3].text, u"<code>A&amp;B &lt;x&gt;</code><id>1</id>");
   EXPECT_EQ(h.rows[0][4].integer, 3);
 
