@@ -128,6 +128,10 @@ class NRCORE_EXPORT CNRCoreCopy {
   // table list in its current order; they start worker threads and wait for all of them.
   // low and span: the total range the phase was given.
   OperationResult CopyTablesChunked(int low, int span, int bulkInsert);
+  // Opens the destination table and recordset of each slot a chunked table uses before any of
+  // its chunks writes: a recordset opened later begins with the rows the other chunks wrote,
+  // and an engine may have to read them all ahead of its first write.
+  void OpenChunkDestinations(CNRTableInfo* table, int slots);
   OperationResult CopyTablesPool(int low, int span);
   OperationResult DropTablesPool(int low, int span);
 
@@ -357,6 +361,11 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Sends the slot's buffered bulk rows (an engine error passes to the caller) and writes their entries.
   void SendBulkRows(CNRRecordset* destination, int slot);
   void DropBulkRows(int slot);
+  // Marks the written columns of a destination once for all the rows a row copy inserts
+  // through it, where the engine takes them from the selection; per slot, the recordset so
+  // marked, until the row copy ends.
+  void MarkInsertedColumns(CNRRecordset* destination, const int* destinationPositions, int n, int slot);
+  std::array<CNRRecordset*, kMaxThreads> m_MarkedDestination{};
   std::array<std::vector<ScriptEntry>, kMaxThreads> m_BulkScriptEntries;
   // Script files whose failure was reported: a script fails once, never the run.
   std::set<std::u16string> m_ScriptsReported;

@@ -195,6 +195,7 @@ OperationResult CNRCoreCopy::CopyTablesChunked(int low, int span, int bulkInsert
         }
       plan = CNRCoreChunkPlan::Make(m_nFilteredSrcRows, table->GetChunkSize(), m_nThreadsCount, !orderBy.empty());
       m_nChunkCount = plan.chunkCount;
+      if (plan.threads > 1) OpenChunkDestinations(table, plan.threads);
       {
         WorkerPool<CNRCopyTableDataThread> pool(result);
         const std::vector<int> order = plan.StartOrder();
@@ -226,6 +227,18 @@ OperationResult CNRCoreCopy::CopyTablesChunked(int low, int span, int bulkInsert
   }
   SetProgressOperation(100);
   return result;
+}
+
+void CNRCoreCopy::OpenChunkDestinations(CNRTableInfo* table, int slots) {
+  for (int slot = 0; slot < slots; ++slot) {
+    try {
+      CNRTableSet* tableSet = GetTableSetDst(table, slot);
+      if (CNRTable* live = tableSet ? GetTableDst(table, tableSet, slot) : nullptr)
+        GetRecordsetDst(live, GetKindDst(), slot);
+    } catch (CNRException&) {
+      // the slot's chunk opens them again and reports why they cannot be opened
+    }
+  }
 }
 
 OperationResult CNRCoreCopy::CopyTablesPool(int low, int span) {

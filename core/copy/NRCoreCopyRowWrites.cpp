@@ -99,6 +99,13 @@ void CNRCoreCopy::WriteScriptEntries(const std::vector<ScriptEntry>& entries) {
   for (std::u16string& failure : failures) WriteError(std::move(failure));
 }
 
+void CNRCoreCopy::MarkInsertedColumns(CNRRecordset* destination, const int* destinationPositions, int n, int slot) {
+  m_MarkedDestination[static_cast<std::size_t>(slot)] = destination;
+  if (!destination || !MarksInsertedColumns(KindOf(destination))) return;
+  for (int i = 0; i < n; ++i)
+    if (destinationPositions[i] >= 0) MarkSelected(destination, destinationPositions[i]);
+}
+
 void CNRCoreCopy::DropBulkRows(int slot) {
   const auto s = static_cast<std::size_t>(slot);
   m_BulkRows[s].clear();
@@ -130,7 +137,7 @@ OperationResult CNRCoreCopy::CopyTableDataInsert(CNRRecordset* source, CNRRecord
   try {
     if (bulkRow) destination->AddBulk(bulkRow);
     else destination->AddNew();
-    const bool mark = MarksInsertedColumns(KindOf(destination));
+    const bool mark = m_MarkedDestination[s] != destination && MarksInsertedColumns(KindOf(destination));
     for (int i = 0; i < n; ++i) {
       CNRVariant* value = sourcePositions[i] >= 0 ? source->GetFieldValue(sourcePositions[i]) : nullptr;
       const int at = destinationPositions[i];

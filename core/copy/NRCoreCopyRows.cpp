@@ -202,6 +202,14 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
     DropBulkRows(slot);
   };
 
+  // Every row writes the same columns: they are marked once, not per row.
+  struct MarkedOnce {
+    CNRCoreCopy& copy;
+    int slot;
+    ~MarkedOnce() { copy.m_MarkedDestination[static_cast<std::size_t>(slot)] = nullptr; }
+  } marked{*this, slot};
+  if (destinationRows) MarkInsertedColumns(destinationRows, destinationPositions, n, slot);
+
   OperationResult result = orSuccess;
   std::int64_t row = 0;
   try {

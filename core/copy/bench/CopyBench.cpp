@@ -140,7 +140,8 @@ double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destin
   target->SetMaxQuant(kPageRows);
   target->SetCleanHistoryAfterUse(0);
   target->SetWithTriggers(0);
-  for (CNRTableInfo* table : target->m_Tables) table->SetOverwriteTable(1), table->SetSyncInsert(1);  // the chunked pass copies only tables that insert
+  // Re-created, and with the insert flag of a synchronization set again after that.
+  for (CNRTableInfo* table : target->m_Tables) table->SetOverwriteTable(1), table->SetSyncInsert(1);
   CNRCoreCopy copy;
   const auto started = std::chrono::steady_clock::now();
   const OperationResult result =
