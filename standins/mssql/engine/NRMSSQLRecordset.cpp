@@ -40,8 +40,13 @@ CNRMSSQLRecordset::CNRMSSQLRecordset() = default;
 CNRMSSQLRecordset::~CNRMSSQLRecordset() = default;
 
 const MsType& CNRMSSQLRecordset::ColumnType(int position) {
-  if (m_Types.empty())
-    for (int k = 0; k < GetFieldCount(); ++k) m_Types.push_back(TypeOf(FieldInfo(k)));
+  if (m_Types.empty()) {
+    m_StoreWays.clear();
+    for (int k = 0; k < GetFieldCount(); ++k) {
+      m_Types.push_back(TypeOf(FieldInfo(k)));
+      m_StoreWays.push_back(nr::mssql::StoreWayOf(m_Types.back()));
+    }
+  }
   return m_Types.at(static_cast<std::size_t>(position));
 }
 
@@ -59,6 +64,8 @@ void CNRMSSQLRecordset::Bind(CNRTable* table) {
     m_Types.clear();
     m_pInsert.reset();
     m_strInsert.clear();
+    m_pSavepoint.reset();
+    m_pRelease.reset();
   }
 }
 

@@ -28,6 +28,14 @@ struct RowSource {
   std::u16string where;
 };
 RowSource RowSourceOf(std::u16string_view tableRef, CNRFilterInfo* filter);
+// How the values of a column are bound for the store, decided once per column.
+enum class StoreWay : unsigned char {
+  Text,    // the text as it is
+  Exact,   // exact decimal text: "," as the point, blanks trimmed
+  Number,  // an integer or a double where the text reads as one
+  Other,   // binary, bit, uniqueidentifier: converted value by value
+};
+StoreWay StoreWayOf(const MsType& type);
 }  // namespace nr::mssql
 
 class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
@@ -106,6 +114,8 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   int Position(const std::u16string& name);
   Row ReadBack(std::int64_t rowid);
   void InsertRows(const std::vector<const CNRVariant*>& rows);
+  // Binds the value as the store keeps it in the column at `position`.
+  void BindValue(nr::mssql::SqliteStatement& stmt, int index, const CNRVariant& value, int position);
   std::u16string InsertText(const Row& row, const std::vector<bool>& columns);
   std::u16string UpdateText(const Row& values, const Row& keyRow, const std::vector<bool>& columns);
   std::u16string DeleteText(const Row& row);
@@ -137,7 +147,9 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   CNRVariant* m_pBulkRow = nullptr;   // the caller's buffer of the last AddBulk
   Change m_LastChange;
   std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
+  std::vector<nr::mssql::StoreWay> m_StoreWays;          // by position, with m_Types
   std::vector<nr::mssql::CellReader> m_Readers;          // of the last read's select list
   std::unique_ptr<nr::mssql::SqliteStatement> m_pInsert;  // the last INSERT, kept for the next send
   std::u16string m_strInsert;                             // its text
+  std::unique_ptr<nr::mssql::SqliteStatement> m_pSavepoint, m_pRelease;  // around a bulk send
 };
