@@ -96,14 +96,21 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   void Reset();
   // Reads up to `count` rows from `offset` on into m_Rows, continuing the open query
   // when it stands there and nothing was committed to the server since.
+  // With `sameResult`, an open query continues even after commits: the next window of the
+  // rows it opened on.
   void Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
-             std::int64_t offset, std::int64_t count);
+             std::int64_t offset, std::int64_t count, bool sameResult);
+  void KeepSpareRows();   // the rows held become spare rows for the next window
+  Row SpareRow();
   void OpenRange();       // the first window of the range
   bool NextWindow();      // the range's next window; false at its end
+  void ReadWindow();      // the window from m_Range.next on
   void LetGo();           // before another statement of the session: the range is read ahead
   std::u16string SelectList();
   // The select list a read uses; fills m_Readers, how each of its cells becomes a value.
-  std::u16string ReadList();
+  // Made once for the columns of the opened table.
+  const std::u16string& ReadList();
+  void ForgetColumns();  // the columns' types, ways and select list
   void ReadRow(nr::mssql::SqliteStatement& stmt, Row& row);  // the statement's current row
   std::u16string DefaultOrder();
   std::vector<int> KeyPositions();
@@ -135,11 +142,15 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::u16string m_strLastSource;     // the rows the paging continues over
   struct Run;                         // the query kept open between reads
   std::shared_ptr<Run> m_pRun;
-  struct Range {                      // a range is read in windows of rows
+  struct Range {                      // a range or a page is read in windows of rows
     std::u16string where, from, orderBy;
     std::int64_t start = 0, count = 0, next = 0;  // next: offset of the row after the window
     bool active = false;
+    bool page = false;                 // a page of GetNextRecordset
+    std::int64_t window = 0;           // offset of the window's first row
+    std::int64_t stop = -1;            // where the rows ended inside the range; -1 while not seen
   } m_Range;
+  std::vector<Row> m_Spare;           // rows of past windows, refilled by the next ones
   int m_nMode = kNone;
   Row m_Pending;                      // values of the row being added or edited
   std::vector<bool> m_Touched;        // columns given a value since AddNew, AddBulk or Edit
@@ -148,7 +159,8 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   Change m_LastChange;
   std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
   std::vector<nr::mssql::StoreWay> m_StoreWays;          // by position, with m_Types
-  std::vector<nr::mssql::CellReader> m_Readers;          // of the last read's select list
+  std::vector<nr::mssql::CellReader> m_Readers;          // of the select list
+  std::u16string m_strReadList;                           // empty until first needed
   std::unique_ptr<nr::mssql::SqliteStatement> m_pInsert;  // the last INSERT, kept for the next send
   std::u16string m_strInsert;                             // its text
   std::unique_ptr<nr::mssql::SqliteStatement> m_pSavepoint, m_pRelease;  // around a bulk send
