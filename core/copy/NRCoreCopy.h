@@ -311,6 +311,9 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Rows handled and last percent reported by each slot for the current table (chunk mode).
   std::array<std::atomic<int>, kMaxThreads> m_SlotRows{};
   std::array<std::atomic<int>, kMaxThreads> m_SlotPercent{};
+  // Destination rows of the chunked table when its chunks began, -1 when not counted: a chunk
+  // counted on its own would see the rows of the chunks before it.
+  std::atomic<std::int32_t> m_nChunkedDestinationRows{-1};
   int m_nOverwritten = 0;  // the table being processed was just re-created
   std::mutex m_CounterLock;
   std::atomic<int> m_nInsertedDst{0};

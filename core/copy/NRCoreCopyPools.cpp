@@ -143,8 +143,9 @@ OperationResult CNRCoreCopy::CopyTablesChunked(int low, int span, int bulkInsert
     SetProgressTotalRange(low + t2 + t4 * i / n, low + t2 + t4 * (i + 1) / n);
     SetProgressOperationRange(0, 100);
     SetProgressOperation(0);
-    if (!table->GetSelected() || !table->GetCopyData() || !(table->GetSyncInsert() || table->GetSyncUpdate()))
-      continue;
+    // A re-created table has no Sync option left, and its rows are copied all the same.
+    const bool writesRows = table->GetSyncInsert() || table->GetSyncUpdate() || table->GetOverwriteTable();
+    if (!table->GetSelected() || !table->GetCopyData() || !writesRows) continue;
     database->SetBulkInsert(table->GetOverwriteTable() ? bulkInsert : 0);
     for (int slot = 0; slot < kMaxThreads; ++slot) m_SlotRows[slot] = 0, m_SlotPercent[slot] = 0;
     const auto started = Now();
@@ -174,7 +175,13 @@ OperationResult CNRCoreCopy::CopyTablesChunked(int low, int span, int bulkInsert
     table->GetUniqueIndex();  // looked up once here, so that the workers only read it
 
     CNRCoreChunkPlan plan;
+    m_nChunkedDestinationRows = -1;
     if (m_nFilteredSrcRows > 0) {
+      try {
+        m_nChunkedDestinationRows = m_pConnectionDst->GetRecordsCountTable(table, drDestination, nullptr);
+      } catch (CNRException&) {
+        // each chunk counts on its own, and looks rows up when it finds any
+      }
       // Chunks read rows by position in key order: only sources that read ranges can be cut.
       std::u16string orderBy;
       const bool readsRanges = GetKindSrc() == dbMSSQL || GetKindSrc() == dbMSSQLAzure;
@@ -205,6 +212,7 @@ OperationResult CNRCoreCopy::CopyTablesChunked(int low, int span, int bulkInsert
       }
       FreeMapRecordsetDst();
     }
+    m_nChunkedDestinationRows = -1;
     if (!table->GetSyncDrop()) FreeTableMap();
 
     std::u16string text = u"Elapsed " + ElapsedText(started) + u".";

@@ -1,9 +1,10 @@
 // Row copy and key-comparison synchronization of one table, or of one chunk of a table.
 //
 // With a key and a Sync option each source row is looked up in the destination by its key: a
-// missing row is inserted, a different one updated. Otherwise every row is inserted, in bulk
-// batches for a table that was just re-created. Rows buffered for a bulk are counted when
-// buffered and taken off the count again when they never reach the database.
+// missing row is inserted, a different one updated. Otherwise, and when the destination held
+// no row as the copy began, every row is inserted, in bulk batches for a table that was just
+// re-created. Rows buffered for a bulk are counted when buffered and taken off the count again
+// when they never reach the database.
 
 #include <cstdint>
 #include <memory>
@@ -162,7 +163,8 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
         report(nr::Format(u"The rows of table '%s' cannot be written to the destination.", name));
         return orCompletedWithErrors;
       }
-      destinationCount = destinationRows->GetRecordCount();
+      const std::int32_t counted = chunk ? m_nChunkedDestinationRows.load() : -1;
+      destinationCount = counted >= 0 ? counted : destinationRows->GetRecordCount();
     }
   } catch (CNRException& e) {
     report(e.GetErrString());
@@ -176,6 +178,12 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
   // the batch would collide with, and its rows are synchronized one by one.
   const bool bulk = database->GetBulkInsert() && table->GetOverwriteTable() && columns > 0;
   const bool keyPath = (syncInsert || syncUpdate || syncDrop) && hasKey;
+  // A destination that held no row when the copy began has nothing a key lookup could find:
+  // with the insert flag every row is inserted, as on the plain path, and without it there is
+  // nothing to update. (The chunks of one table read disjoint key ranges, so neither can a
+  // chunk find the rows of the others.)
+  const bool insertEveryRow = !keyPath || (syncInsert && destinationCount == 0);
+  const bool lookUp = !insertEveryRow && (syncInsert || syncUpdate) && destinationCount != 0;
   int* sourcePositions = layout.sourcePositions.data();
   int* destinationPositions = layout.destinationPositions.data();
   const int n = layout.FieldCount(), m = layout.KeyCount();
@@ -206,34 +214,30 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
           result = orAbortedByUser;
           break;
         }
-        if (keyPath) {
-          if (destinationCount == 0 && syncInsert) {
-            if (!insert()) result = orCompletedWithErrors;
-          } else if (syncInsert || syncUpdate) {
-            std::unique_ptr<CNRRecordset> found(
-                CopyTableDataQuery(sourceRows.get(), table, liveDestination, layout.sourceKeyPositions.data(), m));
-            if (!found) {
-              result = orCompletedWithErrors;  // reported by the query
-            } else if (found->GetRecordCount() != 0) {
-              if (syncUpdate && !CopyTableDataCompare(sourceRows.get(), found.get(), table, liveDestination,
-                                                      sourcePositions, destinationPositions,
-                                                      layout.sourceKeyPositions.data(), n)) {
-                if (CopyTableDataUpdate(sourceRows.get(), found.get(), sourcePositions, destinationPositions,
-                                        layout.destinationKeyPositions.data(), n, m) == orSuccess)
-                  ++m_nUpdatedDst;
-                else
-                  result = orCompletedWithErrors;
-              }
-            } else if (syncInsert) {
-              if (!insert()) result = orCompletedWithErrors;
-            }
-          }
-        } else {
+        if (insertEveryRow) {
           if (bulk) {
             if ((row + 1) % batch == 0 || row == sourceCount - 1) m_BulkFlush[s] = 1;
             m_BulkRow[s] = std::make_unique<CNRVariant[]>(static_cast<std::size_t>(columns));
           }
           if (!insert()) result = orCompletedWithErrors;
+        } else if (lookUp) {
+          std::unique_ptr<CNRRecordset> found(
+              CopyTableDataQuery(sourceRows.get(), table, liveDestination, layout.sourceKeyPositions.data(), m));
+          if (!found) {
+            result = orCompletedWithErrors;  // reported by the query
+          } else if (found->GetRecordCount() != 0) {
+            if (syncUpdate && !CopyTableDataCompare(sourceRows.get(), found.get(), table, liveDestination,
+                                                    sourcePositions, destinationPositions,
+                                                    layout.sourceKeyPositions.data(), n)) {
+              if (CopyTableDataUpdate(sourceRows.get(), found.get(), sourcePositions, destinationPositions,
+                                      layout.destinationKeyPositions.data(), n, m) == orSuccess)
+                ++m_nUpdatedDst;
+              else
+                result = orCompletedWithErrors;
+            }
+          } else if (syncInsert) {
+            if (!insert()) result = orCompletedWithErrors;
+          }
         }
         // The destination row has the source row's key, so the records its triggers wrote
         // carry the fragment built from the source row. A re-created table gets its triggers

@@ -67,13 +67,12 @@ class ChangeMaker {
   std::vector<std::u16string> Values() {
     static const std::u16string kNames[] = {u"plain", u"with  blanks ", u"a&b<c>d", u"_5_5_5_", u"quote's",
                                             u"\u65e5\u672c\u8a9e", u""};
-    // Quoted: a numeric literal of 38 digits would pass through the store as a binary float.
-    static const std::u16string kPrices[] = {u"'0'", u"'-1.5'", u"'9999999999999999999999999999.9999999999'",
-                                             u"'-9999999999999999999999999999.9999999999'", u"'0.0000000001'"};
-    static const std::u16string kBigs[] = {u"0", u"'-9223372036854775808'", u"'9223372036854775807'", u"42"};
+    static const std::u16string kPrices[] = {u"0", u"-1.5", u"9999999999999999999999999999.9999999999",
+                                             u"-9999999999999999999999999999.9999999999", u"0.0000000001"};
+    static const std::u16string kBigs[] = {u"0", u"-9223372036854775808", u"9223372036854775807", u"42"};
     static const std::u16string kStamps[] = {u"'0001-01-01 00:00:00.0000000'", u"'9999-12-31 23:59:59.9999999'",
                                              u"'2024-02-29 12:34:56.1234567'"};
-    static const std::u16string kData[] = {u"0x01", u"0x00", u"0x00FF7F80", u"0xDEADBEEF00"};
+    static const std::u16string kData[] = {u"0x", u"0x00", u"0x00FF7F80", u"0xDEADBEEF00"};
     static const std::u16string kRatios[] = {u"0", u"-1.25", u"123456.5", u"1E+300", u"-2.5E-300"};
     auto nullable = [&](const std::u16string& value) { return Pick(6) == 0 ? std::u16string(u"NULL") : value; };
     return {nullable(Quoted(kNames[Pick(7)] + nr::ToText(static_cast<std::int64_t>(Pick(1000))))),

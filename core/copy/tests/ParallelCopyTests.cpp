@@ -122,6 +122,74 @@ TEST_F(ParallelCopy, ChunkedCopyOnFourThreadsGivesTheSequentialRows) {
   EXPECT_EQ(ReadRows(chunked.params.get(), u"Wide"), ReadRows(source.params.get(), u"Wide"));
 }
 
+// A re-created table takes every row once, in bulk batches, whether or not it keeps the insert
+// flag, sequentially and in chunks: nothing in it can be found by a key lookup.
+TEST_F(ParallelCopy, ReCreatedTableGetsEveryRowOnce) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  source.Sql(u"CREATE TABLE [Wide] ([Id] INT NOT NULL PRIMARY KEY, [V] DECIMAL(31,10) NULL, [T] NVARCHAR(20) NULL)");
+  std::u16string rows;
+  for (int id = 0; id < 1000; ++id)
+    rows += u"INSERT INTO [Wide] VALUES (" + nr::ToText(std::int64_t{id}) + u", '-" + nr::ToText(std::int64_t{id}) +
+            u".0000000001', N'it''s \U0001F600');";
+  source.Sql(rows);
+  const Rows expected = ReadRows(source.params.get(), u"Wide");
+  ASSERT_EQ(expected.size(), 1000u);
+
+  struct Case {
+    const char16_t* database;
+    int threads;
+    bool insertFlag;
+  };
+  for (const Case& c : {Case{u"SEQ", 1, false}, Case{u"SEQINS", 1, true}, Case{u"CHUNK", 4, false},
+                        Case{u"CHUNKINS", 4, true}}) {
+    SCOPED_TRACE(nr::ToUtf8(c.database));
+    Side destination = MakeSide(dbDB2, c.database);
+    destination.Sql(u"CREATE TABLE \"Wide\" (\"Id\" INTEGER NOT NULL PRIMARY KEY, \"V\" DECIMAL(31,10), \"T\" VARCHAR(80));"
+                    u"INSERT INTO \"Wide\" VALUES (5, 1, 'old'); INSERT INTO \"Wide\" VALUES (5000, 1, 'old')");
+    Options options;
+    options.threads = c.threads;
+    options.chunk = c.threads > 1;
+    options.chunkSize = 100;
+    options.overwrite = 1;
+    options.bulk = 1;
+    auto insertFlag = [&](CNRDatabaseInfo& target) {
+      for (CNRTableInfo* table : target.m_Tables) table->SetSyncInsert(c.insertFlag ? 1 : 0);
+    };
+    Record::Reset();
+    ASSERT_EQ(Run(source, destination, options, nullptr, insertFlag), orSuccess) << Record::Dump();
+    EXPECT_EQ(ReadRows(destination.params.get(), u"Wide"), expected);
+    bool counted = false;
+    for (const auto& text : Record::operations) counted |= text == u" Inserted: 1000" || text == u" Inserted: 1000.";
+    EXPECT_TRUE(counted) << Record::Dump();
+  }
+}
+
+// A filled destination is still synchronized row by row when its rows are copied in chunks:
+// missing rows inserted, changed rows updated, each counted once.
+TEST_F(ParallelCopy, ChunkedSynchronizationOfAFilledTableLooksEveryRowUp) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side destination = MakeSide(dbDB2, u"DSTDB");
+  source.Sql(u"CREATE TABLE [Wide] ([Id] INT NOT NULL PRIMARY KEY, [T] NVARCHAR(20) NULL)");
+  std::u16string rows;
+  for (int id = 0; id < 1000; ++id) rows += u"INSERT INTO [Wide] VALUES (" + nr::ToText(std::int64_t{id}) + u", N'v');";
+  source.Sql(rows);
+  Options options;
+  options.threads = 4;
+  options.chunk = 1;
+  options.chunkSize = 100;
+  auto noDeletion = [](CNRDatabaseInfo& target) {
+    for (CNRTableInfo* table : target.m_Tables) table->SetSyncDrop(0);
+  };
+  ASSERT_EQ(Run(source, destination, options, nullptr, noDeletion), orSuccess) << Record::Dump();
+  destination.Sql(u"DELETE FROM \"Wide\" WHERE MOD(\"Id\", 10) = 3; UPDATE \"Wide\" SET \"T\" = 'old' WHERE MOD(\"Id\", 10) = 7");
+  Record::Reset();
+  ASSERT_EQ(Run(source, destination, options, nullptr, noDeletion), orSuccess) << Record::Dump();
+  EXPECT_EQ(ReadRows(destination.params.get(), u"Wide"), ReadRows(source.params.get(), u"Wide"));
+  bool counted = false;
+  for (const auto& text : Record::operations) counted |= text == u" Inserted: 100. Updated: 100.";
+  EXPECT_TRUE(counted) << Record::Dump();
+}
+
 TEST_F(ParallelCopy, DB2SourceIsCopiedAsOneChunk) {
   Side source = MakeSide(dbDB2, u"SRCDB");
   Side destination = MakeSide(dbMSSQL, u"DSTDB");

@@ -94,6 +94,30 @@ TEST_P(ValueCopy, EveryValueArrivesAndStaysInSync) {
   EXPECT_TRUE(unchanged) << Record::Dump();
 }
 
+// A re-created table that keeps the insert flag takes its rows in bulk batches, every value as
+// the row-by-row path gives it, and every row once.
+TEST_P(ValueCopy, ReCreatedTableWithTheInsertFlagTakesEveryValueInBulk) {
+  const Direction direction = GetParam();
+  Side source = MakeSide(direction.source, u"SRCDB");
+  Side destination = MakeSide(direction.destination, u"DSTDB");
+  const bool fromDB2 = direction.source == dbDB2;
+  source.Sql(fromDB2 ? kDB2Table : kMSSQLTable);
+  if (fromDB2) InsertDB2Rows(source);
+  else source.Sql(kMSSQLRows);
+  const std::u16string table = fromDB2 ? u"EXTREMES" : u"Extremes";
+  Options options;
+  options.overwrite = 1;
+  options.bulk = 1;
+  auto insertFlag = [](CNRDatabaseInfo& target) {
+    for (CNRTableInfo* t : target.m_Tables) t->SetSyncInsert(1);
+  };
+  const Rows expected = ReadRows(source.params.get(), table);
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(Run(source, destination, options, nullptr, insertFlag), orSuccess) << Record::Errors();
+    EXPECT_EQ(ReadRows(destination.params.get(), table), expected) << "source:\n" << Show(expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, ValueCopy,
                          testing::Values(Direction{"MSSQLToDB2", dbMSSQL, dbDB2}, Direction{"DB2ToMSSQL", dbDB2, dbMSSQL},
                                          Direction{"AzureToDB2", dbMSSQLAzure, dbDB2},

@@ -226,6 +226,79 @@ TYPED_TEST(LiveEngine, RowsPageBulkUpdateDeleteAndDiffTexts) {
   EXPECT_EQ(f.conn->GetRecordsCountTable(table->GetTableInfo(), drDestination, &free), 111);
 }
 
+// An empty binary value is a value: it is written, read back and put into change texts as an
+// empty binary, never as NULL, and a NULL stays NULL, also when it carries the binary type.
+TYPED_TEST(LiveEngine, EmptyBinaryAndNullStayApart) {
+  Fixture<TypeParam> f;
+  f.MakeItems();
+  auto table = f.Open(u"Items");
+  const std::uint8_t none = 0;
+  const CNRVariant empty(&none, 0, dtBinary), one(&none, 1, dtBinary);
+  const CNRVariant typedNull(nullptr, 0, dtBinary);
+  auto data = [&](const char16_t* code) {
+    nr::mssql::MsSession session(f.info.GetHostName(), u"Shop");
+    auto rows = session.Sql(u"SELECT [Data] FROM [Items] WHERE [Code] = ?", {nr::mssql::MsValue::Text(code)}).rows;
+    if (rows.empty()) return std::string("<no row>");
+    const auto& v = rows[0][0];
+    return v.IsNull() ? std::string("NULL") : "blob of " + std::to_string(v.blob.size());
+  };
+  auto edit = [&](const char16_t* code, const CNRVariant& value) {
+    CNRMSSQLFilterInfo filter;
+    CNRVariant key(std::u16string(code), dtText);
+    filter.m_Items.Add(new CNRMSSQLFilterItemInfo(u"Code", fcEqual, &key, fjAnd));
+    auto rs = std::make_unique<typename TypeParam::Recordset>();
+    rs->Create(table.get(), &filter, 1);
+    rs->GetNextRecordset(table.get(), &filter, 0);
+    rs->Edit();
+    CNRVariant copy(value);
+    rs->SetFieldValue(u"Data", &copy);
+    rs->Update(1);
+    return rs;
+  };
+
+  typename TypeParam::Recordset rs;
+  rs.Create(table.get(), nullptr, 1);
+  for (const auto& [code, value] : {std::pair{u"E", &empty}, std::pair{u"N", &typedNull}, std::pair{u"O", &one}}) {
+    rs.AddNew();
+    CNRVariant c(std::u16string(code), dtText), v(*value);
+    rs.SetFieldValue(u"Code", &c);
+    rs.SetFieldValue(u"Data", &v);
+    rs.Update(1);
+    const std::u16string insert = rs.getDiffQuery(qtInsert);
+    EXPECT_NE(insert.find(value == &typedNull ? u", NULL" : value == &empty ? u", 0x)" : u", 0x00)"),
+              std::u16string::npos)
+        << nr::ToUtf8(insert);
+  }
+  EXPECT_EQ(data(u"E"), "blob of 0");
+  EXPECT_EQ(data(u"N"), "NULL");
+  EXPECT_EQ(data(u"O"), "blob of 1");
+
+  auto toEmpty = edit(u"O", empty);
+  EXPECT_EQ(data(u"O"), "blob of 0");
+  EXPECT_NE(toEmpty->getDiffQuery(qtUpdate).find(u"[Data] = 0x WHERE"), std::u16string::npos);
+  EXPECT_NE(toEmpty->getDiffQuery(qtUndoUpdate).find(u"[Data] = 0x00 WHERE"), std::u16string::npos);
+  auto toNull = edit(u"E", typedNull);
+  EXPECT_EQ(data(u"E"), "NULL");
+  EXPECT_NE(toNull->getDiffQuery(qtUpdate).find(u"[Data] = NULL WHERE"), std::u16string::npos);
+  EXPECT_NE(toNull->getDiffQuery(qtUndoUpdate).find(u"[Data] = 0x WHERE"), std::u16string::npos);
+  edit(u"N", empty);
+  EXPECT_EQ(data(u"N"), "blob of 0");
+
+  // The same through T-SQL text.
+  f.conn->RunSQL(u"UPDATE [dbo].[Items] SET [Data] = 0x WHERE [Code] = N'E'");
+  f.conn->RunSQL(u"UPDATE [dbo].[Items] SET [Data] = NULL WHERE [Code] = N'N'");
+  f.conn->RunSQL(u"INSERT INTO [dbo].[Items] ([Code], [Data]) VALUES (N'T', 0x), (N'U', NULL)");
+  EXPECT_EQ(data(u"E"), "blob of 0");
+  EXPECT_EQ(data(u"N"), "NULL");
+  EXPECT_EQ(data(u"T"), "blob of 0");
+  EXPECT_EQ(data(u"U"), "NULL");
+  CNRMSSQLRecordsetQuery read;
+  read.Create(f.conn.get(), u"SELECT [Data] FROM [dbo].[Items] WHERE [Code] = N'T'", 0);
+  ASSERT_EQ(read.GetRecordCount(), 1);
+  EXPECT_FALSE(read.GetFieldValue(0)->IsNULL());
+  EXPECT_EQ(read.GetFieldValue(0)->GetLength(), 0u);
+}
+
 // The history store as the copy engine makes it, from the connection's descriptions.
 template <typename Kind>
 void MakeHistoryStore(Fixture<Kind>& f) {

@@ -9,6 +9,7 @@
 
 #include "platform/text/Text.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "standins/mssql/engine/NRMSSQLQuery.h"
 #include "standins/mssql/engine/NRMSSQLRecordset.h"
 #include "standins/mssql/engine/NRMSSQLTable.h"
 #include "standins/mssql/engine/NRMSSQLTableSet.h"
@@ -224,5 +225,42 @@ TEST_F(MsValues, BulkTextsAndNumbersComeBackAsTheStoreConvertsThem) {
     EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(2)->GetWideString()), cases[r].number_back);
     EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(3)->GetWideString()), cases[r].count_back);
     EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(4)->GetWideString()), cases[r].exact_back);
+  }
+}
+
+// Exact numeric literals of up to 38 digits in T-SQL text stay exact in every place a value is
+// written or compared: an insert, a SET list and a WHERE clause, with a sign and with a scale.
+TEST_F(MsValues, LongExactLiteralsInTextStayExact) {
+  struct Case {
+    const char16_t* type;
+    const char16_t* literal;
+    const char16_t* near;  // one unit away in the last digit
+  };
+  const Case cases[] = {
+      {u"decimal(38,0)", u"99999999999999999999999999999999999999", u"99999999999999999999999999999999999998"},
+      {u"decimal(38,0)", u"-99999999999999999999999999999999999999", u"-99999999999999999999999999999999999998"},
+      {u"decimal(38,10)", u"1234567890123456789012345678.0123456789", u"1234567890123456789012345678.0123456788"},
+      {u"decimal(38,10)", u"-9999999999999999999999999999.9999999999", u"-9999999999999999999999999999.9999999998"},
+      {u"decimal(38,37)", u"-9.9999999999999999999999999999999999999", u"-9.9999999999999999999999999999999999998"},
+      {u"numeric(38,38)", u"0.12345678901234567890123456789012345678", u"0.12345678901234567890123456789012345679"},
+      {u"decimal(20,2)", u"123456789012345678.91", u"123456789012345678.92"},
+      {u"bigint", u"-9223372036854775808", u"-9223372036854775807"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nr::ToUtf8(c.literal));
+    const std::u16string table = u"[dbo].[N" + nr::ToText(static_cast<std::int64_t>(++n)) + u"]";
+    const std::u16string literal = c.literal, near = c.near;
+    conn_.RunSQL(u"CREATE TABLE " + table + u" ([ID] int NOT NULL PRIMARY KEY, [A] " + c.type + u" NULL, [B] " +
+                 c.type + u" NULL, [Found] int NULL)");
+    conn_.RunSQL(u"INSERT INTO " + table + u" ([ID], [A]) VALUES (1, " + literal + u")");
+    conn_.RunSQL(u"UPDATE " + table + u" SET [B] = " + literal + u", [Found] = 1 WHERE [A] = " + literal);
+    conn_.RunSQL(u"UPDATE " + table + u" SET [Found] = 2 WHERE [A] = " + near + u" OR [B] <> " + literal);
+    CNRMSSQLRecordsetQuery read;
+    read.Create(&conn_, u"SELECT [A], [B], [Found] FROM " + table, 0);
+    ASSERT_EQ(read.GetRecordCount(), 1);
+    EXPECT_EQ(nr::ToUtf8(read.GetFieldValue(0)->GetWideString()), nr::ToUtf8(literal));
+    EXPECT_EQ(nr::ToUtf8(read.GetFieldValue(1)->GetWideString()), nr::ToUtf8(literal));
+    EXPECT_EQ(nr::ToUtf8(read.GetFieldValue(2)->GetWideString()), "1");
   }
 }
