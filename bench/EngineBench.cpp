@@ -128,10 +128,10 @@ struct Seen {
   std::int64_t rows = 0;
   std::int64_t keySum = 0;
   std::size_t chars = 0;
+  CNRVariant copy;  // kept from row to row, as the copy engine keeps its row values
 
   template <typename Recordset>
   void Row(Recordset& rs) {
-    CNRVariant copy;
     for (int c = 0; c < kColumns; ++c) {
       CNRVariant* value = rs.GetFieldValue(c);
       if (!value) throw std::runtime_error("no value");

@@ -79,6 +79,8 @@ class LinkRows {
   virtual std::int32_t RecordCount() = 0;
   virtual int FieldCount() = 0;
   virtual LinkValue Value(int position) = 0;
+  // The same value written into one the caller keeps, reusing its allocation row after row.
+  virtual void ReadValue(int position, LinkValue& out) { out = Value(position); }
   virtual LinkValue Value(const std::u16string& name) = 0;
   virtual void SetFilter(const std::u16string& filter) = 0;
   virtual void SetValue(int position, const LinkValue& value) = 0;
@@ -92,7 +94,7 @@ class LinkCommand {
  public:
   virtual ~LinkCommand() = default;
   virtual void Prepare(const std::u16string& sql) = 0;
-  virtual void Bind(std::vector<LinkParameter> parameters) = 0;
+  virtual void Bind(const std::vector<LinkParameter>& parameters) = 0;
   virtual void Execute() = 0;
 };
 

@@ -86,15 +86,21 @@ std::shared_ptr<Recordset> Command::Execute(Variant* recordsAffected, const Vari
     prepared_ = connection_->Provider().Prepare(text_);
     preparedVersion_ = parameters_.Version();
   }
-  std::vector<provider::ParameterValue> values;
-  values.reserve(parameters_.Items().size());
-  for (const auto& p : parameters_.Items()) {
-    values.push_back({p->GetType(), p->GetSize(), p->GetPrecision(), p->GetNumericScale(), p->GetValue()});
-    p->ResetChunks();
+  const auto& items = parameters_.Items();
+  values_.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Parameter& p = *items[i];
+    provider::ParameterValue& value = values_[i];
+    value.type = p.GetType();
+    value.size = p.GetSize();
+    value.precision = p.GetPrecision();
+    value.scale = p.GetNumericScale();
+    value.value = p.GetValue();
+    items[i]->ResetChunks();
   }
   provider::Outcome outcome;
   try {
-    outcome = prepared_->Execute(values);
+    outcome = prepared_->Execute(values_);
   } catch (...) {
     prepared_.reset();
     throw;

@@ -20,6 +20,7 @@ namespace ado {
 
 namespace provider {
 class Statement;
+struct ParameterValue;
 }
 class Connection;
 class Recordset;
@@ -105,6 +106,7 @@ class Command {
   Parameters parameters_;
   std::unique_ptr<provider::Statement> prepared_;
   std::uint64_t preparedVersion_ = 0;
+  std::vector<provider::ParameterValue> values_;  // refilled by every execution, keeping the texts' allocations
 };
 
 }  // namespace ado

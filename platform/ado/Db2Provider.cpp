@@ -1,10 +1,13 @@
 // The "IBMDADB2" provider: ADO over the embedded DB2 server.
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 
 #include "platform/ado/AdoError.h"
 #include "platform/ado/Provider.h"
 #include "platform/settings/DataRoot.h"
+#include "platform/text/Decimal.h"
 #include "platform/text/Text.h"
 #include "standins/db2/DateTime.h"
 #include "standins/db2/Db2Error.h"
@@ -109,78 +112,98 @@ ColumnInfo InfoOf(const db2::ResultColumn& c) {
   return info;
 }
 
-Variant ToVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v) {
+// A result value as the variant the provider hands out, written in place.
+void ReadVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v, Variant& out) {
   switch (v.kind()) {
-    case db2::Value::Kind::Null: return Variant::Null();
+    case db2::Value::Kind::Null: out = Variant::Null(); return;
     case db2::Value::Kind::Double:
-      return type && type->kind == db2::TypeKind::Real ? Variant::Single(static_cast<float>(v.AsDouble())) : Variant(v.AsDouble());
-    case db2::Value::Kind::Decimal: return Variant::Decimal(v.AsDecimal());
-    case db2::Value::Kind::Blob: return Variant(v.AsBlob());
+      if (type && type->kind == db2::TypeKind::Real) out.SetNumber(VT_R4, 0, static_cast<float>(v.AsDouble()));
+      else out.SetNumber(VT_R8, 0, v.AsDouble());
+      return;
+    case db2::Value::Kind::Decimal:
+      if (nr::IsPlainDecimal(v.AsDecimal(), -1)) out.SetDecimal(v.AsDecimal());
+      else out = Variant::Decimal(v.AsDecimal());
+      return;
+    case db2::Value::Kind::Blob: out = Variant(v.AsBlob()); return;
     case db2::Value::Kind::Integer:
       if (type) {
         switch (type->kind) {
-          case db2::TypeKind::SmallInt: return Variant::Integer(VT_I2, v.AsInteger());
-          case db2::TypeKind::Integer: return Variant::Integer(VT_I4, v.AsInteger());
-          case db2::TypeKind::Boolean: return Variant(v.AsInteger() != 0);
-          case db2::TypeKind::Decimal: case db2::TypeKind::DecFloat: return Variant::Decimal(nr::ToText(v.AsInteger()));
-          default: return Variant::Integer(VT_I8, v.AsInteger());
+          case db2::TypeKind::SmallInt: out.SetNumber(VT_I2, v.AsInteger(), 0); return;
+          case db2::TypeKind::Integer: out.SetNumber(VT_I4, v.AsInteger(), 0); return;
+          case db2::TypeKind::Boolean: out = Variant(v.AsInteger() != 0); return;
+          case db2::TypeKind::Decimal: case db2::TypeKind::DecFloat: out = Variant::Decimal(nr::ToText(v.AsInteger())); return;
+          default: out.SetNumber(VT_I8, v.AsInteger(), 0); return;
         }
       }
-      return v.AsInteger() >= INT32_MIN && v.AsInteger() <= INT32_MAX ? Variant::Integer(VT_I4, v.AsInteger())
-                                                                        : Variant::Integer(VT_I8, v.AsInteger());
+      out.SetNumber(v.AsInteger() >= INT32_MIN && v.AsInteger() <= INT32_MAX ? VT_I4 : VT_I8, v.AsInteger(), 0);
+      return;
     case db2::Value::Kind::Text:
       if (type && (type->kind == db2::TypeKind::Date || type->kind == db2::TypeKind::Time || type->kind == db2::TypeKind::Timestamp)) {
         if (auto p = db2::ParseDateTime(v.AsText())) {
-          if (!p->hasDate) return Variant::Date(OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
-          return Variant::Date(OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
+          if (!p->hasDate) out = Variant::Date(OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
+          else out = Variant::Date(OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
+          return;
         }
       }
-      return Variant(v.AsText());
+      out.SetText(v.AsText());
+      return;
   }
-  return Variant();
+  out = Variant();
 }
 
 // Rows from a cursor, held in a window: a result of up to kKeepWhole rows stays whole;
-// past that, the rows before the reader are let go of.
+// past that, the rows before the reader are let go of, and their values are refilled by
+// the rows fetched next (so a long read does not allocate per row).
 class Db2Rows : public Rows {
  public:
   static constexpr std::size_t kKeepWhole = 4096;
+  static constexpr std::size_t kSpareRows = 16;
 
-  Db2Rows(std::shared_ptr<db2::Session> session, db2::ResultSet rows) : session_(std::move(session)), rows_(std::move(rows)) {
+  Db2Rows(std::shared_ptr<db2::Session> session, db2::ResultSet rows) : session_(std::move(session)), columns_(std::move(rows.columns)) {
     done_ = true;
     Describe();
+    const std::size_t width = columns_.size();
+    for (std::size_t at = 0; width && at + width <= rows.cells.size(); at += width) {
+      held_.emplace_back(std::make_move_iterator(rows.cells.begin() + static_cast<std::ptrdiff_t>(at)),
+                         std::make_move_iterator(rows.cells.begin() + static_cast<std::ptrdiff_t>(at + width)));
+    }
   }
   Db2Rows(std::shared_ptr<db2::Session> session, std::unique_ptr<db2::Cursor> cursor)
-      : session_(std::move(session)), cursor_(std::move(cursor)) {
-    rows_.columns = cursor_->Columns();
+      : session_(std::move(session)), cursor_(std::move(cursor)), columns_(cursor_->Columns()) {
     Describe();
   }
   ~Db2Rows() override {
     cursor_.reset();  // before the session it reads
   }
 
-  std::size_t ColumnCount() const override { return rows_.columns.size(); }
+  std::size_t ColumnCount() const override { return columns_.size(); }
   const ColumnInfo& Column(std::size_t column) const override { return infos_.at(column); }
   bool Has(std::size_t row) override {
-    while (row >= first_ + rows_.RowCount() && Fetch()) {
+    while (row >= first_ + held_.size() && Fetch()) {
     }
-    return row < first_ + rows_.RowCount();
+    return row < first_ + held_.size();
   }
   std::size_t FetchAll() override {
     while (Fetch()) {
     }
-    return first_ + rows_.RowCount();
+    return first_ + held_.size();
   }
   std::size_t FirstHeld() const override { return first_; }
   void Release(std::size_t row) override {
-    if (first_ + rows_.RowCount() <= kKeepWhole || rows_.columns.empty()) return;
-    while (first_ < row && rows_.RowCount() > 1) {
-      rows_.cells.erase(rows_.cells.begin(), rows_.cells.begin() + static_cast<std::ptrdiff_t>(rows_.columns.size()));
+    if (first_ + held_.size() <= kKeepWhole || columns_.empty()) return;
+    while (first_ < row && held_.size() > 1) {
+      if (spare_.size() < kSpareRows) spare_.push_back(std::move(held_.front()));
+      held_.pop_front();
       ++first_;
     }
   }
   Variant Get(std::size_t row, std::size_t column) const override {
-    return ToVariant(rows_.columns[column].type, rows_.At(row - first_, column));
+    Variant value;
+    Read(row, column, value);
+    return value;
+  }
+  void Read(std::size_t row, std::size_t column, Variant& out) const override {
+    ReadVariant(columns_[column].type, At(row, column), out);
   }
 
   void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) override {
@@ -189,7 +212,7 @@ class Db2Rows : public Rows {
       std::vector<std::pair<std::u16string, db2::Value>> sets;
       std::vector<db2::Value> stored;
       for (const auto& [column, value] : changes) {
-        const db2::ResultColumn& c = rows_.columns.at(column);
+        const db2::ResultColumn& c = columns_.at(column);
         if (c.baseColumn.empty()) throw Error(kErrFail, u"Insufficient base table information for updating or refreshing.");
         const db2::ColumnDef& def = table.columns[static_cast<std::size_t>(table.FindColumn(c.baseColumn))];
         db2::Value v = db2::AssignToColumn(def.type, ToValue(ParameterValue{adEmpty, 0, 0, 0, value}), def.name);
@@ -201,7 +224,7 @@ class Db2Rows : public Rows {
       if (found != 1) {
         throw Error(kErrRowNotFound, u"Row cannot be located for updating. Some values may have been changed since it was last read.");
       }
-      for (std::size_t i = 0; i < changes.size(); ++i) rows_.At(row - first_, changes[i].first) = std::move(stored[i]);
+      for (std::size_t i = 0; i < changes.size(); ++i) At(row, changes[i].first) = std::move(stored[i]);
       return 0;
     });
   }
@@ -219,9 +242,12 @@ class Db2Rows : public Rows {
   }
 
  private:
+  const db2::Value& At(std::size_t row, std::size_t column) const { return held_[row - first_][column]; }
+  db2::Value& At(std::size_t row, std::size_t column) { return held_[row - first_][column]; }
+
   const db2::TableDef& BaseTable() {
     if (!table_) {
-      for (const db2::ResultColumn& c : rows_.columns) {
+      for (const db2::ResultColumn& c : columns_) {
         if (c.baseTable.empty()) continue;
         if (!table_) table_ = session_->Table(c.baseSchema, c.baseTable);
         if (table_ && (table_->schema != c.baseSchema || table_->name != c.baseTable)) table_.reset();
@@ -235,8 +261,8 @@ class Db2Rows : public Rows {
   // The row's primary key values, or all its original values when the key is not in the result.
   std::vector<std::pair<std::u16string, db2::Value>> Keys(const db2::TableDef& table, std::size_t row) const {
     auto find = [&](const std::u16string& name) -> int {
-      for (std::size_t i = 0; i < rows_.columns.size(); ++i) {
-        if (rows_.columns[i].baseColumn == name) return static_cast<int>(i);
+      for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].baseColumn == name) return static_cast<int>(i);
       }
       return -1;
     };
@@ -248,40 +274,46 @@ class Db2Rows : public Rows {
           keys.clear();
           break;
         }
-        keys.emplace_back(c.name, rows_.At(row - first_, static_cast<std::size_t>(i)));
+        keys.emplace_back(c.name, At(row, static_cast<std::size_t>(i)));
       }
       if (!keys.empty()) return keys;
     }
-    for (std::size_t i = 0; i < rows_.columns.size(); ++i) {
-      const std::u16string& name = rows_.columns[i].baseColumn;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const std::u16string& name = columns_[i].baseColumn;
       if (name.empty() || std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; })) continue;
-      keys.emplace_back(name, rows_.At(row - first_, i));
+      keys.emplace_back(name, At(row, i));
     }
     return keys;
   }
 
   void Describe() {
-    for (const db2::ResultColumn& c : rows_.columns) infos_.push_back(InfoOf(c));
+    for (const db2::ResultColumn& c : columns_) infos_.push_back(InfoOf(c));
   }
 
   bool Fetch() {
     if (done_) return false;
     // A streamed query meets its errors while it is read: they reach the caller as ADO errors.
-    if (!Translated([&] { return cursor_->Next(row_); })) {
+    std::vector<db2::Value> row;
+    if (!spare_.empty()) {
+      row = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    if (!Translated([&] { return cursor_->Next(row); })) {
       done_ = true;
       cursor_.reset();  // ends its read of the store
       return false;
     }
-    for (db2::Value& value : row_) rows_.cells.push_back(std::move(value));
+    held_.push_back(std::move(row));
     return true;
   }
 
   std::shared_ptr<db2::Session> session_;
   std::unique_ptr<db2::Cursor> cursor_;
-  db2::ResultSet rows_;  // the rows held, from row first_ on
+  std::vector<db2::ResultColumn> columns_;
+  std::deque<std::vector<db2::Value>> held_;  // the rows held, from row first_ on
+  std::vector<std::vector<db2::Value>> spare_;  // rows let go of, refilled by the next fetches
   std::size_t first_ = 0;
   bool done_ = false;
-  std::vector<db2::Value> row_;
   std::vector<ColumnInfo> infos_;
   std::optional<db2::TableDef> table_;
 };

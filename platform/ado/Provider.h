@@ -40,6 +40,8 @@ class Rows {
   virtual void Release(std::size_t row) = 0;
   // A held row's value.
   virtual Variant Get(std::size_t row, std::size_t column) const = 0;
+  // The same value, written into a variant the caller keeps (reusing its allocation).
+  virtual void Read(std::size_t row, std::size_t column, Variant& out) const { out = Get(row, column); }
   // Writes the changed values of one held row to the data store, then keeps them.
   virtual void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) = 0;
   virtual void DeleteRow(std::size_t row) = 0;

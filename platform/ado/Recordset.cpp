@@ -24,6 +24,19 @@ Variant Field::GetValue() const {
   return owner_.rows_->Get(row, column_);
 }
 
+void Field::ReadValue(Variant& out) const {
+  owner_.CheckOpen();
+  std::size_t row = owner_.CurrentRow();
+  if (!owner_.pending_.empty()) {
+    auto pending = owner_.pending_.find(column_);
+    if (pending != owner_.pending_.end()) {
+      out = pending->second;
+      return;
+    }
+  }
+  owner_.rows_->Read(row, column_, out);
+}
+
 void Field::PutValue(const Variant& value) {
   owner_.CheckOpen();
   owner_.CurrentRow();

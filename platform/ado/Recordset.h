@@ -40,6 +40,9 @@ class Field {
   std::uint8_t GetPrecision() const;
   std::uint8_t GetNumericScale() const;
   Variant GetValue() const;
+  // The value written into a variant the caller keeps, for reading row after row without
+  // allocating.
+  void ReadValue(Variant& out) const;
   void PutValue(const Variant& value);
 
  private:

@@ -37,6 +37,12 @@ class Variant {
   static Variant Decimal(std::u16string_view text);  // fails with a type mismatch for a text that is no number
   static Variant Date(double oleDate);
 
+  // Refills this variant in place: a value read row after row keeps the allocation of its
+  // text. SetDecimal takes plain decimal text only (as Decimal gives it).
+  void SetText(std::u16string_view text) { SetKind(VT_BSTR), text_.assign(text); }
+  void SetDecimal(std::u16string_view plainText) { SetKind(VT_DECIMAL), text_.assign(plainText); }
+  void SetNumber(std::uint16_t vt, std::int64_t integer, double real) { SetKind(vt), i_ = integer, d_ = real; }
+
   std::uint16_t Type() const { return vt_; }
   bool IsNull() const { return vt_ == VT_NULL; }
   bool IsEmpty() const { return vt_ == VT_EMPTY; }
@@ -64,6 +70,11 @@ class Variant {
   bool operator==(const Variant& other) const;
 
  private:
+  void SetKind(std::uint16_t vt) {
+    vt_ = vt, i_ = 0, d_ = 0;
+    text_.clear();
+    bytes_.clear();
+  }
   std::uint16_t vt_ = VT_EMPTY;
   std::int64_t i_ = 0;
   double d_ = 0;

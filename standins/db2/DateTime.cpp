@@ -144,15 +144,25 @@ std::u16string FormatTime(const DateTimeParts& p) {
   return out;
 }
 
+// Written in one buffer: every value written to a TIMESTAMP column passes here.
 std::u16string FormatTimestamp(const DateTimeParts& p, int digits) {
-  std::u16string out = FormatDate(p);
-  out.push_back(u' ');
-  out += FormatTime(p);
-  if (digits <= 0) return out;
-  std::u16string fraction;
-  AppendDigits(fraction, p.picos, 12);
-  out.push_back(u'.');
-  return out + fraction.substr(0, static_cast<std::size_t>(std::min(digits, 12)));
+  char16_t text[32];
+  char16_t* at = text;
+  auto put = [&](std::int64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      at[i] = static_cast<char16_t>(u'0' + value % 10);
+      value /= 10;
+    }
+    at += width;
+  };
+  put(p.year, 4), *at++ = u'-', put(p.month, 2), *at++ = u'-', put(p.day, 2), *at++ = u' ';
+  put(p.hour, 2), *at++ = u':', put(p.minute, 2), *at++ = u':', put(p.second, 2);
+  if (digits > 0) {
+    *at++ = u'.';
+    put(p.picos, 12);
+    at -= 12 - std::min(digits, 12);
+  }
+  return std::u16string(text, static_cast<std::size_t>(at - text));
 }
 
 DateTimeParts Now() {

@@ -156,6 +156,37 @@ const CompiledFormat& DefaultFormat() {
   return format;
 }
 
+bool IsDefaultFormat(const CompiledFormat& format) {
+  const CompiledFormat& standard = DefaultFormat();
+  return std::equal(format.begin(), format.end(), standard.begin(), standard.end(), [](const FormatElement& a, const FormatElement& b) {
+    return a.kind == b.kind && a.literal == b.literal && a.digits == b.digits;
+  });
+}
+
+// A format as a statement keeps it between its rows.
+struct PreparedFormat {
+  CompiledFormat elements;
+  bool isDefault = false;
+};
+
+// Whether `text` is already what the default format writes for `p` ("YYYY-MM-DD HH24:MI:SS.FF",
+// as timestamps are stored): then it is its own result.
+bool IsDefaultForm(const unsigned char* text, int length, const DateTimeParts& p) {
+  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.dddddd";
+  if (length != static_cast<int>(std::size(kShape)) - 1 || !p.hasDate) return false;
+  for (int i = 0; i < length; ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != static_cast<unsigned char>(kShape[i])) return false;
+  }
+  auto number = [&](int from, int count) {
+    std::int64_t n = 0;
+    for (int i = from; i < from + count; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  return number(0, 4) == p.year && number(5, 2) == p.month && number(8, 2) == p.day && number(11, 2) == p.hour &&
+         number(14, 2) == p.minute && number(17, 2) == p.second && number(20, 6) * 1000000 == p.picos;
+}
+
 // Runs once per row of a whole-table read: the format is read once per statement, the
 // value's text is read where SQLite holds it, and the result is built without allocating.
 void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -164,15 +195,20 @@ void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     return;
   }
   const CompiledFormat* format = &DefaultFormat();
+  bool isDefault = true;
   CompiledFormat given;
   if (argc > 1) {
-    format = static_cast<const CompiledFormat*>(sqlite3_get_auxdata(ctx, 1));
-    if (!format) {
+    const auto* kept = static_cast<const PreparedFormat*>(sqlite3_get_auxdata(ctx, 1));
+    if (kept) {
+      format = &kept->elements;
+      isDefault = kept->isDefault;
+    } else {
       given = CompileFormat(ArgText(argv[1]));
       format = &given;
+      isDefault = IsDefaultFormat(given);
       // Kept for the statement's next rows when the format is a constant.
-      sqlite3_set_auxdata(ctx, 1, std::make_unique<CompiledFormat>(given).release(),
-                          [](void* p) { delete static_cast<CompiledFormat*>(p); });
+      sqlite3_set_auxdata(ctx, 1, std::make_unique<PreparedFormat>(PreparedFormat{given, isDefault}).release(),
+                          [](void* p) { delete static_cast<PreparedFormat*>(p); });
     }
   }
   // A datetime text is short ASCII, read from the UTF-8 bytes SQLite keeps; anything else
@@ -192,6 +228,11 @@ void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     ResultError(ctx, MakeError(-171, "42815", u"The statement was not processed because the data type, length or value "
                                               u"of the argument for the parameter in position \"1\" of routine "
                                               u"\"VARCHAR_FORMAT\" is incorrect.").Message());
+    return;
+  }
+  // A timestamp as stored, asked for in the default format, is its own result.
+  if (ascii && isDefault && sqlite3_value_type(argv[0]) == SQLITE_TEXT && IsDefaultForm(bytes, length, *parts)) {
+    sqlite3_result_value(ctx, argv[0]);
     return;
   }
   char16_t small[128];
@@ -275,6 +316,11 @@ bool ReadsAsDateTime(const Db2Type& type, sqlite3_value* value) {
 // db2_valid(value, type, length, scale, column): 1 when DB2 would store the value in
 // such a column, else the DB2 error. Guards values written by SQL text, which do not
 // pass through the parameter conversion.
+bool FitsInteger(sqlite3_value* value, std::int64_t low, std::int64_t high) {
+  const std::int64_t n = sqlite3_value_int64(value);
+  return n >= low && n <= high;
+}
+
 void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int storage = sqlite3_value_type(argv[0]);
   if (storage == SQLITE_NULL) {
@@ -299,6 +345,8 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                  (family == TypeFamily::Graphic && storage == SQLITE_TEXT && sqlite3_value_bytes16(argv[0]) / 2 <= length) ||
                  (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
                  (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER) ||
+                 (type->kind == TypeKind::Integer && storage == SQLITE_INTEGER && FitsInteger(argv[0], INT32_MIN, INT32_MAX)) ||
+                 (type->kind == TypeKind::SmallInt && storage == SQLITE_INTEGER && FitsInteger(argv[0], -32768, 32767)) ||
                  (type->kind == TypeKind::Decimal && storage == SQLITE_TEXT && FitsAsStored(*type, argv[0])) ||
                  (IsDateTimeFamily(family) && storage == SQLITE_TEXT && ReadsAsDateTime(*type, argv[0]));
     if (!plain) AssignToColumn(*type, ArgValue(argv[0], family == TypeFamily::Exact), ArgText(argv[4]));

@@ -56,6 +56,20 @@ Value OutputValue(const std::optional<Db2Type>& type, Value raw) {
   }
 }
 
+// The same, in place: a stored decimal already in its output form (nearly every one) and any
+// value of another type stay where they are.
+void ToOutput(const std::optional<Db2Type>& type, Value& value) {
+  if (!type || value.IsNull()) return;
+  const TypeFamily family = type->Family();
+  if (family == TypeFamily::Exact) {
+    const int scale = type->kind == TypeKind::Decimal ? type->scale : -1;
+    if (value.kind() == Value::Kind::Text && nr::IsPlainDecimal(value.AsText(), scale)) value.TextToDecimal();
+    else value = OutputValue(type, std::move(value));
+  } else if (type->kind == TypeKind::Char || type->kind == TypeKind::Graphic) {
+    value = OutputValue(type, std::move(value));
+  }
+}
+
 Db2Error UnexpectedToken(const Token& t) {
   return MakeError(-104, "42601", u"An unexpected token " + Quoted(t.raw) + u" was found following \"\".  Expected tokens may include:  \"\".");
 }
@@ -597,7 +611,10 @@ bool Cursor::Step(std::vector<Value>& row) {
   int rc = StepSqlite(stmt);
   if (rc == SQLITE_ROW) {
     row.resize(columns_.size());
-    for (std::size_t i = 0; i < columns_.size(); ++i) row[i] = OutputValue(columns_[i].type, ReadSqlite(stmt, static_cast<int>(i)));
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      ReadSqlite(stmt, static_cast<int>(i), row[i]);
+      ToOutput(columns_[i].type, row[i]);
+    }
     if (run_) ++run_->nextOffset;
     if (left_ > 0) --left_;
     return true;

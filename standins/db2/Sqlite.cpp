@@ -1,6 +1,7 @@
 #include "standins/db2/Sqlite.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/text/Text.h"
@@ -88,11 +89,12 @@ SqliteStatement PrepareSqlite(sqlite3* db, std::u16string_view sql) {
 int StepSqlite(sqlite3_stmt* stmt) {
   // The busy handler waits inside SQLite; a statement that could not even start its
   // transaction is retried here once the other writer is done.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // read from the clock only when busy
   while (true) {
     int rc = sqlite3_step(stmt);
-    if ((rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(sqlite3_db_handle(stmt)) &&
-        std::chrono::steady_clock::now() < deadline) {
+    if ((rc & 0xff) != SQLITE_BUSY) return rc;
+    if (!deadline) deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    if (sqlite3_get_autocommit(sqlite3_db_handle(stmt)) && std::chrono::steady_clock::now() < *deadline) {
       sqlite3_reset(stmt);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       continue;
@@ -109,18 +111,55 @@ void ExecSqlite(sqlite3* db, std::u16string_view sql) {
   if (rc != SQLITE_DONE) ThrowSqliteError(db, rc);
 }
 
+namespace {
+
+// UTF-16 with every surrogate in a pair, encoded as UTF-8 into `out`; false for anything
+// else, which is left to SQLite's own conversion (so a text is stored exactly as SQLite
+// would store it).
+bool EncodeUtf8(std::u16string_view text, std::string& out) {
+  out.resize(text.size() * 3);  // never more than three bytes per UTF-16 unit
+  char* to = out.data();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c < 0x80) {
+      *to++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *to++ = static_cast<char>(0xC0 | (c >> 6));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      *to++ = static_cast<char>(0xE0 | (c >> 12));
+      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      if (c > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+      const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      *to++ = static_cast<char>(0xF0 | (u >> 18));
+      *to++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+      *to++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
+
+// A text bound in the databases' encoding, UTF-8, so that SQLite need not convert it.
+int BindText(sqlite3_stmt* stmt, int index1, std::u16string_view text) {
+  thread_local std::string utf8;
+  if (EncodeUtf8(text, utf8)) return sqlite3_bind_text64(stmt, index1, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  return sqlite3_bind_text16(stmt, index1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
 void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value) {
   int rc = SQLITE_OK;
   switch (value.kind()) {
     case Value::Kind::Null: rc = sqlite3_bind_null(stmt, index1); break;
     case Value::Kind::Integer: rc = sqlite3_bind_int64(stmt, index1, value.AsInteger()); break;
     case Value::Kind::Double: rc = sqlite3_bind_double(stmt, index1, value.AsDouble()); break;
-    case Value::Kind::Text:
-      rc = sqlite3_bind_text16(stmt, index1, value.AsText().data(), static_cast<int>(value.AsText().size() * 2), SQLITE_TRANSIENT);
-      break;
-    case Value::Kind::Decimal:
-      rc = sqlite3_bind_text16(stmt, index1, value.AsDecimal().data(), static_cast<int>(value.AsDecimal().size() * 2), SQLITE_TRANSIENT);
-      break;
+    case Value::Kind::Text: rc = BindText(stmt, index1, value.AsText()); break;
+    case Value::Kind::Decimal: rc = BindText(stmt, index1, value.AsDecimal()); break;
     case Value::Kind::Blob:
       // A null data pointer would bind NULL; an empty value stays an empty BLOB.
       rc = value.AsBlob().empty() ? sqlite3_bind_zeroblob(stmt, index1, 0)
@@ -130,22 +169,77 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value)
   if (rc != SQLITE_OK) ThrowSqliteError(db, rc);
 }
 
-Value ReadSqlite(sqlite3_stmt* stmt, int column) {
+namespace {
+
+// Well-formed UTF-8 decoded straight into `out` as UTF-16; false (with `out` undefined) for
+// anything else, which is left to SQLite's own decoding. U+FFFE and U+FFFF are decoded here
+// as they were written (SQLite's decoding would replace them by U+FFFD).
+bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
+  out.resize(n);  // never more UTF-16 units than UTF-8 bytes
+  char16_t* to = out.data();
+  const unsigned char* end = s + n;
+  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  while (s < end) {
+    const unsigned char c = *s;
+    if (c < 0x80) {
+      *to++ = c;
+      ++s;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (end - s < 2 || !continuation(s[1])) return false;
+      *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
+      s += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (end - s < 3 || !continuation(s[1]) || !continuation(s[2])) return false;
+      const char32_t u = static_cast<char32_t>(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+      if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) return false;
+      *to++ = static_cast<char16_t>(u);
+      s += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (end - s < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3])) return false;
+      const char32_t u = static_cast<char32_t>(((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F));
+      if (u < 0x10000 || u > 0x10FFFF) return false;
+      *to++ = static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+      s += 4;
+    } else {
+      return false;
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
+
+}  // namespace
+
+void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return Value::Integer(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: return Value::Double(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER: out = Value::Integer(sqlite3_column_int64(stmt, column)); return;
+    case SQLITE_FLOAT: out = Value::Double(sqlite3_column_double(stmt, column)); return;
     case SQLITE_TEXT: {
-      auto text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
-      int bytes = sqlite3_column_bytes16(stmt, column);
-      return Value::Text(std::u16string(text, static_cast<std::size_t>(bytes) / 2));
+      // Stored as UTF-8: decoded once, into the value's own text.
+      const unsigned char* bytes = sqlite3_column_text(stmt, column);
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+      std::u16string& text = out.RefillText();
+      if (bytes && DecodeUtf8(bytes, length, text)) return;
+      auto wide = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
+      int wideBytes = sqlite3_column_bytes16(stmt, column);
+      text.assign(wide ? wide : u"", wide ? static_cast<std::size_t>(wideBytes) / 2 : 0);
+      return;
     }
     case SQLITE_BLOB: {
       auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
       int bytes = sqlite3_column_bytes(stmt, column);
-      return Value::Blob(Bytes(data, data + bytes));
+      out = Value::Blob(Bytes(data, data + bytes));
+      return;
     }
-    default: return Value::Null();
+    default: out = Value::Null(); return;
   }
+}
+
+Value ReadSqlite(sqlite3_stmt* stmt, int column) {
+  Value value;
+  ReadSqlite(stmt, column, value);
+  return value;
 }
 
 }  // namespace db2

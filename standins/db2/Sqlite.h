@@ -31,6 +31,8 @@ SqliteStatement PrepareSqlite(sqlite3* db, std::u16string_view sql);
 void ExecSqlite(sqlite3* db, std::u16string_view sql);
 void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value);
 Value ReadSqlite(sqlite3_stmt* stmt, int column);
+// The same, written into `out`: a text it held lends its allocation.
+void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out);
 // Steps to the end, retrying while another connection holds the database busy.
 int StepSqlite(sqlite3_stmt* stmt);
 

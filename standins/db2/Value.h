@@ -38,6 +38,23 @@ class Value {
   const std::u16string& AsDecimal() const { return std::get<DecimalText>(data_).text; }
   std::u16string TakeText() { return std::move(std::get<std::u16string>(data_)); }  // a Text value's text, moved out
 
+  // Makes this a Text value and hands out its text to fill; a text it held (Text or Decimal)
+  // lends its allocation, so a value refilled row after row does not allocate again.
+  std::u16string& RefillText() {
+    if (auto* decimal = std::get_if<DecimalText>(&data_)) {
+      std::u16string text = std::move(decimal->text);
+      data_ = std::move(text);
+    } else if (!std::holds_alternative<std::u16string>(data_)) {
+      data_ = std::u16string();
+    }
+    return std::get<std::u16string>(data_);
+  }
+  // A Text value becomes a Decimal of the same text, without copying it.
+  void TextToDecimal() {
+    std::u16string text = std::move(std::get<std::u16string>(data_));
+    data_ = DecimalText{std::move(text)};
+  }
+
   bool operator==(const Value&) const = default;
 
  private:

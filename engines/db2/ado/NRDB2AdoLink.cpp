@@ -33,6 +33,12 @@ class AdoRows : public LinkRows {
   LinkValue Value(int position) override {
     return AdoCall([&] { return FromVariant(rows_->GetFields()->GetItem(position)->GetValue()); });
   }
+  void ReadValue(int position, LinkValue& out) override {
+    AdoCall([&] {
+      rows_->GetFields()->GetItem(position)->ReadValue(read_);
+      nrdb2::ReadVariant(read_, out);
+    });
+  }
   LinkValue Value(const std::u16string& name) override {
     return AdoCall([&] { return FromVariant(rows_->GetFields()->GetItem(std::u16string_view(name))->GetValue()); });
   }
@@ -46,6 +52,7 @@ class AdoRows : public LinkRows {
 
  private:
   std::shared_ptr<ado::Recordset> rows_;
+  ado::Variant read_;  // the last value read, kept for its allocation
 };
 
 // Rebinding keeps the parameter objects while their number stays, so the command
@@ -62,7 +69,7 @@ class AdoCommand : public LinkCommand {
 
   void Prepare(const std::u16string& sql) override { AdoCall([&] { command_->PutCommandText(sql); }); }
 
-  void Bind(std::vector<LinkParameter> parameters) override {
+  void Bind(const std::vector<LinkParameter>& parameters) override {
     AdoCall([&] {
       ado::Parameters& list = *command_->GetParameters();
       if (list.GetCount() != static_cast<std::int32_t>(parameters.size())) {
@@ -81,7 +88,8 @@ class AdoCommand : public LinkCommand {
           parameter->ResetChunks();
           parameter->AppendChunk(ToVariant(given.value));
         } else {
-          parameter->PutValue(ToVariant(given.value));
+          WriteVariant(given.value, value_);
+          parameter->PutValue(value_);
         }
       }
     });
@@ -91,6 +99,7 @@ class AdoCommand : public LinkCommand {
 
  private:
   std::shared_ptr<ado::Command> command_;
+  ado::Variant value_;  // the value being bound, kept for its allocation
 };
 
 class AdoLink : public Link {

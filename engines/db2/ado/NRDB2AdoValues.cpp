@@ -1,5 +1,7 @@
 #include "engines/db2/ado/NRDB2AdoValues.h"
 
+#include "platform/text/Decimal.h"
+
 namespace nrdb2 {
 
 LinkValue FromVariant(const ado::Variant& value) {
@@ -35,6 +37,36 @@ LinkValue FromVariant(ado::Variant&& value) {
     case ado::VT_BSTR: return LinkValue::Text(std::move(value).RawText());
     default: return FromVariant(static_cast<const ado::Variant&>(value));
   }
+}
+
+void ReadVariant(const ado::Variant& value, LinkValue& out) {
+  const auto type = value.Type();
+  if (type != ado::VT_BSTR && type != ado::VT_DECIMAL) {
+    out = FromVariant(value);
+    return;
+  }
+  out.kind = type == ado::VT_BSTR ? LinkValue::Kind::Text : LinkValue::Kind::Decimal;
+  out.integer = 0;
+  out.unsignedInt = 0;
+  out.real = 0;
+  out.boolean = false;
+  out.bytes.clear();
+  out.text.assign(value.RawText());
+}
+
+void WriteVariant(const LinkValue& value, ado::Variant& out) {
+  switch (value.kind) {
+    case LinkValue::Kind::Date:
+    case LinkValue::Kind::Text: out.SetText(value.text); return;
+    case LinkValue::Kind::Decimal:
+      if (nr::IsPlainDecimal(value.text, -1)) {
+        out.SetDecimal(value.text);
+        return;
+      }
+      break;
+    default: break;
+  }
+  out = ToVariant(value);
 }
 
 ado::Variant ToVariant(const LinkValue& value) {

@@ -12,6 +12,10 @@ namespace nrdb2 {
 LinkValue FromVariant(const ado::Variant& value);
 LinkValue FromVariant(ado::Variant&& value);  // moves a text out instead of copying it
 ado::Variant ToVariant(const LinkValue& value);
+// As ToVariant, written into `out` (its text keeps its allocation).
+void WriteVariant(const LinkValue& value, ado::Variant& out);
+// As FromVariant, written into `out` (its text keeps its allocation).
+void ReadVariant(const ado::Variant& value, LinkValue& out);
 
 // Runs a call into the ADO layer; its errors leave as LinkError with description and HRESULT.
 template <typename Call>

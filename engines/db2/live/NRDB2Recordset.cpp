@@ -147,6 +147,7 @@ std::u16string CNRDB2Recordset::getDiffQuery(QUERY_TYPE) { throw CNRDB2Exception
 
 CNRVariant* CNRDB2Recordset::GetFieldValue(int position) {
   if (!m_pRows) return nullptr;
-  nrdb2::ReadValue(LinkCall([&] { return m_pRows->Value(position); }), m_CurrentValue);
+  LinkCall([&] { m_pRows->ReadValue(position, m_ReadValue); });
+  nrdb2::ReadValue(m_ReadValue, m_CurrentValue);
   return &m_CurrentValue;
 }

@@ -108,6 +108,7 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   std::int32_t m_nRecordCount = 0;
   int m_nFieldCount = 0;
   CNRVariant m_CurrentValue;
+  nrdb2::LinkValue m_ReadValue;  // the link's value behind m_CurrentValue, kept for its allocation
   CNRDB2Table* m_pTable = nullptr;
   int m_nReserved = 0;
   int m_nSortColumn = -1;
@@ -116,5 +117,6 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   std::vector<CNRVariant> m_RowBuffer;
   PreparedInsert m_RowInsert;
   PreparedInsert m_BulkInsert;
+  std::vector<nrdb2::LinkParameter> m_BulkParameters;  // the last bulk's, reused
   std::vector<ColumnPlan> m_Columns;  // empty until first needed after Create
 };

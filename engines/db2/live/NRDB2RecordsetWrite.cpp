@@ -240,11 +240,11 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
       if (column.dataType == dtDateTime) text = ClockTime(std::move(text));
       if (column.isTime) text = text.substr(0, text.find(u'.'));
       parameter.size = std::max<std::int32_t>(parameter.size, static_cast<std::int32_t>(text.size()));
-      parameter.value = LinkValue::Text(text);
+      parameter.value = LinkValue::Text(std::move(text));
       break;
     }
     case dtNumber: {
-      const std::u16string number = nrdb2::DecimalText(text);
+      std::u16string number = text.find(u',') == std::u16string::npos ? text : nrdb2::DecimalText(text);
       // A value outside the column's range fails as the variant conversion does, never wrapped.
       auto integer = [&](std::int64_t low, std::int64_t high) -> std::int64_t {
         std::optional<std::int64_t> n = nr::ParseInt(number);
@@ -267,7 +267,7 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
         parameter.size = byteOf(column.length);
         parameter.scale = byteOf(column.scale);
         parameter.precision = byteOf(column.length);
-        parameter.value = LinkValue::Decimal(number);
+        parameter.value = LinkValue::Decimal(std::move(number));
       } else {
         parameter.size = 20;
         parameter.scale = byteOf(column.scale);
@@ -338,7 +338,7 @@ void CNRDB2Recordset::UpdateAddNewParam() {
       m_RowBuffer[i].SetType(plans[i].dataType);
       parameters.push_back(Bind(m_RowBuffer[i], plans[i]));
     }
-    m_RowInsert.command->Bind(std::move(parameters));
+    m_RowInsert.command->Bind(parameters);
     m_RowInsert.command->Execute();
     m_RowInsert.prepared = true;
   } catch (const nrdb2::LinkError& error) {
@@ -368,16 +368,17 @@ void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
     if (!m_BulkInsert.prepared || m_BulkInsert.rows != count || columns != m_BulkInsert.columns)
       PrepareInsert(m_BulkInsert, std::move(columns), count);
     const auto& plans = Columns();
-    std::vector<LinkParameter> parameters;
-    parameters.reserve(static_cast<std::size_t>(count) * m_BulkInsert.columns.size());
+    std::vector<LinkParameter>& parameters = m_BulkParameters;
+    parameters.resize(static_cast<std::size_t>(count) * m_BulkInsert.columns.size());
+    std::size_t at = 0;
     for (int k = 0; k < count; ++k) {
       for (std::size_t j : m_BulkInsert.columns) {
         CNRVariant& value = const_cast<CNRVariant*>(rows[k])[j];
         value.SetType(plans[j].dataType);
-        parameters.push_back(Bind(value, plans[j]));
+        parameters[at++] = Bind(value, plans[j]);
       }
     }
-    m_BulkInsert.command->Bind(std::move(parameters));
+    m_BulkInsert.command->Bind(parameters);
     m_BulkInsert.prepared = true;
     m_BulkInsert.command->Execute();
   } catch (const nrdb2::LinkError& error) {

@@ -1,12 +1,30 @@
 #include "engines/db2/live/NRDB2Values.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 #include <string>
 
 #include "model/NRVariant.h"
 #include "platform/text/Text.h"
 
 namespace nrdb2 {
+
+namespace {
+
+// ASCII digits and signs as the UTF-16 text a value keeps (so that reading it as UTF-16,
+// as nearly every reader does, needs no conversion).
+void SetAsciiNumber(CNRVariant& out, std::string_view ascii, DataTypes type) {
+  char16_t wide[64];
+  const std::size_t n = std::min(ascii.size(), std::size(wide) - 1);
+  for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<char16_t>(ascii[i]);
+  wide[n] = 0;
+  out.SetWideString(wide, type);
+}
+
+}  // namespace
 
 void ReadValue(const LinkValue& value, CNRVariant& out) {
   using Kind = LinkValue::Kind;
@@ -15,14 +33,23 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
       out = CNRVariant();
       out.SetType(dtNone);
       break;
-    case Kind::Int:
-      out.SetInt64(value.integer, dtNumber);
+    case Kind::Int: {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, value.integer).ptr;
+      SetAsciiNumber(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), dtNumber);
       break;
+    }
     case Kind::UInt:
       out.SetWideString(nr::FromAscii(std::to_string(value.unsignedInt)), dtNumber);
       break;
     case Kind::Double:
-      out.SetWideString(nr::ToText(value.real), dtNumber);
+      if (std::isfinite(value.real)) {
+        char digits[64];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value.real).ptr;
+        SetAsciiNumber(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), dtNumber);
+      } else {
+        out.SetWideString(nr::ToText(value.real), dtNumber);
+      }
       break;
     case Kind::Decimal:
       if (value.text.find(u',') == std::u16string::npos) out.SetWideString(value.text, dtNumber);
@@ -31,7 +58,8 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
     case Kind::Date: {
       CNRDateTime date;
       date.ParseDateTime(value.text);
-      out.SetDateTime(date, dtDateTime);
+      if (date.GetStatus() == CNRDateTime::valid) out.SetWideString(date.Format(), dtDateTime);
+      else out.SetDateTime(date, dtDateTime);
       break;
     }
     case Kind::Text:

@@ -97,7 +97,7 @@ class Command : public nrdb2::LinkCommand {
  public:
   Command(std::shared_ptr<Script> script, Link* link) : script_(std::move(script)), link_(link) {}
   void Prepare(const std::u16string& sql) override { sql_ = sql; }
-  void Bind(std::vector<nrdb2::LinkParameter> parameters) override { script_->bindings.push_back(std::move(parameters)); }
+  void Bind(const std::vector<nrdb2::LinkParameter>& parameters) override { script_->bindings.push_back(parameters); }
   void Execute() override { link_->Answer(sql_); }
 
  private:

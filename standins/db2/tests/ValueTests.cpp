@@ -46,6 +46,32 @@ TEST_F(ValueTest, DecimalStaysExactAndOrdersNumerically) {
   EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"D\" = 10"), "4");
 }
 
+// Texts read back unit for unit, fetched whole or streamed: one to four UTF-8 bytes per
+// character, the replacement character and the two noncharacters at the end of the BMP.
+TEST_F(ValueTest, TextsReadBackAsWritten) {
+  Run(u"CREATE TABLE \"S\".\"W\" (\"K\" INTEGER NOT NULL, \"T\" VARGRAPHIC(40))");
+  const std::u16string texts[] = {u"",       u"plain ASCII", u"Z\u00fcrich \u2014 \u00fcn\u00ef", u"\u4e2d\u6587\U0001F600x",
+                                  u"\uFFFD", u"a\uFFFEb",      u"\uFFFF",                     u"\u07FF\u0800\uD7FF\uE000\U0010FFFF"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    auto insert = session_->Prepare(u"INSERT INTO \"S\".\"W\" VALUES (?, ?)");
+    insert->Bind(0, Value::Integer(static_cast<std::int64_t>(i)));
+    insert->Bind(1, Value::Text(texts[i]));
+    insert->Execute();
+  }
+  const std::u16string select = u"SELECT \"T\" FROM \"S\".\"W\" ORDER BY \"K\"";
+  Result fetched = session_->Prepare(select)->Execute();
+  ASSERT_EQ(fetched.rows.RowCount(), std::size(texts));
+  Result streamed = session_->Prepare(select)->Execute(true);
+  ASSERT_TRUE(streamed.cursor);
+  std::vector<Value> row;
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fetched.rows.At(i, 0).AsText(), texts[i]);
+    ASSERT_TRUE(streamed.cursor->Next(row));
+    EXPECT_EQ(row[0].AsText(), texts[i]);
+  }
+}
+
 TEST_F(ValueTest, LengthsAndRangesAreChecked) {
   EXPECT_EQ(Insert(1, u"VC", Value::Text(u"abcd")), 0);
   EXPECT_EQ(Insert(2, u"VC", Value::Text(u"abcde")), -302);
@@ -91,6 +117,10 @@ TEST_F(ValueTest, DatetimesTakeDb2Forms) {
             "2024-02-29 23:59:59.123456\n2024-03-01 08:30:00.500000\n2024-03-02 00:00:00.000000");
   EXPECT_EQ(Rows(u"SELECT \"DT\", CAST(\"TM\" AS VARCHAR(20)) FROM \"S\".\"V\" WHERE \"K\" IN (5, 6) ORDER BY \"K\""), "2024-01-31|<null>\n<null>|12:30:45");
   EXPECT_EQ(VarcharFormat(u"2024-01-02 03:04:05.123456", u"DD.MM.YYYY HH:MI FF3"), u"02.01.2024 03:04 123");
+  // A text already in the format's form is still checked as a timestamp.
+  EXPECT_EQ(Rows(u"SELECT VARCHAR_FORMAT('2024-01-02 03:04:05.123456', 'yyyy-mm-dd hh24:mi:ss.ff') FROM SYSIBM.SYSDUMMY1"),
+            "2024-01-02 03:04:05.123456");
+  EXPECT_EQ(ErrorOf(u"SELECT VARCHAR_FORMAT('2024-02-30 00:00:00.000000', 'YYYY-MM-DD HH24:MI:SS.FF') FROM SYSIBM.SYSDUMMY1"), -171);
 }
 
 // TIMESTAMP(p) keeps p fractional digits, up to 12; dates run from the year 1 to 9999.
