@@ -133,12 +133,14 @@ void CHLVDialog::BuildControl(const nr::DialogControl& control) {
     }
     case ControlClass::Check: {
       auto* check = new QCheckBox(caption, this);
+      check->setChecked(control.Has(nr::kStyleChecked));
       if (id >= 0) connect(check, &QCheckBox::clicked, this, [this, id] { OnCommand(id, kNotifyClicked); });
       widget = check;
       break;
     }
     case ControlClass::Radio: {
       auto* radio = new QRadioButton(caption, this);
+      radio->setChecked(control.Has(nr::kStyleChecked));
       if (id >= 0) connect(radio, &QRadioButton::clicked, this, [this, id] { OnCommand(id, kNotifyClicked); });
       widget = radio;
       break;

@@ -29,7 +29,7 @@ constexpr std::array<std::pair<std::string_view, ControlClass>, 15> kClassNames{
     {"line", ControlClass::Line},
 }};
 
-constexpr std::array<std::pair<std::string_view, ControlStyle>, 17> kStyleNames{{
+constexpr std::array<std::pair<std::string_view, ControlStyle>, 18> kStyleNames{{
     {"disabled", kStyleDisabled},
     {"hidden", kStyleHidden},
     {"readonly", kStyleReadOnly},
@@ -47,6 +47,7 @@ constexpr std::array<std::pair<std::string_view, ControlStyle>, 17> kStyleNames{
     {"wantreturn", kStyleWantReturn},
     {"child", kStyleChild},
     {"bold", kStyleBold},
+    {"checked", kStyleChecked},
 }};
 
 // Splits off the next blank-separated word; `rest` keeps what follows, leading blanks removed.

@@ -61,6 +61,7 @@ enum ControlStyle : std::uint32_t {
   kStyleWantReturn = 1u << 14,  // multiline edit keeps Enter
   kStyleChild = 1u << 15,       // dialog: child window inside another (page, panel)
   kStyleBold = 1u << 16,        // label drawn in the bold dialog font
+  kStyleChecked = 1u << 17,     // check box or radio button ticked when the dialog opens
 };
 
 struct DialogControl {

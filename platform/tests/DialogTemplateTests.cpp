@@ -15,7 +15,8 @@ TEST(DialogTemplate, ReadsHeaderFontAndControlsInOrder) {
       "\r\n"
       "-     static  7 9 60 8 right  &Host name:\r\n"
       "2885  edit   70 7 120 12 password|readonly\r\n"
-      "2891  button 70 30 60 14 default|disabled  Line one\\nline two \\\\ end\r\n");
+      "2891  button 70 30 60 14 default|disabled  Line one\\nline two \\\\ end\r\n"
+      "2892  check  70 50 60 10 checked  &Auto\r\n");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->width, 300);
   EXPECT_EQ(parsed->height, 170);
@@ -23,7 +24,7 @@ TEST(DialogTemplate, ReadsHeaderFontAndControlsInOrder) {
   EXPECT_EQ(parsed->caption, u"Database && schema");
   EXPECT_EQ(parsed->fontFace, u"DejaVu Sans");
   EXPECT_EQ(parsed->fontPoints, 9);
-  ASSERT_EQ(parsed->controls.size(), 3u);
+  ASSERT_EQ(parsed->controls.size(), 4u);
 
   const auto& label = parsed->controls[0];
   EXPECT_EQ(label.id, -1);
@@ -42,6 +43,8 @@ TEST(DialogTemplate, ReadsHeaderFontAndControlsInOrder) {
   EXPECT_EQ(edit->caption, u"");
 
   EXPECT_EQ(parsed->Find(2891)->caption, u"Line one\nline two \\ end");
+  EXPECT_TRUE(parsed->Find(2892)->Has(kStyleChecked));
+  EXPECT_FALSE(parsed->Find(2891)->Has(kStyleChecked));
   EXPECT_EQ(parsed->Find(4), nullptr);
 }
 

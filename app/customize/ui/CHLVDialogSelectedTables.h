@@ -23,6 +23,7 @@ class CHLVSelectedTablesTree : public CHLVElementTree {
 
  protected:
   int SelectionNodes() const override { return 1; }
+  int ItemImages() const override { return 3; }  // database, tables folder, table
   void mousePressEvent(QMouseEvent* event) override;
 
  private:

@@ -1,28 +1,56 @@
 #include "app/customize/ui/CHLVElementTree.h"
 
-#include <QHeaderView>
+#include <QApplication>
 #include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionViewItem>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "app/customize/HLVSelectionRules.h"
+#include "app/customize/HLVTreePictures.h"
 #include "app/ui/HLVResources.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
 
 constexpr int kCheckStateRole = Qt::UserRole + 1;
+constexpr int kItemPictureRole = Qt::UserRole + 2;
+constexpr int kStatePictureRole = Qt::UserRole + 3;
+constexpr int kStateImages = 5;
+constexpr int kItemImages = 36;
+constexpr int kStateGap = 2;  // between the selection box and the node picture
 
-// The item image list: normal, error and warning pictures of each kind, then the views'.
-std::uint32_t ImagePicture(int image) {
-  if (image >= 0 && image < 30) return 6053 + static_cast<std::uint32_t>(3 * (image % 10) + image / 10);
-  static constexpr std::uint32_t kViews[] = {6373, 6375, 6374, 6376, 6378, 6377};
-  return image >= 30 && image < 36 ? kViews[image - 30] : 0;
-}
+// Draws each item's selection box, from the tree's state image list, in front of its picture and
+// text; the box is not part of the selection highlight.
+class StateImageDelegate : public QStyledItemDelegate {
+ public:
+  explicit StateImageDelegate(CHLVElementTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
-Qt::CheckState ShownCheck(int state) {
-  return state == kCheckSelected ? Qt::Checked : state == kCheckMixed ? Qt::PartiallyChecked : Qt::Unchecked;
-}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // The row's background (the selection band) runs on under the box.
+    QStyleOptionViewItem under(option);
+    initStyleOption(&under, index);
+    under.rect.setWidth(kTreePictureSize + kStateGap);
+    const QWidget* view = option.widget;
+    (view ? view->style() : QApplication::style())->drawPrimitive(QStyle::PE_PanelItemViewItem, &under, painter, view);
+    const QPixmap box = m_tree->StatePicture(index.data(kCheckStateRole).toInt());
+    if (!box.isNull()) painter->drawPixmap(BoxRect(option.rect), box);
+    QStyleOptionViewItem rest(option);
+    rest.rect.setLeft(option.rect.left() + kTreePictureSize + kStateGap);
+    QStyledItemDelegate::paint(painter, rest, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    return {size.width() + kTreePictureSize + kStateGap, std::max(size.height(), kTreePictureSize + 2)};
+  }
+
+  static QRect BoxRect(const QRect& item) {
+    return {item.left(), item.top() + (item.height() - kTreePictureSize) / 2, kTreePictureSize, kTreePictureSize};
+  }
+
+ private:
+  CHLVElementTree* m_tree;
+};
 
 }  // namespace
 
@@ -32,7 +60,8 @@ CHLVElementTree::CHLVElementTree(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFrameShape(QFrame::StyledPanel);
-  setIconSize(QSize(16, 16));
+  setIconSize(QSize(kTreePictureSize, kTreePictureSize));
+  setItemDelegate(new StateImageDelegate(this));
 }
 
 void CHLVElementTree::Create(const QRect& rect, int id, CHLVStepConfigTreeElement* root) {
@@ -41,7 +70,28 @@ void CHLVElementTree::Create(const QRect& rect, int id, CHLVStepConfigTreeElemen
   m_pRootElement = root;
   root->m_hItem = invisibleRootItem();
   root->m_bChildrenInserted = 1;
+  BuildImageLists();
   show();
+}
+
+int CHLVElementTree::ItemImages() const { return kItemImages; }
+
+void CHLVElementTree::BuildImageLists() {
+  m_StateImages.assign(kStateImages, QPixmap());
+  for (int state = 0; state < kStateImages; ++state) {
+    if (std::uint32_t id = HLVStatePicture(state)) m_StateImages[static_cast<std::size_t>(state)] = hlv::LoadPicture(id);
+  }
+  m_ItemImages.assign(kItemImages, QIcon());
+  for (int image = 0; image < std::min(ItemImages(), kItemImages); ++image) {
+    const QPixmap picture = hlv::LoadPicture(HLVItemPicture(image));
+    if (!picture.isNull()) m_ItemImages[static_cast<std::size_t>(image)] = QIcon(picture);
+  }
+}
+
+QPixmap CHLVElementTree::StatePicture(int checkState) const {
+  return checkState >= 0 && checkState < static_cast<int>(m_StateImages.size())
+             ? m_StateImages[static_cast<std::size_t>(checkState)]
+             : QPixmap();
 }
 
 CHLVStepConfigTreeElement* CHLVElementTree::ElementOf(QTreeWidgetItem* item) const {
@@ -69,15 +119,25 @@ void CHLVElementTree::InsertItem(CHLVStepConfigTreeElement* element) {
 }
 
 void CHLVElementTree::ShowValues(QTreeWidgetItem* item, CHLVStepConfigTreeElement* element) {
+  const int image = element->m_nImage, state = element->m_nCheckState;
+  const bool listed = image >= 0 && image < std::min(ItemImages(), static_cast<int>(m_ItemImages.size()));
   item->setText(0, hlv::ToQ(element->m_strText));
-  const QPixmap picture = hlv::LoadPicture(ImagePicture(element->m_nImage));
-  item->setIcon(0, picture.isNull() ? QIcon() : QIcon(picture));
-  item->setData(0, Qt::CheckStateRole, ShownCheck(element->m_nCheckState));
-  item->setData(0, kCheckStateRole, element->m_nCheckState);
-  item->setData(0, Qt::UserRole, element->m_nImage);
+  item->setIcon(0, listed ? m_ItemImages[static_cast<std::size_t>(image)] : QIcon());
+  item->setData(0, kCheckStateRole, state);
+  item->setData(0, kStatePictureRole, HLVStatePicture(state));
+  item->setData(0, kItemPictureRole, listed ? HLVItemPicture(image) : 0u);
+  item->setData(0, Qt::UserRole, image);
 }
 
 int CHLVElementTree::ItemCheckState(QTreeWidgetItem* item) { return item ? item->data(0, kCheckStateRole).toInt() : 0; }
+
+std::uint32_t CHLVElementTree::ItemPictureId(QTreeWidgetItem* item) {
+  return item ? item->data(0, kItemPictureRole).toUInt() : 0;
+}
+
+std::uint32_t CHLVElementTree::StatePictureId(QTreeWidgetItem* item) {
+  return item ? item->data(0, kStatePictureRole).toUInt() : 0;
+}
 
 void CHLVElementTree::FillChildren(CHLVStepConfigTreeElement* element) {
   if (!element || element->m_bChildrenInserted) return;
@@ -113,13 +173,7 @@ bool CHLVElementTree::IsOnStateIcon(QTreeWidgetItem* item, const QPoint& point) 
 }
 
 QRect CHLVElementTree::StateIconRect(QTreeWidgetItem* item) const {
-  QStyleOptionViewItem option;
-  initViewItemOption(&option);
-  option.rect = visualItemRect(item);
-  option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-  if (!item->icon(0).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
-  option.text = item->text(0);
-  return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+  return StateImageDelegate::BoxRect(visualItemRect(item));
 }
 
 CHLVStepConfigTreeElement* CHLVElementTree::PressOnNode(QMouseEvent* event, bool& boxClicked) {

@@ -4,7 +4,11 @@
 // that it can be expanded, and the others when it expands); an item shows the element's text,
 // image and check state and is refreshed only while its element is marked changed.
 
+#include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
+#include <cstdint>
+#include <vector>
 
 #include "app/customize/CHLVStepConfigTreeElement.h"
 
@@ -17,7 +21,8 @@ class CHLVElementTree : public QTreeWidget {
  public:
   explicit CHLVElementTree(QWidget* parent);
 
-  // Places the control, keeps the root element (its item is the tree's invisible root).
+  // Places the control, keeps the root element (its item is the tree's invisible root) and
+  // builds the image lists: selection boxes by check state and node pictures by item image.
   void Create(const QRect& rect, int id, CHLVStepConfigTreeElement* root);
   CHLVStepConfigTreeElement* Root() const { return m_pRootElement; }
 
@@ -37,10 +42,17 @@ class CHLVElementTree : public QTreeWidget {
   QRect StateIconRect(QTreeWidgetItem* item) const;
   // The element's check state as its item shows it (for tests and pictures).
   static int ItemCheckState(QTreeWidgetItem* item);
+  // The resource ids of the pictures the item shows (0: none).
+  static std::uint32_t ItemPictureId(QTreeWidgetItem* item);
+  static std::uint32_t StatePictureId(QTreeWidgetItem* item);
+  // The selection box of a check state, from the state image list; null when it has none.
+  QPixmap StatePicture(int checkState) const;
 
  protected:
   // Nodes of the table-selection tree are never validated.
   virtual int SelectionNodes() const { return 0; }
+  // How many item images carry a picture (the list's first ones).
+  virtual int ItemImages() const;
   void RemoveAllItems();
   // A press in the tree: on no node it is swallowed (null); on a node's box the click rule runs,
   // and a refused box shows 4161 and swallows the press (null). Otherwise the node, which the
@@ -52,5 +64,9 @@ class CHLVElementTree : public QTreeWidget {
   void InsertItem(CHLVStepConfigTreeElement* element);
   void ShowValues(QTreeWidgetItem* item, CHLVStepConfigTreeElement* element);
 
+  void BuildImageLists();
+
   CHLVStepConfigTreeElement* m_pRootElement = nullptr;
+  std::vector<QPixmap> m_StateImages;  // by check state
+  std::vector<QIcon> m_ItemImages;     // by item image index
 };

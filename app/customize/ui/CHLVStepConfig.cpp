@@ -1,5 +1,6 @@
 #include "app/customize/ui/CHLVStepConfig.h"
 
+#include <QFontInfo>
 #include <QResizeEvent>
 
 #include "app/customize/ui/CHLVConfigDialog.h"
@@ -22,6 +23,8 @@ std::unique_ptr<T> CloneOf(T* object) {
 std::unique_ptr<CNRDatabaseConnectionInfo> CloneOf(CNRDatabaseConnectionInfo* info) {
   return info ? std::unique_ptr<CNRDatabaseConnectionInfo>(info->Clone()) : nullptr;
 }
+
+QRect ToQRect(const HLVPageRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // Panes are made in this order, each for the element kind it shows.
 constexpr int kPaneKinds[] = {kElementDatabase,     kElementTablesFolder,  kElementTable,
@@ -50,33 +53,38 @@ void CHLVStepConfig::GetHeaderTextIDs(int& titleId, int& subtitleId) {
   subtitleId = 3505;
 }
 
-QRect CHLVStepConfig::PaneRect() const {
-  const int left = width() * 385 / 690;
-  return QRect(QPoint(left, 5), QPoint(width() - 1, std::max(5, height() - 41)));
-}
+// The font height as fonts are requested: the negative character height in pixels.
+HLVPageLayout CHLVStepConfig::Layout() const { return HLVCustomizationLayout(height(), -QFontInfo(font()).pixelSize()); }
 
 bool CHLVStepConfig::OnInitDialog() {
-  const int h = height();
-  m_Warning.Create(QRect(0, h - 36, width(), 36), this, kWarning);
+  const HLVPageLayout layout = Layout();
+  m_Warning.Create(ToQRect(layout.warning), this, kWarning);
   for (int kind : kPaneKinds) {
     std::unique_ptr<CHLVConfigDialog> pane = HLVMakeConfigPane(kind);
     if (!pane || !pane->Create(0, this)) continue;
-    pane->move(PaneRect().topLeft());
     pane->hide();
     m_panes[static_cast<std::size_t>(kind)] = pane.release();
   }
-  m_Tree.Create(QRect(QPoint(0, 5), QPoint(PaneRect().left() - 1, h - 41)), kTree, &m_RootElement);
+  PlacePanes(layout);
+  m_Tree.Create(ToQRect(layout.tree), kTree, &m_RootElement);
   return true;
+}
+
+void CHLVStepConfig::PlacePanes(const HLVPageLayout& layout) {
+  const QRect rect = ToQRect(layout.pane);
+  for (CHLVConfigDialog* pane : m_panes) {
+    if (!pane) continue;
+    pane->setFixedSize(rect.size());  // the pane's controls keep their places
+    pane->move(rect.topLeft());
+  }
 }
 
 void CHLVStepConfig::resizeEvent(QResizeEvent* event) {
   CHLVWizardStep::resizeEvent(event);
-  const int h = height();
-  m_Warning.setGeometry(0, h - 36, width(), 36);
-  m_Tree.setGeometry(QRect(QPoint(0, 5), QPoint(PaneRect().left() - 4, h - 41)));
-  for (CHLVConfigDialog* pane : m_panes) {
-    if (pane) pane->move(PaneRect().topLeft());
-  }
+  const HLVPageLayout layout = Layout();
+  m_Warning.setGeometry(ToQRect(layout.warning));
+  m_Tree.setGeometry(ToQRect(layout.tree));
+  PlacePanes(layout);
 }
 
 CHLVConfigDialog* CHLVStepConfig::Pane(int kind) const {

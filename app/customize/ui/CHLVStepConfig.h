@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/customize/CHLVStepConfigTreeElement.h"
+#include "app/customize/HLVPageLayout.h"
 #include "app/customize/ui/CHLVStepConfigTree.h"
 #include "app/customize/ui/CHLVWarning.h"
 #include "app/ui/CHLVWizardStep.h"
@@ -57,7 +58,8 @@ class CHLVStepConfig : public CHLVWizardStep {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QRect PaneRect() const;
+  HLVPageLayout Layout() const;
+  void PlacePanes(const HLVPageLayout& layout);
   void MarkOlderTriggers();
 
   CHLVStepConfigTreeElement m_RootElement{0};

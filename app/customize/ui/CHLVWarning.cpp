@@ -1,7 +1,9 @@
 #include "app/customize/ui/CHLVWarning.h"
 
 #include <QPainter>
+#include <algorithm>
 
+#include "app/customize/HLVTreePictures.h"
 #include "app/customize/HLVWarningRules.h"
 #include "app/ui/HLVResources.h"
 
@@ -23,16 +25,28 @@ void CHLVWarning::SetError(const CHLVStepConfigTreeElement* element) {
   update();
 }
 
+std::uint32_t CHLVWarning::PictureId() const { return HLVSeverityPicture(m_nSeverity); }
+
 void CHLVWarning::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Base));
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  // The line reaches below the page so that its lower border is never seen: text and picture
+  // are centred in the part that shows.
+  const QRect shown = ShownRect();
   painter.setPen(palette().color(QPalette::Text));
-  painter.drawText(rect().adjusted(50, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strMessage);
-  static constexpr std::uint32_t kPictures[] = {6253, 6254, 6252};
-  if (m_nSeverity >= 0 && m_nSeverity <= 2) {
-    const QPixmap picture = hlv::LoadPicture(kPictures[m_nSeverity]);
-    if (!picture.isNull()) painter.drawPixmap(3, 3, 32, 32, picture);
+  painter.drawText(shown.adjusted(50, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strMessage);
+  if (const std::uint32_t id = PictureId()) {
+    const QPixmap picture = hlv::LoadPicture(id);
+    const int side = std::clamp(shown.height() - 2 * kPictureMargin, 0, kSeverityPictureSize);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!picture.isNull()) painter.drawPixmap(kPictureMargin, shown.top() + (shown.height() - side) / 2, side, side, picture);
   }
+}
+
+QRect CHLVWarning::ShownRect() const {
+  QRect shown = rect();
+  if (const QWidget* parent = parentWidget()) shown &= QRect(mapFromParent(QPoint(0, 0)), parent->size());
+  return shown.isEmpty() ? rect() : shown;
 }

@@ -3,6 +3,7 @@
 // that explains the selected element's state (nothing wrong, an error or a warning).
 
 #include <QPixmap>
+#include <cstdint>
 #include <QString>
 #include <QWidget>
 
@@ -19,11 +20,17 @@ class CHLVWarning : public QWidget {
 
   const QString& Message() const { return m_strMessage; }
   int Severity() const { return m_nSeverity; }
+  // The severity picture painted at the left; 0 for none.
+  std::uint32_t PictureId() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  static constexpr int kPictureMargin = 3;
+  // The part of the line inside the page.
+  QRect ShownRect() const;
+
   QString m_strMessage;
   int m_nSeverity = 0;
 };

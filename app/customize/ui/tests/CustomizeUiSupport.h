@@ -2,6 +2,9 @@
 // The customization page's window tests: the offscreen application, scripted boxes and the
 // stand-in servers of the program's window tests, and a page over a small target structure.
 
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +34,21 @@ class PageFixture {
   void ClickBox(CHLVStepConfigTreeElement* element);
   void ClickText(CHLVStepConfigTreeElement* element);
 };
+
+// Runs `act` once a modal dialog of that class is up (a wait window may come first).
+template <class Dialog>
+void WhenModalDialog(std::function<void(Dialog*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(dialog);
+    }
+  });
+  timer->start();
+}
 
 // A user's click on the element's selection box.
 void ClickBox(CHLVStepConfigTree& tree, CHLVStepConfigTreeElement* element);

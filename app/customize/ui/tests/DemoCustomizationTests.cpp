@@ -33,21 +33,7 @@ namespace {
 
 using customize_ui_test::ClickBox;
 using customize_ui_test::ClickText;
-
-// Runs `act` once a modal dialog of that class is up (a wait window may come first).
-template <class Dialog>
-void WhenModalDialog(std::function<void(Dialog*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      act(dialog);
-    }
-  });
-  timer->start();
-}
+using customize_ui_test::WhenModalDialog;
 
 void Choose(QComboBox* box, const QString& text) {
   ASSERT_NE(box, nullptr);

@@ -1,5 +1,6 @@
 // The row filter editor over the stand-in MS SQL Server demo database: conditions, the statement,
 // the preview of the engine's rows, and handing the filter to the table and its folder.
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -9,6 +10,7 @@
 #include "app/customize/ui/CHLVConfigDialogFilter.h"
 #include "app/customize/ui/CHLVConfigDialogTable.h"
 #include "app/customize/ui/CHLVPreviewModel.h"
+#include "app/customize/ui/tests/CustomizeUiSupport.h"
 #include "app/customize/ui/tests/PaneTestSupport.h"
 #include "app/resources/HLVResourceLibrary.h"
 #include "app/ui/HLVResources.h"
@@ -46,12 +48,30 @@ class FilterEditor : public ::testing::Test {
   DemoPage demo;
 };
 
+TEST_F(FilterEditor, TheAutomaticRefreshIsTickedAndPreviewsOnOpeningAndAfterEachCondition) {
+  auto editor = Open(u"OrderLines");
+  auto* automatic = editor->Item<QCheckBox>(CHLVConfigDialogFilter::kAutoRefresh);
+  ASSERT_NE(automatic, nullptr);
+  EXPECT_TRUE(automatic->isChecked());
+  EXPECT_EQ(editor->ItemText(CHLVConfigDialogFilter::kRowCount), QStringLiteral("3"));  // every line
+  EXPECT_EQ(editor->PreviewView()->model()->rowCount(), 3);
+  EXPECT_FALSE(OkOpen(*editor)) << "even after the automatic refresh";
+  ASSERT_NE(editor->GetFilter(), nullptr);
+  EXPECT_EQ(editor->GetFilter()->GetSQLQuery(), u"SELECT * FROM [dbo].[OrderLines]");
+
+  AddCondition(*editor, QStringLiteral("Quantity"), 6, QStringLiteral("1"));  // Quantity > 1
+  EXPECT_EQ(editor->ItemText(CHLVConfigDialogFilter::kRowCount), QStringLiteral("2"));
+  EXPECT_TRUE(OkOpen(*editor)) << "the statement shown is the one previewed";
+  EXPECT_EQ(editor->GetFilter()->GetSQLQuery(), u"SELECT * FROM [dbo].[OrderLines] WHERE [Quantity] > 1");
+  EXPECT_TRUE(demo.TakeBoxes().empty());
+}
+
 TEST_F(FilterEditor, ConditionsBuildTheStatementAndThePreviewShowsTheEnginesRows) {
   auto editor = Open(u"OrderLines");
+  editor->Item<QCheckBox>(CHLVConfigDialogFilter::kAutoRefresh)->click();  // previews only on request
   EXPECT_EQ(Statement(*editor), QStringLiteral("SELECT * FROM [dbo].[OrderLines]"));
   EXPECT_EQ(Conditions(*editor), 0);
   EXPECT_FALSE(OkOpen(*editor));
-  EXPECT_EQ(editor->GetFilter(), nullptr);
 
   AddCondition(*editor, QStringLiteral("Quantity"), 0, QString());  // a null test takes no value
   EXPECT_FALSE(editor->GetDlgItem(CHLVConfigDialogFilter::kValue)->isEnabled());
@@ -169,9 +189,7 @@ TEST_F(FilterEditor, OkHandsTheFilterToTheTableAndItsConditionsToTheOtherTables)
   CNRTableInfo* products = demo.Table(u"Products");
   auto* pane = demo.Show<CHLVConfigDialogTable>(lines);
   ASSERT_NE(pane, nullptr);
-  uitest::WhenModal([&](QWidget* dialog) {
-    auto* editor = dynamic_cast<CHLVConfigDialogFilter*>(dialog);
-    ASSERT_NE(editor, nullptr);
+  customize_ui_test::WhenModalDialog<CHLVConfigDialogFilter>([&](CHLVConfigDialogFilter* editor) {
     AddCondition(*editor, QStringLiteral("ProductID"), 7, QStringLiteral("110"));  // ProductID >= 110
     editor->Item<QPushButton>(CHLVConfigDialogFilter::kRefresh)->click();
     EXPECT_EQ(editor->ItemText(CHLVConfigDialogFilter::kRowCount), QStringLiteral("2"));

@@ -9,6 +9,7 @@
 #include "app/customize/ui/CHLVConfigDialogField.h"
 #include "app/customize/ui/CHLVConfigDialogFilter.h"
 #include "app/customize/ui/CHLVConfigDialogTable.h"
+#include "app/customize/ui/tests/CustomizeUiSupport.h"
 #include "app/customize/ui/tests/PaneTestSupport.h"
 #include "app/resources/HLVResourceLibrary.h"
 #include "app/ui/CHLVCommonControls.h"
@@ -86,9 +87,7 @@ TEST(CustomizationPageEndToEnd, TheRunMakesWhatTheUserChose) {
   auto* table = demo.Show<CHLVConfigDialogTable>(lines);
   ASSERT_NE(table, nullptr);
   int previewRows = -1;
-  uitest::WhenModal([&](QWidget* dialog) {
-    auto* editor = dynamic_cast<CHLVConfigDialogFilter*>(dialog);
-    ASSERT_NE(editor, nullptr);
+  customize_ui_test::WhenModalDialog<CHLVConfigDialogFilter>([&](CHLVConfigDialogFilter* editor) {
     pane_test::Choose(editor->Item<QComboBox>(CHLVConfigDialogFilter::kColumns), QStringLiteral("Quantity"));
     auto* operators = editor->Item<QComboBox>(CHLVConfigDialogFilter::kOperators);
     operators->setCurrentIndex(6);  // >

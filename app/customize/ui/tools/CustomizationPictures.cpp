@@ -86,6 +86,7 @@ int RenderCustomizationWindows(const QString& folder) {
   settings.m_pDestinationConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2);
   settings.m_pDestinationConnectionInfo->SetDatabaseName(u"TARGET");
   settings.m_pSourceConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2);
+  settings.m_pSourceConnectionInfo->SetDatabaseName(u"SOURCE");
 
   CHLVStepConfig page(&settings, nullptr);
   if (!page.Create(500, nullptr)) return 0;
