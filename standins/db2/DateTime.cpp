@@ -1,6 +1,8 @@
 #include "standins/db2/DateTime.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 #include <chrono>
 #include <ctime>
@@ -113,6 +115,41 @@ std::optional<DateTimeParts> ParseDateTime(std::u16string_view text) {
   if (!ParseTimePart(s, p, 0) || !s.AtEnd()) return std::nullopt;
   return p;
 }
+
+namespace {
+
+template <typename Char>
+bool ParseStored(std::basic_string_view<Char> text, std::optional<DateTimeParts>& parts) {
+  if (text.size() != 26 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' ||
+      text[19] != '.')
+    return false;
+  bool digits = true;
+  auto number = [&](std::size_t from, std::size_t count) {
+    std::uint32_t n = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[i])) - '0';
+      digits = digits && digit <= 9;
+      n = n * 10 + (digit <= 9 ? digit : 0);
+    }
+    return static_cast<int>(n);
+  };
+  DateTimeParts p;
+  p.year = number(0, 4), p.month = number(5, 2), p.day = number(8, 2);
+  p.hour = number(11, 2), p.minute = number(14, 2), p.second = number(17, 2);
+  p.picos = static_cast<std::int64_t>(number(20, 6)) * 1000000;
+  if (!digits) return false;
+  p.hasDate = p.hasTime = true;
+  const bool time = (p.hour == 24 && p.minute == 0 && p.second == 0 && p.picos == 0) ||
+                    (p.hour < 24 && p.minute < 60 && p.second < 60);
+  if (ValidDate(p) && time) parts = p;
+  else parts.reset();
+  return true;
+}
+
+}  // namespace
+
+bool ParseStoredTimestamp(std::string_view text, std::optional<DateTimeParts>& parts) { return ParseStored(text, parts); }
+bool ParseStoredTimestamp(std::u16string_view text, std::optional<DateTimeParts>& parts) { return ParseStored(text, parts); }
 
 void AppendDigits(std::u16string& out, std::int64_t value, int width) {
   char16_t digits[20];

@@ -21,6 +21,11 @@ struct DateTimeParts {
 // Accepts ISO ("2024-01-31 12:30:45.123456", "T" too), DB2's "2024-01-31-12.30.45.123456",
 // a date alone, a time alone ("12:30:45", "12.30.45", "12:30") and USA dates ("01/31/2024").
 std::optional<DateTimeParts> ParseDateTime(std::u16string_view text);
+// A text in the form timestamps are stored in ("YYYY-MM-DD HH:MM:SS.ffffff"), read as
+// ParseDateTime reads it, only faster: false when the text has another shape; otherwise
+// `parts` holds what ParseDateTime gives (empty when that date or time does not exist).
+bool ParseStoredTimestamp(std::string_view text, std::optional<DateTimeParts>& parts);
+bool ParseStoredTimestamp(std::u16string_view text, std::optional<DateTimeParts>& parts);
 
 std::u16string FormatDate(const DateTimeParts& p);
 std::u16string FormatTime(const DateTimeParts& p);

@@ -169,22 +169,8 @@ struct PreparedFormat {
   bool isDefault = false;
 };
 
-// Whether `text` is already what the default format writes for `p` ("YYYY-MM-DD HH24:MI:SS.FF",
-// as timestamps are stored): then it is its own result.
-bool IsDefaultForm(const unsigned char* text, int length, const DateTimeParts& p) {
-  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.dddddd";
-  if (length != static_cast<int>(std::size(kShape)) - 1 || !p.hasDate) return false;
-  for (int i = 0; i < length; ++i) {
-    const bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : text[i] != static_cast<unsigned char>(kShape[i])) return false;
-  }
-  auto number = [&](int from, int count) {
-    std::int64_t n = 0;
-    for (int i = from; i < from + count; ++i) n = n * 10 + (text[i] - '0');
-    return n;
-  };
-  return number(0, 4) == p.year && number(5, 2) == p.month && number(8, 2) == p.day && number(11, 2) == p.hour &&
-         number(14, 2) == p.minute && number(17, 2) == p.second && number(20, 6) * 1000000 == p.picos;
+bool ParseStoredForm(const unsigned char* text, int length, std::optional<DateTimeParts>& parts) {
+  return ParseStoredTimestamp(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)), parts);
 }
 
 // Runs once per row of a whole-table read: the format is read once per statement, the
@@ -211,28 +197,31 @@ void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                           [](void* p) { delete static_cast<PreparedFormat*>(p); });
     }
   }
-  // A datetime text is short ASCII, read from the UTF-8 bytes SQLite keeps; anything else
-  // takes the general way.
+  // A timestamp as stored is read where SQLite keeps it; asked for in the default format,
+  // it is its own result. Another short ASCII datetime text is read from the UTF-8 bytes
+  // SQLite keeps; anything else takes the general way.
   std::optional<DateTimeParts> parts;
-  char16_t wide[64];
   const auto* bytes = sqlite3_value_text(argv[0]);
   const int length = sqlite3_value_bytes(argv[0]);
-  bool ascii = bytes && length <= static_cast<int>(std::size(wide));
-  for (int i = 0; ascii && i < length; ++i) {
-    if (bytes[i] >= 0x80) ascii = false;
-    else wide[i] = static_cast<char16_t>(bytes[i]);
+  if (bytes && sqlite3_value_type(argv[0]) == SQLITE_TEXT && ParseStoredForm(bytes, length, parts)) {
+    if (parts && isDefault) {
+      sqlite3_result_value(ctx, argv[0]);
+      return;
+    }
+  } else {
+    char16_t wide[64];
+    bool ascii = bytes && length <= static_cast<int>(std::size(wide));
+    for (int i = 0; ascii && i < length; ++i) {
+      if (bytes[i] >= 0x80) ascii = false;
+      else wide[i] = static_cast<char16_t>(bytes[i]);
+    }
+    if (ascii) parts = ParseDateTime(std::u16string_view(wide, static_cast<std::size_t>(length)));
+    else parts = ParseDateTime(ArgText(argv[0]));
   }
-  if (ascii) parts = ParseDateTime(std::u16string_view(wide, static_cast<std::size_t>(length)));
-  else parts = ParseDateTime(ArgText(argv[0]));
   if (!parts) {
     ResultError(ctx, MakeError(-171, "42815", u"The statement was not processed because the data type, length or value "
                                               u"of the argument for the parameter in position \"1\" of routine "
                                               u"\"VARCHAR_FORMAT\" is incorrect.").Message());
-    return;
-  }
-  // A timestamp as stored, asked for in the default format, is its own result.
-  if (ascii && isDefault && sqlite3_value_type(argv[0]) == SQLITE_TEXT && IsDefaultForm(bytes, length, *parts)) {
-    sqlite3_result_value(ctx, argv[0]);
     return;
   }
   char16_t small[128];
@@ -289,10 +278,32 @@ void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // A DECIMAL text already in its stored form (the column's scale, no leading zeros) with
 // no more integer digits than the column allows: assigning it would change nothing.
+// A short ASCII text argument widened into `wide`, read from the UTF-8 bytes SQLite keeps:
+// asking for UTF-16 would convert the value where it lies, and the row would be converted
+// back to be stored.
+bool ShortAscii(sqlite3_value* value, char16_t (&wide)[64], std::u16string_view& text) {
+  const auto* bytes = sqlite3_value_text(value);
+  const int length = sqlite3_value_bytes(value);
+  if (!bytes || length > static_cast<int>(std::size(wide))) return false;
+  for (int i = 0; i < length; ++i) {
+    if (bytes[i] >= 0x80) return false;
+    wide[i] = static_cast<char16_t>(bytes[i]);
+  }
+  text = std::u16string_view(wide, static_cast<std::size_t>(length));
+  return true;
+}
+
+std::u16string_view WideArg(sqlite3_value* value, char16_t (&wide)[64]) {
+  std::u16string_view text;
+  if (ShortAscii(value, wide, text)) return text;
+  auto units = static_cast<const char16_t*>(sqlite3_value_text16(value));
+  return units ? std::u16string_view(units, static_cast<std::size_t>(sqlite3_value_bytes16(value)) / 2) : std::u16string_view();
+}
+
 bool FitsAsStored(const Db2Type& type, sqlite3_value* value) {
-  auto text = static_cast<const char16_t*>(sqlite3_value_text16(value));
-  if (!text) return false;
-  const std::u16string_view digits(text, static_cast<std::size_t>(sqlite3_value_bytes16(value)) / 2);
+  char16_t wide[64];
+  if (!sqlite3_value_text(value)) return false;
+  const std::u16string_view digits = WideArg(value, wide);
   if (!nr::IsPlainDecimal(digits, type.scale)) return false;
   std::u16string_view integer = digits.substr(0, digits.find(u'.'));
   if (!integer.empty() && integer.front() == u'-') integer.remove_prefix(1);
@@ -307,9 +318,13 @@ bool IsDateTimeFamily(TypeFamily family) {
 // A text that assigning to a date, time or timestamp column takes: one of DB2's forms with
 // the part the column needs.
 bool ReadsAsDateTime(const Db2Type& type, sqlite3_value* value) {
-  auto text = static_cast<const char16_t*>(sqlite3_value_text16(value));
-  if (!text) return false;
-  auto parts = ParseDateTime(std::u16string_view(text, static_cast<std::size_t>(sqlite3_value_bytes16(value)) / 2));
+  const auto* bytes = sqlite3_value_text(value);
+  if (!bytes) return false;
+  std::optional<DateTimeParts> parts;
+  if (!ParseStoredForm(bytes, sqlite3_value_bytes(value), parts)) {
+    char16_t wide[64];
+    parts = ParseDateTime(WideArg(value, wide));
+  }
   return parts && (type.kind == TypeKind::Time ? parts->hasTime : parts->hasDate);
 }
 

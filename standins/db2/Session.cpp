@@ -544,7 +544,13 @@ Result Statement::Execute(bool stream) {
   PrepareSqlite();
   sqlite3* db = session_.Db();
   sqlite3_reset(stmt_.get());
-  for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i));
+  if (columns_.empty()) {
+    // A statement without rows runs at once: its texts are read where they are kept.
+    boundTexts_.resize(parameters_.size());
+    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i), boundTexts_[i]);
+  } else {
+    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i));
+  }
   if (!columns_.empty()) {
     if (!stream) return RunQuery();
     Result result;

@@ -125,6 +125,7 @@ class Statement {
   std::vector<std::optional<std::u16string>> selectBases_;
   std::vector<ResultColumn> columns_;
   std::vector<Value> parameters_;
+  std::vector<std::string> boundTexts_;  // the UTF-8 texts a write's statement reads in place; outlive stmt_
   SqliteStatement stmt_;
   std::uint64_t preparedGeneration_ = 0;
   std::uint64_t preparedDdlGeneration_ = 0;

@@ -143,23 +143,25 @@ bool EncodeUtf8(std::u16string_view text, std::string& out) {
   return true;
 }
 
-// A text bound in the databases' encoding, UTF-8, so that SQLite need not convert it.
-int BindText(sqlite3_stmt* stmt, int index1, std::u16string_view text) {
-  thread_local std::string utf8;
-  if (EncodeUtf8(text, utf8)) return sqlite3_bind_text64(stmt, index1, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+// A text bound in the databases' encoding, UTF-8, so that SQLite need not convert it;
+// SQLite copies it unless it may read `kept` in place.
+int BindText(sqlite3_stmt* stmt, int index1, std::u16string_view text, std::string* kept) {
+  thread_local std::string scratch;
+  std::string& utf8 = kept ? *kept : scratch;
+  if (EncodeUtf8(text, utf8)) {
+    return sqlite3_bind_text64(stmt, index1, utf8.data(), utf8.size(), kept ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
   return sqlite3_bind_text16(stmt, index1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
 }
 
-}  // namespace
-
-void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value) {
+void Bind(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value, std::string* kept) {
   int rc = SQLITE_OK;
   switch (value.kind()) {
     case Value::Kind::Null: rc = sqlite3_bind_null(stmt, index1); break;
     case Value::Kind::Integer: rc = sqlite3_bind_int64(stmt, index1, value.AsInteger()); break;
     case Value::Kind::Double: rc = sqlite3_bind_double(stmt, index1, value.AsDouble()); break;
-    case Value::Kind::Text: rc = BindText(stmt, index1, value.AsText()); break;
-    case Value::Kind::Decimal: rc = BindText(stmt, index1, value.AsDecimal()); break;
+    case Value::Kind::Text: rc = BindText(stmt, index1, value.AsText(), kept); break;
+    case Value::Kind::Decimal: rc = BindText(stmt, index1, value.AsDecimal(), kept); break;
     case Value::Kind::Blob:
       // A null data pointer would bind NULL; an empty value stays an empty BLOB.
       rc = value.AsBlob().empty() ? sqlite3_bind_zeroblob(stmt, index1, 0)
@@ -167,6 +169,14 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value)
       break;
   }
   if (rc != SQLITE_OK) ThrowSqliteError(db, rc);
+}
+
+}  // namespace
+
+void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value) { Bind(db, stmt, index1, value, nullptr); }
+
+void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value, std::string& kept) {
+  Bind(db, stmt, index1, value, &kept);
 }
 
 namespace {

@@ -30,6 +30,9 @@ SqliteStatement PrepareSqlite(sqlite3* db, std::u16string_view sql);
 // Runs a statement that returns no rows (or whose rows are ignored).
 void ExecSqlite(sqlite3* db, std::u16string_view sql);
 void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value);
+// The same, a text encoded into `kept`, which SQLite reads in place: it must stay unchanged
+// until the statement has run and is bound again (or finalized).
+void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value, std::string& kept);
 Value ReadSqlite(sqlite3_stmt* stmt, int column);
 // The same, written into `out`: a text it held lends its allocation.
 void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out);

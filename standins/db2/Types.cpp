@@ -383,6 +383,9 @@ Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_vie
       return Value::Text(FormatTime(p));
     }
     case TypeKind::Timestamp: {
+      // A text already in the stored form of a TIMESTAMP(6) is stored as it is.
+      std::optional<DateTimeParts> stored;
+      if (type.scale == 6 && value.kind() == Value::Kind::Text && ParseStoredTimestamp(value.AsText(), stored) && stored) return value;
       DateTimeParts p = ToDateTime(value, column);
       if (!p.hasDate) throw BadDateTime();
       std::int64_t unit = 1;

@@ -98,6 +98,7 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   // The columns a row writes: the selected ones, less an identity column left null and a column
   // that still holds a default the server computes (CURRENT DATE ...).
   std::vector<std::size_t> RowColumns(const CNRVariant* row);
+  void RowColumns(const CNRVariant* row, std::vector<std::size_t>& columns);
   void PrepareInsert(PreparedInsert& insert, std::vector<std::size_t> columns, int rows);
   nrdb2::LinkParameter CreateParametr(CNRVariant& value, CNRField* field);
   static int SetParameterType(nrdb2::LinkParameter& parameter, CNRField* field);
@@ -118,5 +119,6 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   PreparedInsert m_RowInsert;
   PreparedInsert m_BulkInsert;
   std::vector<nrdb2::LinkParameter> m_BulkParameters;  // the last bulk's, reused
+  std::vector<std::size_t> m_RowColumns;               // the columns of one row of a bulk, reused
   std::vector<ColumnPlan> m_Columns;  // empty until first needed after Create
 };

@@ -288,6 +288,12 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
 
 std::vector<std::size_t> CNRDB2Recordset::RowColumns(const CNRVariant* row) {
   std::vector<std::size_t> columns;
+  RowColumns(row, columns);
+  return columns;
+}
+
+void CNRDB2Recordset::RowColumns(const CNRVariant* row, std::vector<std::size_t>& columns) {
+  columns.clear();
   const auto& plans = Columns();
   for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(m_nFieldCount, 0)) && i < plans.size(); ++i) {
     const ColumnPlan& column = plans[i];
@@ -299,7 +305,6 @@ std::vector<std::size_t> CNRDB2Recordset::RowColumns(const CNRVariant* row) {
       continue;
     columns.push_back(i);
   }
-  return columns;
 }
 
 // Builds the statement for `rows` rows (0: the one-row form) over the given columns.
@@ -360,8 +365,11 @@ void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
   try {
     // One statement for the bulk: a column any of its rows writes.
     std::vector<bool> used(Columns().size(), false);
-    for (int k = 0; k < count; ++k)
-      for (std::size_t j : RowColumns(rows[k])) used[j] = true;
+    std::vector<std::size_t>& written = m_RowColumns;
+    for (int k = 0; k < count; ++k) {
+      RowColumns(rows[k], written);
+      for (std::size_t j : written) used[j] = true;
+    }
     std::vector<std::size_t> columns;
     for (std::size_t j = 0; j < used.size(); ++j)
       if (used[j]) columns.push_back(j);

@@ -6,6 +6,7 @@
 
 #include "platform/text/Format.h"
 
+#include "standins/db2/DateTime.h"
 #include "standins/db2/Functions.h"
 #include "standins/db2/tests/TestDatabase.h"
 
@@ -121,6 +122,30 @@ TEST_F(ValueTest, DatetimesTakeDb2Forms) {
   EXPECT_EQ(Rows(u"SELECT VARCHAR_FORMAT('2024-01-02 03:04:05.123456', 'yyyy-mm-dd hh24:mi:ss.ff') FROM SYSIBM.SYSDUMMY1"),
             "2024-01-02 03:04:05.123456");
   EXPECT_EQ(ErrorOf(u"SELECT VARCHAR_FORMAT('2024-02-30 00:00:00.000000', 'YYYY-MM-DD HH24:MI:SS.FF') FROM SYSIBM.SYSDUMMY1"), -171);
+}
+
+// The direct reading of a stored-form timestamp gives what the general parser gives.
+TEST(StoredTimestamp, ReadsAsTheParserReads) {
+  const std::u16string texts[] = {u"2024-02-29 23:59:59.123456", u"2023-02-29 00:00:00.000000", u"0000-01-01 00:00:00.000000",
+                                  u"9999-12-31 24:00:00.000000", u"2024-01-01 24:00:00.000001", u"2024-01-01 23:60:00.000000",
+                                  u"2024-13-01 00:00:00.000000", u"2024-01-0a 00:00:00.000000", u"2024-01-01T00:00:00.000000",
+                                  u"2024-1-01 00:00:00.0000000", u"0001-01-01 00:00:00.000000"};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(nr::ToUtf8(text));
+    const std::optional<DateTimeParts> general = ParseDateTime(text);
+    std::optional<DateTimeParts> wide, narrow;
+    const bool shaped = ParseStoredTimestamp(text, wide);
+    EXPECT_EQ(shaped, ParseStoredTimestamp(nr::ToUtf8(text), narrow));
+    if (!shaped) continue;
+    ASSERT_EQ(wide.has_value(), general.has_value());
+    ASSERT_EQ(narrow.has_value(), general.has_value());
+    if (!general) continue;
+    for (const DateTimeParts& p : {*wide, *narrow}) {
+      EXPECT_EQ(FormatTimestamp(p, 12), FormatTimestamp(*general, 12));
+      EXPECT_EQ(p.hasDate, general->hasDate);
+      EXPECT_EQ(p.hasTime, general->hasTime);
+    }
+  }
 }
 
 // TIMESTAMP(p) keeps p fractional digits, up to 12; dates run from the year 1 to 9999.
