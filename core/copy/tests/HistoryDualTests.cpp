@@ -130,6 +130,43 @@ TEST_P(ConflictRule, TheLaterChangeWinsAndEqualSecondsGoToTheMaster) {
 INSTANTIATE_TEST_SUITE_P(Cases, ConflictRule, ::testing::ValuesIn(kConflictCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A change the table may not carry out (updates switched off) keeps its record, and so does
+// the other side's record of the same row that it would win over: neither change is lost,
+// and the next run that may carry it out decides between them. One-way and two-way.
+class UpdatesSwitchedOff : public HistoryFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpdatesSwitchedOff, BothSidesKeepTheirRecordsUntilARunMayCarryThemOut) {
+  const bool bidirectional = GetParam();
+  Side master = MakeSide(dbMSSQL, u"Master");
+  Side slave = MakeSide(dbMSSQL, u"Slave");
+  Sql(master, kCreateTable);
+  Sql(master, InsertNamed(kRow, u"original"));
+  ASSERT_EQ(RunHistory(master, slave, bidirectional), orSuccess) << rowtest::Record::Dump();
+  Sql(master, SetName(kRow, u"master"));
+  Sql(slave, SetName(kRow, u"slave"));
+  SetTime(master, kT + u"15.000");
+  SetTime(slave, kT + u"05.000");
+
+  auto noUpdates = [](CNRDatabaseInfo& target) {
+    for (CNRTableInfo* table : target.m_Tables) table->SetSyncUpdate(0);
+  };
+  ASSERT_EQ(RunHistory(master, slave, bidirectional, nullptr, noUpdates), orSuccess) << rowtest::Record::Dump();
+  EXPECT_EQ(Names(master), std::vector<std::string>{kMasters});
+  EXPECT_EQ(Names(slave), std::vector<std::string>{kSlaves});
+  EXPECT_EQ(HistoryRecords(master).size(), 1u);
+  EXPECT_EQ(HistoryRecords(slave).size(), 1u) << ShowRecords(HistoryRecords(slave));
+
+  // The master's change is the later one, and in one-way runs the source's change wins anyway.
+  ASSERT_EQ(RunHistory(master, slave, bidirectional), orSuccess) << rowtest::Record::Dump();
+  EXPECT_EQ(Names(master), std::vector<std::string>{kMasters});
+  EXPECT_EQ(Names(slave), std::vector<std::string>{kMasters});
+  EXPECT_EQ(HistoryRecords(master), std::vector<std::string>());
+  EXPECT_EQ(HistoryRecords(slave), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UpdatesSwitchedOff, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "TwoWay" : "OneWay"); });
+
 // Random changes on both sides between runs, each side on rows of its own, and in every round
 // a few rows changed on both sides with times within one second or across seconds. Keys are
 // used again after their row left them, and swapped.
