@@ -10,6 +10,7 @@
 // Prints one Markdown table. Peak memory is the process's resident peak during the step.
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -80,10 +81,20 @@ double Timed(const std::function<void()>& step) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of all threads: on a loaded machine it varies less than the clock.
+double ProcessorSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 void Record(std::string path, double floorSeconds, const std::function<void()>& step) {
   ResetPeak();
+  const double processor = ProcessorSeconds();
   Figure figure{std::move(path), Timed(step), floorSeconds, PeakMb()};
-  std::fprintf(stderr, "%-44s %8.2f s\n", figure.path.c_str(), figure.seconds);
+  std::fprintf(stderr, "%-44s %8.2f s (processor %.2f s)\n", figure.path.c_str(), figure.seconds,
+               ProcessorSeconds() - processor);
   g_figures.push_back(figure);
 }
 

@@ -13,6 +13,7 @@ void ConfigureSqlite() {
     // Both fail harmlessly when something in the process initialised SQLite already.
     sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -2000);
     sqlite3_initialize();
   });
 }
@@ -33,7 +34,7 @@ void TuneAttachedFile(sqlite3* db, const std::string& alias) {
   // when this server made it, so a refusal here changes nothing.
   sqlite3_exec(db, ("PRAGMA " + quoted + ".journal_mode = WAL").c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(db, ("PRAGMA " + quoted + ".synchronous = " + SynchronousSetting()).c_str(), nullptr, nullptr, nullptr);
-  sqlite3_exec(db, ("PRAGMA " + quoted + ".cache_size = -4096").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, ("PRAGMA " + quoted + ".cache_size = -2000").c_str(), nullptr, nullptr, nullptr);
 }
 
 std::shared_ptr<std::atomic<std::uint64_t>> CommitCounter(const std::string& key) {

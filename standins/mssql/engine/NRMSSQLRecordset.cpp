@@ -40,8 +40,13 @@ CNRMSSQLRecordset::CNRMSSQLRecordset() = default;
 CNRMSSQLRecordset::~CNRMSSQLRecordset() = default;
 
 const MsType& CNRMSSQLRecordset::ColumnType(int position) {
-  if (m_Types.empty())
-    for (int k = 0; k < GetFieldCount(); ++k) m_Types.push_back(TypeOf(FieldInfo(k)));
+  if (m_Types.empty()) {
+    m_StoreWays.clear();
+    for (int k = 0; k < GetFieldCount(); ++k) {
+      m_Types.push_back(TypeOf(FieldInfo(k)));
+      m_StoreWays.push_back(nr::mssql::StoreWayOf(m_Types.back()));
+    }
+  }
   return m_Types.at(static_cast<std::size_t>(position));
 }
 
@@ -56,9 +61,11 @@ void CNRMSSQLRecordset::Bind(CNRTable* table) {
   if (ms != m_pTable) {
     m_pTable = ms;
     m_strOrderBy.clear();
-    m_Types.clear();
+    ForgetColumns();
     m_pInsert.reset();
     m_strInsert.clear();
+    m_pSavepoint.reset();
+    m_pRelease.reset();
   }
 }
 
@@ -94,7 +101,8 @@ std::u16string CNRMSSQLRecordset::SelectList() {
   return list;
 }
 
-std::u16string CNRMSSQLRecordset::ReadList() {
+const std::u16string& CNRMSSQLRecordset::ReadList() {
+  if (!m_strReadList.empty()) return m_strReadList;
   std::u16string list, item;
   m_Readers.clear();
   for (int k = 0; k < GetFieldCount(); ++k) {
@@ -103,7 +111,15 @@ std::u16string CNRMSSQLRecordset::ReadList() {
     if (!list.empty()) list += u", ";
     list += item;
   }
-  return list;
+  m_strReadList = std::move(list);
+  return m_strReadList;
+}
+
+void CNRMSSQLRecordset::ForgetColumns() {
+  m_Types.clear();
+  m_StoreWays.clear();
+  m_Readers.clear();
+  m_strReadList.clear();
 }
 
 void CNRMSSQLRecordset::ReadRow(nr::mssql::SqliteStatement& stmt, Row& row) {
@@ -160,17 +176,16 @@ constexpr std::int64_t kRangeWindow = 250;
 }
 
 void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
-                              std::int64_t offset, std::int64_t count) {
+                              std::int64_t offset, std::int64_t count, bool sameResult) {
   nr::mssql::MsSession& session = Table().Connection().Session();
-  const std::u16string list = ReadList();
+  const std::u16string& list = ReadList();
   const std::u16string key = list + u"\x01" + from + u"\x01" + where + u"\x01" + orderBy;
   // The rows of the last window are refilled with the next one's values, keeping their allocations.
-  std::vector<Row> spare = std::move(m_Rows);
-  m_Rows.clear();
+  KeepSpareRows();
   m_nPosition = 0;
   m_bCurrentDeleted = false;
-  const bool continues = m_pRun && m_pRun->key == key && m_pRun->nextOffset == offset && m_pRun->stamp == session.CommitStamp() &&
-                         (m_pRun->stmt || m_pRun->letGo);
+  const bool continues = m_pRun && m_pRun->key == key && m_pRun->nextOffset == offset &&
+                         (sameResult || m_pRun->stamp == session.CommitStamp()) && (m_pRun->stmt || m_pRun->letGo);
   if (!continues) {
     if (m_pRun) m_pRun->letGo = nullptr;  // this recordset's last query simply ends
     m_pRun.reset();
@@ -191,13 +206,8 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
         run.stmt.reset();  // at its end: later pages are empty
         break;
       }
-      Row values;
-      if (!spare.empty()) {
-        values = std::move(spare.back());
-        spare.pop_back();
-      }
-      ReadRow(*run.stmt, values);
-      m_Rows.push_back(std::move(values));
+      m_Rows.push_back(SpareRow());
+      ReadRow(*run.stmt, m_Rows.back());
       ++run.nextOffset;
     }
   } catch (...) {
@@ -209,14 +219,32 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
   session.Park(m_pRun);
 }
 
+void CNRMSSQLRecordset::KeepSpareRows() {
+  for (Row& row : m_Rows) {
+    if (m_Spare.size() >= static_cast<std::size_t>(kRangeWindow)) break;
+    m_Spare.push_back(std::move(row));
+  }
+  m_Rows.clear();
+}
+
+CNRMSSQLRecordset::Row CNRMSSQLRecordset::SpareRow() {
+  if (m_Spare.empty()) return {};
+  Row row = std::move(m_Spare.back());
+  m_Spare.pop_back();
+  return row;
+}
+
 void CNRMSSQLRecordset::LetGo() {
   if (!m_pRun) return;
-  // A range reads its remaining rows now: the rows it opened on are the ones it shows.
+  // A range or page reads its remaining rows now: the rows it opened on are the ones it shows.
   if (m_Range.active && m_pRun->stmt) {
-    while (m_Range.next < m_Range.start + m_Range.count && m_pRun->stmt->Step()) {
-      Row values;
-      ReadRow(*m_pRun->stmt, values);
-      m_Rows.push_back(std::move(values));
+    while (m_Range.next < m_Range.start + m_Range.count) {
+      if (!m_pRun->stmt->Step()) {
+        m_Range.stop = m_Range.next;
+        break;
+      }
+      m_Rows.push_back(SpareRow());
+      ReadRow(*m_pRun->stmt, m_Rows.back());
       ++m_Range.next;
     }
     m_Range.next = m_Range.start + m_Range.count;
@@ -226,25 +254,33 @@ void CNRMSSQLRecordset::LetGo() {
 
 void CNRMSSQLRecordset::OpenRange() {
   m_Range.next = m_Range.start;
-  Fetch(m_Range.where, m_Range.from, m_Range.orderBy, m_Range.start, std::min(kRangeWindow, m_Range.count));
-  m_Range.next += static_cast<std::int64_t>(m_Rows.size());
-  if (static_cast<std::int64_t>(m_Rows.size()) < std::min(kRangeWindow, m_Range.count)) m_Range.next = m_Range.start + m_Range.count;
+  m_Range.stop = -1;
+  ReadWindow();
 }
 
 bool CNRMSSQLRecordset::NextWindow() {
-  const std::int64_t end = m_Range.start + m_Range.count;
-  if (!m_Range.active || m_Range.next >= end) return false;
-  const std::int64_t want = std::min(kRangeWindow, end - m_Range.next);
-  Fetch(m_Range.where, m_Range.from, m_Range.orderBy, m_Range.next, want);
-  m_Range.next += static_cast<std::int64_t>(m_Rows.size());
-  if (static_cast<std::int64_t>(m_Rows.size()) < want) m_Range.next = end;
+  if (!m_Range.active || m_Range.next >= m_Range.start + m_Range.count) return false;
+  ReadWindow();
   return !m_Rows.empty();
+}
+
+void CNRMSSQLRecordset::ReadWindow() {
+  const std::int64_t end = m_Range.start + m_Range.count;
+  const std::int64_t want = std::min(kRangeWindow, end - m_Range.next);
+  // Windows after the first continue the rows the range opened on, whatever was committed since.
+  Fetch(m_Range.where, m_Range.from, m_Range.orderBy, m_Range.next, want, m_Range.next > m_Range.start);
+  m_Range.window = m_Range.next;
+  m_Range.next += static_cast<std::int64_t>(m_Rows.size());
+  if (static_cast<std::int64_t>(m_Rows.size()) < want) {  // the rows ended inside the range
+    m_Range.stop = m_Range.next;
+    m_Range.next = end;
+  }
 }
 
 void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, int) {
   Bind(table);
   Reset();
-  m_Types.clear();  // the table's columns may have changed since
+  ForgetColumns();  // the table's columns may have changed since
   Count(filter);
 }
 
@@ -263,16 +299,19 @@ void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, std::int3
 
 int CNRMSSQLRecordset::GetNextRecordset(CNRTable* table, CNRFilterInfo* filter, int) {
   Bind(table);
-  m_Range.active = false;
   auto source = nr::mssql::RowSourceOf(Table().GetQualifiedName(), filter);
   m_CountSource = {source.from, source.where};  // what a refresh counts
   std::u16string key = source.from + u"\x01" + source.where;
   if (key != m_strLastSource) {  // other rows than the last page's: start from the first
     m_nPageOffset = 0;
     m_strLastSource = key;
+  } else if (m_Range.active && m_Range.page) {  // after the last page's rows
+    m_nPageOffset = static_cast<int>(m_Range.stop >= 0 ? m_Range.stop : m_Range.start + m_Range.count);
   }
-  Fetch(source.where, source.from, DefaultOrder(), m_nPageOffset, m_nPageSize);
-  m_nPageOffset += static_cast<int>(m_Rows.size());
+  // A page is read as a range of its rows, a window at a time.
+  m_Range = Range{source.where, source.from, DefaultOrder(), m_nPageOffset, m_nPageSize, m_nPageOffset, true};
+  m_Range.page = true;
+  OpenRange();
   m_nMode = kNone;
   return m_Rows.empty() ? 0 : 1;
 }
@@ -296,9 +335,8 @@ int CNRMSSQLRecordset::MoveOffset(std::int32_t offset) {
   while (target >= static_cast<std::int64_t>(m_Rows.size()) && m_Range.active) {
     const std::int64_t held = static_cast<std::int64_t>(m_Rows.size());
     if (!NextWindow()) {
-      m_Rows.clear();
-      target = 0;
-      break;
+      m_nPosition = m_Rows.size();
+      return 0;
     }
     target -= held;
   }
@@ -310,7 +348,7 @@ int CNRMSSQLRecordset::MoveOffset(std::int32_t offset) {
   return m_nPosition < m_Rows.size() ? 1 : 0;
 }
 int CNRMSSQLRecordset::MoveFirst() {
-  if (m_Range.active && m_Range.next - static_cast<std::int64_t>(m_Rows.size()) > m_Range.start) OpenRange();
+  if (m_Range.active && m_Range.window > m_Range.start) OpenRange();
   m_nPosition = 0;
   m_bCurrentDeleted = false;
   return m_Rows.empty() ? 0 : 1;

@@ -28,6 +28,14 @@ struct RowSource {
   std::u16string where;
 };
 RowSource RowSourceOf(std::u16string_view tableRef, CNRFilterInfo* filter);
+// How the values of a column are bound for the store, decided once per column.
+enum class StoreWay : unsigned char {
+  Text,    // the text as it is
+  Exact,   // exact decimal text: "," as the point, blanks trimmed
+  Number,  // an integer or a double where the text reads as one
+  Other,   // binary, bit, uniqueidentifier: converted value by value
+};
+StoreWay StoreWayOf(const MsType& type);
 }  // namespace nr::mssql
 
 class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
@@ -88,14 +96,21 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   void Reset();
   // Reads up to `count` rows from `offset` on into m_Rows, continuing the open query
   // when it stands there and nothing was committed to the server since.
+  // With `sameResult`, an open query continues even after commits: the next window of the
+  // rows it opened on.
   void Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
-             std::int64_t offset, std::int64_t count);
+             std::int64_t offset, std::int64_t count, bool sameResult);
+  void KeepSpareRows();   // the rows held become spare rows for the next window
+  Row SpareRow();
   void OpenRange();       // the first window of the range
   bool NextWindow();      // the range's next window; false at its end
+  void ReadWindow();      // the window from m_Range.next on
   void LetGo();           // before another statement of the session: the range is read ahead
   std::u16string SelectList();
   // The select list a read uses; fills m_Readers, how each of its cells becomes a value.
-  std::u16string ReadList();
+  // Made once for the columns of the opened table.
+  const std::u16string& ReadList();
+  void ForgetColumns();  // the columns' types, ways and select list
   void ReadRow(nr::mssql::SqliteStatement& stmt, Row& row);  // the statement's current row
   std::u16string DefaultOrder();
   std::vector<int> KeyPositions();
@@ -106,6 +121,8 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   int Position(const std::u16string& name);
   Row ReadBack(std::int64_t rowid);
   void InsertRows(const std::vector<const CNRVariant*>& rows);
+  // Binds the value as the store keeps it in the column at `position`.
+  void BindValue(nr::mssql::SqliteStatement& stmt, int index, const CNRVariant& value, int position);
   std::u16string InsertText(const Row& row, const std::vector<bool>& columns);
   std::u16string UpdateText(const Row& values, const Row& keyRow, const std::vector<bool>& columns);
   std::u16string DeleteText(const Row& row);
@@ -125,11 +142,15 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::u16string m_strLastSource;     // the rows the paging continues over
   struct Run;                         // the query kept open between reads
   std::shared_ptr<Run> m_pRun;
-  struct Range {                      // a range is read in windows of rows
+  struct Range {                      // a range or a page is read in windows of rows
     std::u16string where, from, orderBy;
     std::int64_t start = 0, count = 0, next = 0;  // next: offset of the row after the window
     bool active = false;
+    bool page = false;                 // a page of GetNextRecordset
+    std::int64_t window = 0;           // offset of the window's first row
+    std::int64_t stop = -1;            // where the rows ended inside the range; -1 while not seen
   } m_Range;
+  std::vector<Row> m_Spare;           // rows of past windows, refilled by the next ones
   int m_nMode = kNone;
   Row m_Pending;                      // values of the row being added or edited
   std::vector<bool> m_Touched;        // columns given a value since AddNew, AddBulk or Edit
@@ -137,7 +158,10 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   CNRVariant* m_pBulkRow = nullptr;   // the caller's buffer of the last AddBulk
   Change m_LastChange;
   std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
-  std::vector<nr::mssql::CellReader> m_Readers;          // of the last read's select list
+  std::vector<nr::mssql::StoreWay> m_StoreWays;          // by position, with m_Types
+  std::vector<nr::mssql::CellReader> m_Readers;          // of the select list
+  std::u16string m_strReadList;                           // empty until first needed
   std::unique_ptr<nr::mssql::SqliteStatement> m_pInsert;  // the last INSERT, kept for the next send
   std::u16string m_strInsert;                             // its text
+  std::unique_ptr<nr::mssql::SqliteStatement> m_pSavepoint, m_pRelease;  // around a bulk send
 };

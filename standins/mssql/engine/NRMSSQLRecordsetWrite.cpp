@@ -1,3 +1,6 @@
+#include <charconv>
+#include <string_view>
+
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
@@ -123,11 +126,7 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
   for (std::size_t first = 0; first < rows.size(); first += perStatement) {
     std::size_t last = std::min(rows.size(), first + perStatement);
     std::u16string sql = u"INSERT INTO " + target + u" (" + names + u") VALUES ";
-    std::vector<MsValue> params;
-    for (std::size_t r = first; r < last; ++r) {
-      sql += (r == first ? u"" : u", ") + one;
-      for (int p : positions) params.push_back(StoreValue(&rows[r][p], ColumnType(p)));
-    }
+    for (std::size_t r = first; r < last; ++r) sql += (r == first ? u"" : u", ") + one;
     // Sends of equal size repeat one text: prepare it once and rebind it.
     if (!m_pInsert || sql != m_strInsert) {
       m_pInsert.reset();
@@ -136,7 +135,9 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
     }
     nr::mssql::SqliteStatement& insert = *m_pInsert;
     try {
-      for (std::size_t i = 0; i < params.size(); ++i) insert.Bind(static_cast<int>(i + 1), params[i]);
+      int index = 0;
+      for (std::size_t r = first; r < last; ++r)
+        for (int p : positions) BindValue(insert, ++index, rows[r][p], p);
       while (insert.Step()) {
       }
       insert.Reset();
@@ -164,11 +165,24 @@ int CNRMSSQLRecordset::Update(int) {
     case kBulk: {
       std::vector<const CNRVariant*> rows(m_BulkRows.begin(), m_BulkRows.end());
       if (rows.empty() && m_pBulkRow) rows.push_back(m_pBulkRow);
+      // The savepoint statements are prepared once: a send of 100 rows is short enough for
+      // their parsing to show.
+      auto run = [&](std::unique_ptr<nr::mssql::SqliteStatement>& statement, std::u16string_view sql) {
+        try {
+          if (!statement) statement = std::make_unique<nr::mssql::SqliteStatement>(s.Handle(), sql);
+          statement->Step();
+          statement->Reset();
+        } catch (...) {
+          statement.reset();
+          throw;
+        }
+      };
       Write([&] {
-        s.Script(u"SAVEPOINT nr_bulk");
+        s.BeforeStatement();
+        run(m_pSavepoint, u"SAVEPOINT nr_bulk");
         try {
           InsertRows(rows);
-          s.Script(u"RELEASE nr_bulk");
+          run(m_pRelease, u"RELEASE nr_bulk");
         } catch (...) {
           s.Script(u"ROLLBACK TO nr_bulk; RELEASE nr_bulk");
           throw;
@@ -273,6 +287,72 @@ std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
     default: break;
   }
   throw CNRMSSQLException(u"No change has been written.", 50032);
+}
+
+namespace nr::mssql {
+StoreWay StoreWayOf(const MsType& type) {
+  switch (ValueClassOf(type)) {
+    case MsValueClass::Number: return IsExactNumber(type) ? StoreWay::Exact : StoreWay::Number;
+    case MsValueClass::Text:
+    case MsValueClass::DateTime: return type.name == u"uniqueidentifier" ? StoreWay::Other : StoreWay::Text;
+    default: return StoreWay::Other;
+  }
+}
+}  // namespace nr::mssql
+
+namespace {
+bool IsAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The ASCII text StoreValue reads a number from ("," as the point, blanks trimmed, one
+// leading "+" dropped), into `out`; false for other text, which takes StoreValue's way.
+bool NumberAscii(std::u16string_view text, char* out, std::size_t room, std::string_view& ascii) {
+  if (text.size() >= room) return false;
+  std::size_t n = 0;
+  for (char16_t unit : text) {
+    if (unit >= 0x80) return false;
+    out[n++] = unit == u',' ? '.' : static_cast<char>(unit);
+  }
+  std::size_t begin = 0;
+  while (begin < n && IsAsciiBlank(out[begin])) ++begin;
+  while (n > begin && IsAsciiBlank(out[n - 1])) --n;
+  if (begin < n && out[begin] == '+') ++begin;
+  if (begin == n) return false;
+  ascii = std::string_view(out + begin, n - begin);
+  return true;
+}
+
+// An exact decimal text StoreValue would keep as it is: no "," and nothing to trim.
+bool KeptAsIs(std::u16string_view text) {
+  return !text.empty() && !nr::IsSpace(text.front()) && !nr::IsSpace(text.back()) &&
+         text.find(u',') == std::u16string_view::npos;
+}
+}  // namespace
+
+// The value bound as StoreValue gives it, without the copies: texts bound where they lie,
+// numbers read without allocating. Whatever the fast ways do not cover takes StoreValue.
+void CNRMSSQLRecordset::BindValue(nr::mssql::SqliteStatement& stmt, int index, const CNRVariant& value, int position) {
+  using nr::mssql::StoreWay;
+  const nr::mssql::MsType& type = ColumnType(position);
+  const StoreWay way = m_StoreWays[static_cast<std::size_t>(position)];
+  if (value.IsNULL() || value.GetType() == dtNone) return stmt.BindNull(index);
+  if (way != StoreWay::Other) {
+    const char16_t* raw = value.GetWideString();
+    const std::u16string_view text = raw ? std::u16string_view(raw) : std::u16string_view();
+    if (way == StoreWay::Text || (way == StoreWay::Exact && KeptAsIs(text))) return stmt.BindTextInPlace(index, text);
+    if (way == StoreWay::Number) {
+      char buffer[64];
+      std::string_view ascii;
+      if (NumberAscii(text, buffer, sizeof buffer, ascii)) {
+        std::int64_t integer = 0;
+        auto read = std::from_chars(ascii.data(), ascii.data() + ascii.size(), integer);
+        if (read.ec == std::errc() && read.ptr == ascii.data() + ascii.size()) return stmt.BindInt(index, integer);
+        double real = 0;
+        auto readReal = std::from_chars(ascii.data(), ascii.data() + ascii.size(), real);
+        if (readReal.ec == std::errc() && readReal.ptr == ascii.data() + ascii.size()) return stmt.BindReal(index, real);
+      }
+    }
+  }
+  stmt.Bind(index, StoreValue(&value, type));
 }
 
 namespace {

@@ -85,6 +85,26 @@ void SqliteStatement::Bind(int position, const MsValue& value) {
   if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
 }
 
+void SqliteStatement::BindTextInPlace(int position, std::u16string_view text) {
+  int rc = sqlite3_bind_text16(stmt_.get(), position, text.data(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
+  if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
+}
+
+void SqliteStatement::BindInt(int position, std::int64_t value) {
+  int rc = sqlite3_bind_int64(stmt_.get(), position, value);
+  if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
+}
+
+void SqliteStatement::BindReal(int position, double value) {
+  int rc = sqlite3_bind_double(stmt_.get(), position, value);
+  if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
+}
+
+void SqliteStatement::BindNull(int position) {
+  int rc = sqlite3_bind_null(stmt_.get(), position);
+  if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
+}
+
 bool SqliteStatement::Step() {
   int rc = sqlite3_step(stmt_.get());
   if (rc == SQLITE_ROW) return true;

@@ -37,6 +37,12 @@ class SqliteStatement {
  public:
   SqliteStatement(sqlite3* db, std::u16string_view sql);
   void Bind(int position, const MsValue& value);  // 1-based
+  // Binds text without copying it first: it must stay unchanged until the statement is
+  // reset or bound again.
+  void BindTextInPlace(int position, std::u16string_view text);
+  void BindInt(int position, std::int64_t value);
+  void BindReal(int position, double value);
+  void BindNull(int position);
   bool Step();                                    // true while a row is available
   MsValue Column(int index) const;
   int ColumnCount() const;

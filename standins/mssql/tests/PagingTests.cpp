@@ -126,4 +126,25 @@ TEST_F(Paging, ARangeShowsTheRowsItOpenedOnAcrossWindowsAndWrites) {
   EXPECT_EQ(Text(range.GetFieldValue(u"id")), "100");
 }
 
+TEST_F(Paging, APageLargerThanAWindowShowsTheRowsItOpenedOn) {
+  auto other = Connect();
+  CNRMSSQLRecordset rs;
+  rs.Create(&table_, nullptr, 1);
+  rs.SetQuantizationParameters(1000);
+  ASSERT_TRUE(rs.GetNextRecordset(&table_, nullptr, 1));
+  std::string seen, expected;
+  for (int i = 0; i < 1000; ++i) expected += (i ? "," : "") + std::to_string(i);
+  for (int row = 0; !rs.GetEOF(); rs.MoveNext(), ++row) {
+    seen += (seen.empty() ? "" : ",") + Text(rs.GetFieldValue(u"id"));
+    if (row == 300) other->RunSQL(u"DELETE FROM [dbo].[T] WHERE [id] = 900");  // another connection, later in the page
+  }
+  EXPECT_EQ(seen, expected);
+  rs.MoveFirst();
+  EXPECT_EQ(Text(rs.GetFieldValue(u"id")), "0");
+  // The next page is what a fresh query gives for it.
+  const std::string next = FreshPage(1000, 1000);
+  ASSERT_TRUE(rs.GetNextRecordset(&table_, nullptr, 1));
+  EXPECT_EQ(Ids(rs), next);
+}
+
 }  // namespace

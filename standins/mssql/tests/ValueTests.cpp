@@ -168,6 +168,66 @@ TEST_F(MsValues, DiffStatementsKeepLongNegativeNumbersWhole) {
   EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(3)->GetWideString()), nr::ToUtf8(values[2]));
 }
 
+// Bulk sends bind texts where they lie and read numbers without the general conversion, and
+// reads decode short stored texts themselves: every way gives what the store's own
+// conversions give (the texts as a plain query reads them back) and the values as written.
+TEST_F(MsValues, BulkTextsAndNumbersComeBackAsTheStoreConvertsThem) {
+  conn_.RunSQL(u"CREATE TABLE [dbo].[Mix] ([ID] int NOT NULL PRIMARY KEY, [Txt] nvarchar(max) NULL, [Num] float NULL, "
+               u"[Cnt] bigint NULL, [Dec] decimal(12,3) NULL)");
+  CNRMSSQLTable mix;
+  mix.Create(&tables_, u"Mix", u"dbo", 0);
+  const std::u16string longText(300, u'\u00e9');
+  struct Case {
+    std::u16string text, number, count, exact;
+    const char* number_back;  // as the recordset reads the float column back
+    const char* count_back;
+    const char* exact_back;
+  };
+  const std::vector<Case> cases = {
+      {u"plain", u"1.5", u"42", u"1.25", "1.5", "42", "1.250"},
+      {u"Zürich — ünïcødé 😀", u" 12 ", u"+7", u" 2,5 ", "12", "7", "2.500"},
+      {u"", u"1,5", u"-9223372036854775808", u"-0.001", "1.5", "-9223372036854775808", "-0.001"},
+      {u"a\uFFFFb\uFFFE", u"1e3", u"9223372036854775807", u"123456789.123", "1000", "9223372036854775807",
+       "123456789.123"},
+      {longText, u"abc", u"12x", u"7", "abc", "12x", "7.000"},
+      {u"\u0800\uFDD0\U0010FFFF", u"-0", u"0", u"0", "0", "0", "0.000"},
+  };
+  CNRMSSQLRecordset rs;
+  rs.Create(&mix, nullptr, 1);
+  std::vector<std::vector<CNRVariant>> buffers(cases.size(), std::vector<CNRVariant>(5));
+  CNRRecordset::BulkRows rows;
+  for (std::size_t r = 0; r < cases.size(); ++r) {
+    rs.AddBulk(buffers[r].data());
+    const CNRVariant values[] = {CNRVariant(static_cast<int>(r), dtNumber), CNRVariant(cases[r].text, dtText),
+                                 CNRVariant(cases[r].number, dtNumber), CNRVariant(cases[r].count, dtNumber),
+                                 CNRVariant(cases[r].exact, dtNumber)};
+    for (int k = 0; k < 5; ++k) {
+      CNRVariant value = values[k];
+      rs.SetFieldValue(k, &value);
+      buffers[r][static_cast<std::size_t>(k)] = value;
+    }
+    rows.push_back(buffers[r].data());
+  }
+  rs.SetBulkRows(rows);
+  rs.Update(1);
+
+  const auto plain = conn_.Execute(u"SELECT [Txt] FROM [dbo].[Mix] ORDER BY [ID]");
+  CNRMSSQLRecordset back;
+  back.Create(&mix, nullptr, 1);
+  back.GetNextRecordset(&mix, nullptr, 0);
+  for (std::size_t r = 0; r < cases.size(); ++r, back.MoveNext()) {
+    SCOPED_TRACE(r);
+    ASSERT_FALSE(back.GetEOF());
+    EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(1)->GetWideString()), nr::ToUtf8(plain.rows.at(r).at(0).AsText()));
+    if (r != 3) {  // U+FFFE and U+FFFF read back as U+FFFD, by every way
+      EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(1)->GetWideString()), nr::ToUtf8(cases[r].text));
+    }
+    EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(2)->GetWideString()), cases[r].number_back);
+    EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(3)->GetWideString()), cases[r].count_back);
+    EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(4)->GetWideString()), cases[r].exact_back);
+  }
+}
+
 // Exact numeric literals of up to 38 digits in T-SQL text stay exact in every place a value is
 // written or compared: an insert, a SET list and a WHERE clause, with a sign and with a scale.
 TEST_F(MsValues, LongExactLiteralsInTextStayExact) {
