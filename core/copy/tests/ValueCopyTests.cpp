@@ -68,17 +68,31 @@ struct Direction {
 };
 void PrintTo(const Direction& direction, std::ostream* out) { *out << direction.name; }
 
-class ValueCopy : public RowFixture, public testing::WithParamInterface<Direction> {};
+class ValueCopy : public RowFixture, public testing::WithParamInterface<Direction> {
+ protected:
+  // The direction's two sides, the source holding the table of extreme values.
+  void SetUp() override {
+    RowFixture::SetUp();
+    source = MakeSide(GetParam().source, u"SRCDB");
+    destination = MakeSide(GetParam().destination, u"DSTDB");
+    fromDB2 = GetParam().source == dbDB2;
+    source.Sql(fromDB2 ? kDB2Table : kMSSQLTable);
+    if (fromDB2) InsertDB2Rows(source);
+    else source.Sql(kMSSQLRows);
+    table = fromDB2 ? u"EXTREMES" : u"Extremes";
+  }
+  void TearDown() override {  // the sides' connection data goes before the core does
+    source = Side();
+    destination = Side();
+    RowFixture::TearDown();
+  }
+
+  Side source, destination;
+  bool fromDB2 = false;
+  std::u16string table;
+};
 
 TEST_P(ValueCopy, EveryValueArrivesAndStaysInSync) {
-  const Direction direction = GetParam();
-  Side source = MakeSide(direction.source, u"SRCDB");
-  Side destination = MakeSide(direction.destination, u"DSTDB");
-  const bool fromDB2 = direction.source == dbDB2;
-  source.Sql(fromDB2 ? kDB2Table : kMSSQLTable);
-  if (fromDB2) InsertDB2Rows(source);
-  else source.Sql(kMSSQLRows);
-  const std::u16string table = fromDB2 ? u"EXTREMES" : u"Extremes";
 
   ASSERT_EQ(Run(source, destination), orSuccess) << Record::Errors();
   const Rows expected = ReadRows(source.params.get(), table);
@@ -97,14 +111,6 @@ TEST_P(ValueCopy, EveryValueArrivesAndStaysInSync) {
 // A re-created table that keeps the insert flag takes its rows in bulk batches, every value as
 // the row-by-row path gives it, and every row once.
 TEST_P(ValueCopy, ReCreatedTableWithTheInsertFlagTakesEveryValueInBulk) {
-  const Direction direction = GetParam();
-  Side source = MakeSide(direction.source, u"SRCDB");
-  Side destination = MakeSide(direction.destination, u"DSTDB");
-  const bool fromDB2 = direction.source == dbDB2;
-  source.Sql(fromDB2 ? kDB2Table : kMSSQLTable);
-  if (fromDB2) InsertDB2Rows(source);
-  else source.Sql(kMSSQLRows);
-  const std::u16string table = fromDB2 ? u"EXTREMES" : u"Extremes";
   Options options;
   options.overwrite = 1;
   options.bulk = 1;
