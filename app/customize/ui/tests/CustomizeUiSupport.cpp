@@ -13,6 +13,16 @@
 
 namespace customize_ui_test {
 
+std::unique_ptr<CHLVStepConfig> OpenPage(CHLVSettings& settings) {
+  auto page = std::make_unique<CHLVStepConfig>(&settings, nullptr);
+  page->Create(500, nullptr);
+  page->resize(660, 380);
+  page->show();
+  page->LoadData();
+  QApplication::processEvents();
+  return page;
+}
+
 PageFixture::PageFixture(const std::vector<customize_test::TableShape>& tables) {
   auto target = customize_test::MakeDatabase(tables);
   settings.m_pSourceStructure = static_cast<CNRDatabaseInfo*>(target->Clone(0));
@@ -21,12 +31,7 @@ PageFixture::PageFixture(const std::vector<customize_test::TableShape>& tables) 
   settings.m_pDestinationConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2);
   settings.m_pDestinationConnectionInfo->SetDatabaseName(u"TARGET");
   settings.m_pSourceConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2);
-  page = std::make_unique<CHLVStepConfig>(&settings, nullptr);
-  page->Create(500, nullptr);
-  page->resize(660, 380);
-  page->show();
-  page->LoadData();
-  QApplication::processEvents();
+  page = OpenPage(settings);
 }
 
 PageFixture::~PageFixture() { page.reset(); }

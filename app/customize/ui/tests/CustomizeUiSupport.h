@@ -16,6 +16,9 @@
 
 namespace customize_ui_test {
 
+// The customization page on these settings, shown at a small size and entered once.
+std::unique_ptr<CHLVStepConfig> OpenPage(CHLVSettings& settings);
+
 // Settings holding the target structure (and clones of it as source and destination), and the
 // customization page built on them and entered once.
 class PageFixture {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/customize/ui/CHLVConfigDialog.h"
+#include "app/customize/ui/tests/CustomizeUiSupport.h"
 #include "app/tools/HLVDemoSession.h"
 #include "core/factory/NRCoreClassFactory.h"
 #include "core/factory/NRCoreInfo.h"
@@ -26,12 +27,7 @@ DemoPage::DemoPage() {
   if (CNRDatabaseInfo* read = service.GetDatabaseStructure(settings.m_pSourceConnectionInfo, 0, 1, nullptr, 0))
     settings.m_pSourceStructure = static_cast<CNRDatabaseInfo*>(read->Clone(0));
   settings.m_pDestinationStructure = g_ClassFactory.CreateDatabaseInfo(dbDB2);
-  page = std::make_unique<CHLVStepConfig>(&settings, nullptr);
-  page->Create(500, nullptr);
-  page->resize(660, 380);
-  page->show();
-  page->LoadData();
-  QApplication::processEvents();
+  page = customize_ui_test::OpenPage(settings);
 }
 
 DemoPage::~DemoPage() { page.reset(); }
