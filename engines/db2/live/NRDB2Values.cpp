@@ -20,8 +20,7 @@ void SetAsciiNumber(CNRVariant& out, std::string_view ascii, DataTypes type) {
   char16_t wide[64];
   const std::size_t n = std::min(ascii.size(), std::size(wide) - 1);
   for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<char16_t>(ascii[i]);
-  wide[n] = 0;
-  out.SetWideString(wide, type);
+  out.SetWideString(wide, n, type);
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
       }
       break;
     case Kind::Decimal:
-      if (value.text.find(u',') == std::u16string::npos) out.SetWideString(value.text, dtNumber);
+      if (value.text.find(u',') == std::u16string::npos) out.SetWideString(value.text.data(), value.text.size(), dtNumber);
       else out.SetWideString(DecimalText(value.text), dtNumber);
       break;
     case Kind::Date: {
@@ -63,7 +62,7 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
       break;
     }
     case Kind::Text:
-      out.SetWideString(value.text, dtText);
+      out.SetWideString(value.text.data(), value.text.size(), dtText);
       break;
     case Kind::Bool:
       out.SetWideString(value.boolean ? u"1" : u"0", dtBoolean);
