@@ -1,8 +1,13 @@
 #include "standins/db2/Sqlite.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/text/Text.h"
 #include "standins/db2/Db2Error.h"
@@ -181,6 +186,31 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value,
 
 namespace {
 
+// Widens the ASCII bytes that begin `s` (of `n`) into `to`, sixteen and eight at a time where it can;
+// gives how many there were.
+std::size_t WidenAscii(const unsigned char* s, std::size_t n, char16_t* to) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (n - done >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 8), _mm_unpackhi_epi8(bytes, zero));
+    done += 16;
+  }
+  if (n - done >= 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+      done += 8;
+    }
+  }
+#endif
+  for (; done < n && s[done] < 0x80; ++done) to[done] = s[done];
+  return done;
+}
+
 // Well-formed UTF-8 decoded straight into `out` as UTF-16; false (with `out` undefined) for
 // anything else, which is left to SQLite's own decoding. U+FFFE and U+FFFF are decoded here
 // as they were written (SQLite's decoding would replace them by U+FFFD).
@@ -192,8 +222,9 @@ bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
   while (s < end) {
     const unsigned char c = *s;
     if (c < 0x80) {
-      *to++ = c;
-      ++s;
+      const std::size_t ascii = WidenAscii(s, static_cast<std::size_t>(end - s), to);
+      s += ascii;
+      to += ascii;
     } else if (c >= 0xC2 && c <= 0xDF) {
       if (end - s < 2 || !continuation(s[1])) return false;
       *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
