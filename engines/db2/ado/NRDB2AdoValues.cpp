@@ -43,37 +43,28 @@ LinkValue FromVariant(ado::Variant&& value) {
 
 void TakeVariant(ado::Variant& value, LinkValue& out) {
   // Written field by field: `out` keeps its text's allocation whatever the kind.
-  auto start = [&](LinkValue::Kind kind) {
-    out.kind = kind;
-    out.integer = 0;
-    out.unsignedInt = 0;
-    out.real = 0;
-    out.boolean = false;
-    out.text.clear();
-    out.bytes.clear();
-  };
   switch (value.Type()) {
     case ado::VT_BSTR:
     case ado::VT_DECIMAL:
-      start(value.Type() == ado::VT_BSTR ? LinkValue::Kind::Text : LinkValue::Kind::Decimal);
+      out.Refill(value.Type() == ado::VT_BSTR ? LinkValue::Kind::Text : LinkValue::Kind::Decimal);
       value.SwapTextOut(out.text);
       return;
-    case ado::VT_NULL: start(LinkValue::Kind::Null); return;
+    case ado::VT_NULL: out.Refill(LinkValue::Kind::Null); return;
     case ado::VT_I1:
     case ado::VT_I2:
     case ado::VT_I4:
     case ado::VT_I8:
     case ado::VT_INT:
-      start(LinkValue::Kind::Int);
+      out.Refill(LinkValue::Kind::Int);
       out.integer = value.RawInteger();
       return;
     case ado::VT_R8:
-      start(LinkValue::Kind::Double);
+      out.Refill(LinkValue::Kind::Double);
       out.real = value.RawDouble();
       return;
     default: {
       LinkValue other = FromVariant(std::as_const(value));
-      start(other.kind);
+      out.Refill(other.kind);
       out.integer = other.integer;
       out.unsignedInt = other.unsignedInt;
       out.real = other.real;
