@@ -1,6 +1,7 @@
 #include "standins/db2/Session.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -155,14 +156,15 @@ Session::Session(const std::filesystem::path& databaseFolder, std::u16string dat
   int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) ThrowSqliteError(raw, rc);
-  sqlite3_busy_timeout(db_.get(), 60000);
   sqlite3_extended_result_codes(db_.get(), 1);
   // Double quotes delimit names only, as in DB2; never a string.
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   RegisterFunctions(db_.get());
-  commits_ = nr::standin::CommitCounter(std::filesystem::absolute(folder_).lexically_normal().string());
+  const std::string store = std::filesystem::absolute(folder_).lexically_normal().string();
+  commits_ = nr::standin::CommitCounter(store);
   nr::standin::CountCommits(db_.get(), commits_.get());
+  writers_ = nr::standin::WaitForWriters(db_.get(), store, std::chrono::seconds(60));
   Attach(u"SYSCAT", folder_ / "SYSCAT.sqlite");
   Attach(u"SYSIBM", folder_ / "SYSIBM.sqlite");
   ExecSqlite(db_.get(), u"PRAGMA foreign_keys = ON");

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "standins/common/WriterWait.h"
 #include "standins/db2/DdlParser.h"
 #include "standins/db2/Sqlite.h"
 #include "standins/db2/TableDef.h"
@@ -202,6 +203,7 @@ class Session {
 
   std::filesystem::path folder_;
   std::shared_ptr<std::atomic<std::uint64_t>> commits_;
+  std::unique_ptr<nr::standin::WriterWait> writers_;  // outlives the connection
   std::vector<Cursor*> cursors_;       // open cursors on this session
   std::unique_ptr<PageRun> parkedRun_;  // between two pages
   std::u16string databaseName_;
