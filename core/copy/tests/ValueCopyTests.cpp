@@ -124,6 +124,34 @@ TEST_P(ValueCopy, ReCreatedTableWithTheInsertFlagTakesEveryValueInBulk) {
   }
 }
 
+// Enough rows for the reading to run far ahead of the sending and for every kept row to be
+// refilled many times, with values of other lengths, types and nulls (the pattern of the rows
+// is broken up so that a kept row never sees the same row twice in a row).
+TEST_P(ValueCopy, ManyBatchesOfMixedValuesArriveExactly) {
+  const std::u16string columns =
+      fromDB2 ? u"BIG, SMALL, INTEGRAL, DEC31, NUM, DBL, STAMP, DAY, CLOCK, TXT, GRAPH"
+              : u"[Big], [Small], [Tiny], [Flag], [Dec31], [Num], [Money], [Dbl], [Rl], [Stamp], [Old], [Day], [Clock],"
+                u" [Uni], [Ansi], [Long], [Bytes], [Guid]";
+  const std::u16string id = fromDB2 ? u"ID" : u"[Id]";
+  for (int offset = 10; offset < 10000; offset *= 2)
+    source.Sql(u"INSERT INTO " + table + u" SELECT " + id + u" + " + nr::ToText(std::int64_t{offset}) + u", " + columns +
+               u" FROM " + table);
+  source.Sql(u"DELETE FROM " + table + (fromDB2 ? u" WHERE MOD(ID, 7) = 0" : u" WHERE [Id] % 7 = 0"));
+  Options options;
+  options.overwrite = 1;
+  options.bulk = 1;
+  auto insertFlag = [](CNRDatabaseInfo& target) {
+    for (CNRTableInfo* t : target.m_Tables) t->SetSyncInsert(1);
+  };
+  const Rows expected = ReadRows(source.params.get(), table);
+  ASSERT_GT(expected.size(), 2000u);
+  ASSERT_EQ(Run(source, destination, options, nullptr, insertFlag), orSuccess) << Record::Errors();
+  EXPECT_EQ(ReadRows(destination.params.get(), table), expected);
+  bool counted = false;
+  for (const auto& text : Record::operations) counted |= text == u" Inserted: " + nr::ToText(std::int64_t(expected.size()));
+  EXPECT_TRUE(counted) << Record::Dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, ValueCopy,
                          testing::Values(Direction{"MSSQLToDB2", dbMSSQL, dbDB2}, Direction{"DB2ToMSSQL", dbDB2, dbMSSQL},
                                          Direction{"AzureToDB2", dbMSSQLAzure, dbDB2},
