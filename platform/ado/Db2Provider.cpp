@@ -74,6 +74,28 @@ db2::Value ToValue(const ParameterValue& p) {
   }
 }
 
+// ToValue into `out`: a text or an exact decimal goes into the text `out` already holds, so a
+// statement run again and again does not allocate for it.
+void RefillValue(const ParameterValue& p, db2::Value& out) {
+  const Variant& v = p.value;
+  bool typedNumber = false, typedDecimal = false;
+  switch (p.type) {
+    case adTinyInt: case adSmallInt: case adInteger: case adBigInt:
+    case adUnsignedTinyInt: case adUnsignedSmallInt: case adUnsignedInt: case adUnsignedBigInt:
+    case adBoolean: case adSingle: case adDouble: typedNumber = true; break;
+    case adCurrency: case adDecimal: case adNumeric: typedNumber = typedDecimal = true; break;
+    default: break;
+  }
+  if (v.Type() == VT_BSTR && !typedNumber) {
+    out.RefillText().assign(v.RawText());
+  } else if (v.Type() == VT_DECIMAL && (typedDecimal || p.type == adEmpty || p.type == adVariant)) {
+    out.RefillText().assign(v.RawText());
+    out.TextToDecimal();
+  } else {
+    out = ToValue(p);
+  }
+}
+
 ColumnInfo InfoOf(const db2::ResultColumn& c) {
   ColumnInfo info;
   info.name = c.name;
@@ -330,7 +352,7 @@ class Db2Statement : public Statement {
       throw Error(kErrFail, u"Parameter object is improperly defined. Inconsistent or incomplete information was provided.");
     }
     return Translated([&] {
-      for (std::size_t i = 0; i < parameters.size(); ++i) statement_->Bind(static_cast<int>(i), ToValue(parameters[i]));
+      for (std::size_t i = 0; i < parameters.size(); ++i) RefillValue(parameters[i], statement_->BoundValue(static_cast<int>(i)));
       db2::Result result = statement_->Execute(true);
       Outcome outcome;
       outcome.rowsAffected = result.rowsAffected;

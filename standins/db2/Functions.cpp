@@ -336,6 +336,12 @@ bool FitsInteger(sqlite3_value* value, std::int64_t low, std::int64_t high) {
   return n >= low && n <= high;
 }
 
+// A text no longer in UTF-16 units than a graphic column holds. A text takes at least one
+// UTF-8 byte per UTF-16 unit, so one that is short in bytes fits without being converted.
+bool GraphicFits(sqlite3_value* text, std::int64_t length) {
+  return sqlite3_value_bytes(text) <= length || sqlite3_value_bytes16(text) / 2 <= length;
+}
+
 void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int storage = sqlite3_value_type(argv[0]);
   if (storage == SQLITE_NULL) {
@@ -357,7 +363,7 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::int64_t length = type->CatalogLength();
     bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT) ||
                  (family == TypeFamily::Character && storage == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= length) ||
-                 (family == TypeFamily::Graphic && storage == SQLITE_TEXT && sqlite3_value_bytes16(argv[0]) / 2 <= length) ||
+                 (family == TypeFamily::Graphic && storage == SQLITE_TEXT && GraphicFits(argv[0], length)) ||
                  (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
                  (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER) ||
                  (type->kind == TypeKind::Integer && storage == SQLITE_INTEGER && FitsInteger(argv[0], INT32_MIN, INT32_MAX)) ||

@@ -430,13 +430,15 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
 
 Statement::~Statement() = default;
 
-void Statement::Bind(int index, Value value) {
+void Statement::Bind(int index, Value value) { BoundValue(index) = std::move(value); }
+
+Value& Statement::BoundValue(int index) {
   if (index < 0 || index >= ParameterCount()) {
     throw MakeError(-313, "07004", u"The number of variables in the EXECUTE statement, the number of variables in the OPEN "
                                    u"statement, or the number of arguments in an OPEN statement for a parameterized cursor "
                                    u"is not equal to the number of values required.");
   }
-  parameters_[static_cast<std::size_t>(index)] = std::move(value);
+  return parameters_[static_cast<std::size_t>(index)];
 }
 
 void Statement::ClearBindings() {
@@ -530,6 +532,14 @@ Value Statement::Coerced(std::size_t index) const {
   }
 }
 
+const Value& Statement::ToBind(std::size_t index, Value& scratch) const {
+  const int col = index < targetColumns_.size() ? targetColumns_[index] : -1;
+  if (!targets_[index] || !targetDef_ || col < 0) return parameters_[index];
+  if (AssignsAsIs(targetDef_->columns[static_cast<std::size_t>(col)].type, parameters_[index])) return parameters_[index];
+  scratch = Coerced(index);
+  return scratch;
+}
+
 Result Statement::Execute(bool stream) {
   session_.BeforeStatement(writes_ || ddl_.has_value());
   if (ddl_) {
@@ -549,9 +559,12 @@ Result Statement::Execute(bool stream) {
   if (columns_.empty()) {
     // A statement without rows runs at once: its texts are read where they are kept.
     boundTexts_.resize(parameters_.size());
-    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i), boundTexts_[i]);
+    Value scratch;
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+      BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, ToBind(i, scratch), boundTexts_[i]);
   } else {
-    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i));
+    Value scratch;
+    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, ToBind(i, scratch));
   }
   if (!columns_.empty()) {
     if (!stream) return RunQuery();

@@ -96,6 +96,8 @@ class Statement {
 
   int ParameterCount() const { return static_cast<int>(parameters_.size()); }
   void Bind(int index, Value value);  // 0-based
+  // The value bound at `index`, to refill in place (its text keeps its allocation).
+  Value& BoundValue(int index);
   void ClearBindings();
   // Runs the statement with the values bound; it may be run again with new values. A
   // query streams its rows through a cursor when asked to, else they are all fetched.
@@ -113,6 +115,9 @@ class Statement {
   Result RunQuery();
   std::unique_ptr<Cursor> OpenPage();
   Value Coerced(std::size_t index) const;
+  // The value to bind for a parameter: the parameter itself when it is already in its
+  // column's stored form, else its coerced value, kept in `scratch`.
+  const Value& ToBind(std::size_t index, Value& scratch) const;
 
   Session& session_;
   std::u16string text_;

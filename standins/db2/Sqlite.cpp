@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/text/Text.h"
+#include "standins/common/SqliteText.h"
 #include "standins/db2/Db2Error.h"
 
 namespace db2 {
@@ -113,44 +114,13 @@ void ExecSqlite(sqlite3* db, std::u16string_view sql) {
 
 namespace {
 
-// UTF-16 with every surrogate in a pair, encoded as UTF-8 into `out`; false for anything
-// else, which is left to SQLite's own conversion (so a text is stored exactly as SQLite
-// would store it).
-bool EncodeUtf8(std::u16string_view text, std::string& out) {
-  out.resize(text.size() * 3);  // never more than three bytes per UTF-16 unit
-  char* to = out.data();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t c = text[i];
-    if (c < 0x80) {
-      *to++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *to++ = static_cast<char>(0xC0 | (c >> 6));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0xD800 || c > 0xDFFF) {
-      *to++ = static_cast<char>(0xE0 | (c >> 12));
-      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      if (c > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-      const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-      *to++ = static_cast<char>(0xF0 | (u >> 18));
-      *to++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-      *to++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return true;
-}
-
 // A text bound in the databases' encoding, UTF-8, so that SQLite need not convert it;
 // SQLite copies it unless it may read `kept` in place.
 int BindText(sqlite3_stmt* stmt, int index1, std::u16string_view text, std::string* kept) {
+  if (kept) return nr::standin::BindTextUtf8(stmt, index1, text, *kept);
   thread_local std::string scratch;
-  std::string& utf8 = kept ? *kept : scratch;
-  if (EncodeUtf8(text, utf8)) {
-    return sqlite3_bind_text64(stmt, index1, utf8.data(), utf8.size(), kept ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
-  }
+  const std::ptrdiff_t bytes = nr::standin::EncodeUtf8(text, scratch);
+  if (bytes >= 0) return sqlite3_bind_text64(stmt, index1, scratch.data(), static_cast<sqlite3_uint64>(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
   return sqlite3_bind_text16(stmt, index1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
 }
 
