@@ -19,6 +19,13 @@ class RowFaults : public RowFixture {
              nr::ToText(std::int64_t{id % 2}) + u", N'n" + nr::ToText(std::int64_t{id}) + u"');";
     side.Sql(sql);
   }
+  // Re-created tables that take their rows in bulk batches.
+  static Options BulkIntoNewTables() {
+    Options options;
+    options.overwrite = 1;
+    options.bulk = 1;
+    return options;
+  }
   static std::string Statistics() {
     std::string all;
     for (const auto& text : Record::operations)
@@ -39,10 +46,7 @@ TEST_F(RowFaults, BulkRowsBufferedWhenTheSourceEndsEarlyAreSent) {
     shrunk = true;
     source.Sql(u"DELETE FROM [Numbers] WHERE [Id] > 150");
   };
-  Options options;
-  options.overwrite = 1;
-  options.bulk = 1;
-  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  ASSERT_EQ(Run(source, destination, BulkIntoNewTables()), orSuccess) << Record::Dump();
   ASSERT_TRUE(shrunk);
   EXPECT_EQ(ReadRows(destination.params.get(), u"Numbers").size(), 150u);
   EXPECT_NE(Statistics().find(" Inserted: 150\n"), std::string::npos) << Statistics();
@@ -57,10 +61,7 @@ TEST_F(RowFaults, StoppedBulkCountsOnlyTheRowsWritten) {
   Record::onProgress = [&](int percent) {
     if (percent >= 50 && Record::Saw(u"Copying data")) copy.OperationStop();
   };
-  Options options;
-  options.overwrite = 1;
-  options.bulk = 1;
-  ASSERT_EQ(Run(source, destination, options, &copy), orAbortedByUser) << Record::Dump();
+  ASSERT_EQ(Run(source, destination, BulkIntoNewTables(), &copy), orAbortedByUser) << Record::Dump();
   const std::size_t written = ReadRows(destination.params.get(), u"Numbers").size();
   EXPECT_EQ(written, 100u);  // the first batch; the second was still filling
   EXPECT_NE(Statistics().find(" Inserted: " + std::to_string(written) + "\n"), std::string::npos) << Statistics();
@@ -79,10 +80,7 @@ TEST_F(RowFaults, RefusedBulkBatchIsReportedAndTheOthersArrive) {
     taken = true;  // rows up to 275 are read; the batch of 401 to 500 is not
     destination.Sql(u"INSERT INTO \"Numbers\" VALUES (420, 0, 'taken')");
   };
-  Options options;
-  options.overwrite = 1;
-  options.bulk = 1;
-  ASSERT_EQ(Run(source, destination, options), orCompletedWithErrors) << Record::Dump();
+  ASSERT_EQ(Run(source, destination, BulkIntoNewTables()), orCompletedWithErrors) << Record::Dump();
   ASSERT_TRUE(taken);
   ASSERT_EQ(Record::errors.size(), 1u) << Record::Dump();
   EXPECT_NE(Record::errors[0].find(u" | Source key field with an error - [Id = 500]"), std::u16string::npos)
