@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
 #include "platform/text/LeadingInt.h"
@@ -68,6 +72,34 @@ TEST(Text, LocaleIndependentNumbers) {
   EXPECT_FALSE(ParseInt(u"").has_value());
   EXPECT_DOUBLE_EQ(*ParseDouble(u"-1.5e3"), -1500.0);
   EXPECT_FALSE(ParseDouble(u"1,5").has_value());
+}
+
+TEST(Text, NumbersReadTrimmedAsciiWithOnePlus) {
+  const std::u16string longZeros = std::u16string(100, u'0') + u"17";  // longer than any number's text
+  struct Case {
+    std::u16string text;
+    std::optional<std::int64_t> integer;
+    std::optional<double> real;
+  };
+  const Case cases[] = {
+      {u"\u00a0\t+17\u3000 ", 17, 17.0},
+      {u"-9223372036854775808", INT64_MIN, -9223372036854775808.0},
+      {u"9223372036854775808", std::nullopt, 9223372036854775808.0},
+      {longZeros, 17, 17.0},
+      {u"-" + longZeros + u".5", std::nullopt, -17.5},
+      {u"1e400", std::nullopt, std::nullopt},
+      {u"+", std::nullopt, std::nullopt},
+      {u"++1", std::nullopt, std::nullopt},
+      {u"+ 1", std::nullopt, std::nullopt},
+      {u"1\u00e9", std::nullopt, std::nullopt},
+      {u"\uff11", std::nullopt, std::nullopt},  // a full-width digit is no ASCII digit
+      {u" \t ", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    EXPECT_EQ(ParseInt(c.text), c.integer);
+    EXPECT_EQ(ParseDouble(c.text), c.real);
+  }
 }
 
 TEST(Guid, RegistryFormAndUnique) {

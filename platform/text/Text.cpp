@@ -208,36 +208,40 @@ std::u16string ToText(double value) {
 }
 
 namespace {
-std::optional<std::string> AsciiOf(std::u16string_view text) {
-  std::u16string trimmed = Trim(text);
-  std::string ascii;
-  ascii.reserve(trimmed.size());
-  for (char16_t c : trimmed) {
-    if (c >= 0x80) return std::nullopt;
-    ascii.push_back(static_cast<char>(c));
+// Reads `text` with `read` as ASCII: blanks trimmed, one leading "+" dropped; nothing for
+// other text. Short texts (every number) are read from a buffer on the stack.
+template <typename T, typename Read>
+std::optional<T> ReadAscii(std::u16string_view text, Read read) {
+  std::size_t b = 0, e = text.size();
+  while (e > b && IsSpace(text[e - 1])) --e;
+  while (b < e && IsSpace(text[b])) ++b;
+  if (b < e && text[b] == u'+') ++b;
+  if (b == e) return std::nullopt;
+  char small[64];
+  std::string large;
+  char* ascii = small;
+  if (e - b > sizeof small) {
+    large.resize(e - b);
+    ascii = large.data();
   }
-  if (!ascii.empty() && ascii[0] == '+') ascii.erase(0, 1);
-  if (ascii.empty()) return std::nullopt;
-  return ascii;
+  for (std::size_t i = b; i < e; ++i) {
+    if (text[i] >= 0x80) return std::nullopt;
+    ascii[i - b] = static_cast<char>(text[i]);
+  }
+  T value{};
+  const char* last = ascii + (e - b);
+  auto res = read(ascii, last, value);
+  if (res.ec != std::errc() || res.ptr != last) return std::nullopt;
+  return value;
 }
 }  // namespace
 
 std::optional<std::int64_t> ParseInt(std::u16string_view text) {
-  auto ascii = AsciiOf(text);
-  if (!ascii) return std::nullopt;
-  std::int64_t value = 0;
-  auto res = std::from_chars(ascii->data(), ascii->data() + ascii->size(), value);
-  if (res.ec != std::errc() || res.ptr != ascii->data() + ascii->size()) return std::nullopt;
-  return value;
+  return ReadAscii<std::int64_t>(text, [](const char* first, const char* last, std::int64_t& v) { return std::from_chars(first, last, v); });
 }
 
 std::optional<double> ParseDouble(std::u16string_view text) {
-  auto ascii = AsciiOf(text);
-  if (!ascii) return std::nullopt;
-  double value = 0;
-  auto res = std::from_chars(ascii->data(), ascii->data() + ascii->size(), value);
-  if (res.ec != std::errc() || res.ptr != ascii->data() + ascii->size()) return std::nullopt;
-  return value;
+  return ReadAscii<double>(text, [](const char* first, const char* last, double& v) { return std::from_chars(first, last, v); });
 }
 
 }  // namespace nr

@@ -205,7 +205,9 @@ void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
   const int length = sqlite3_value_bytes(argv[0]);
   if (bytes && sqlite3_value_type(argv[0]) == SQLITE_TEXT && ParseStoredForm(bytes, length, parts)) {
     if (parts && isDefault) {
-      sqlite3_result_value(ctx, argv[0]);
+      // Copied into the result's own buffer, which SQLite keeps from row to row; measured
+      // by SQLite (-1), so that the result is marked as terminated and read without a copy.
+      sqlite3_result_text(ctx, reinterpret_cast<const char*>(bytes), -1, SQLITE_TRANSIENT);
       return;
     }
   } else {
@@ -336,6 +338,12 @@ bool FitsInteger(sqlite3_value* value, std::int64_t low, std::int64_t high) {
   return n >= low && n <= high;
 }
 
+// A text no longer in UTF-16 units than a graphic column holds. A text takes at least one
+// UTF-8 byte per UTF-16 unit, so one that is short in bytes fits without being converted.
+bool GraphicFits(sqlite3_value* text, std::int64_t length) {
+  return sqlite3_value_bytes(text) <= length || sqlite3_value_bytes16(text) / 2 <= length;
+}
+
 void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int storage = sqlite3_value_type(argv[0]);
   if (storage == SQLITE_NULL) {
@@ -357,7 +365,7 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::int64_t length = type->CatalogLength();
     bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT) ||
                  (family == TypeFamily::Character && storage == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= length) ||
-                 (family == TypeFamily::Graphic && storage == SQLITE_TEXT && sqlite3_value_bytes16(argv[0]) / 2 <= length) ||
+                 (family == TypeFamily::Graphic && storage == SQLITE_TEXT && GraphicFits(argv[0], length)) ||
                  (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
                  (type->kind == TypeKind::BigInt && storage == SQLITE_INTEGER) ||
                  (type->kind == TypeKind::Integer && storage == SQLITE_INTEGER && FitsInteger(argv[0], INT32_MIN, INT32_MAX)) ||

@@ -1,6 +1,7 @@
 #include "standins/db2/Session.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -155,14 +156,15 @@ Session::Session(const std::filesystem::path& databaseFolder, std::u16string dat
   int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) ThrowSqliteError(raw, rc);
-  sqlite3_busy_timeout(db_.get(), 60000);
   sqlite3_extended_result_codes(db_.get(), 1);
   // Double quotes delimit names only, as in DB2; never a string.
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   RegisterFunctions(db_.get());
-  commits_ = nr::standin::CommitCounter(std::filesystem::absolute(folder_).lexically_normal().string());
+  const std::string store = std::filesystem::absolute(folder_).lexically_normal().string();
+  commits_ = nr::standin::CommitCounter(store);
   nr::standin::CountCommits(db_.get(), commits_.get());
+  writers_ = nr::standin::WaitForWriters(db_.get(), store, std::chrono::seconds(60));
   Attach(u"SYSCAT", folder_ / "SYSCAT.sqlite");
   Attach(u"SYSIBM", folder_ / "SYSIBM.sqlite");
   ExecSqlite(db_.get(), u"PRAGMA foreign_keys = ON");
@@ -428,13 +430,15 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
 
 Statement::~Statement() = default;
 
-void Statement::Bind(int index, Value value) {
+void Statement::Bind(int index, Value value) { BoundValue(index) = std::move(value); }
+
+Value& Statement::BoundValue(int index) {
   if (index < 0 || index >= ParameterCount()) {
     throw MakeError(-313, "07004", u"The number of variables in the EXECUTE statement, the number of variables in the OPEN "
                                    u"statement, or the number of arguments in an OPEN statement for a parameterized cursor "
                                    u"is not equal to the number of values required.");
   }
-  parameters_[static_cast<std::size_t>(index)] = std::move(value);
+  return parameters_[static_cast<std::size_t>(index)];
 }
 
 void Statement::ClearBindings() {
@@ -528,6 +532,14 @@ Value Statement::Coerced(std::size_t index) const {
   }
 }
 
+const Value& Statement::ToBind(std::size_t index, Value& scratch) const {
+  const int col = index < targetColumns_.size() ? targetColumns_[index] : -1;
+  if (!targets_[index] || !targetDef_ || col < 0) return parameters_[index];
+  if (AssignsAsIs(targetDef_->columns[static_cast<std::size_t>(col)].type, parameters_[index])) return parameters_[index];
+  scratch = Coerced(index);
+  return scratch;
+}
+
 Result Statement::Execute(bool stream) {
   session_.BeforeStatement(writes_ || ddl_.has_value());
   if (ddl_) {
@@ -547,9 +559,12 @@ Result Statement::Execute(bool stream) {
   if (columns_.empty()) {
     // A statement without rows runs at once: its texts are read where they are kept.
     boundTexts_.resize(parameters_.size());
-    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i), boundTexts_[i]);
+    Value scratch;
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+      BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, ToBind(i, scratch), boundTexts_[i]);
   } else {
-    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, Coerced(i));
+    Value scratch;
+    for (std::size_t i = 0; i < parameters_.size(); ++i) BindSqlite(db, stmt_.get(), static_cast<int>(i) + 1, ToBind(i, scratch));
   }
   if (!columns_.empty()) {
     if (!stream) return RunQuery();

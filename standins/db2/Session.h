@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "standins/common/WriterWait.h"
 #include "standins/db2/DdlParser.h"
 #include "standins/db2/Sqlite.h"
 #include "standins/db2/TableDef.h"
@@ -95,6 +96,8 @@ class Statement {
 
   int ParameterCount() const { return static_cast<int>(parameters_.size()); }
   void Bind(int index, Value value);  // 0-based
+  // The value bound at `index`, to refill in place (its text keeps its allocation).
+  Value& BoundValue(int index);
   void ClearBindings();
   // Runs the statement with the values bound; it may be run again with new values. A
   // query streams its rows through a cursor when asked to, else they are all fetched.
@@ -112,6 +115,9 @@ class Statement {
   Result RunQuery();
   std::unique_ptr<Cursor> OpenPage();
   Value Coerced(std::size_t index) const;
+  // The value to bind for a parameter: the parameter itself when it is already in its
+  // column's stored form, else its coerced value, kept in `scratch`.
+  const Value& ToBind(std::size_t index, Value& scratch) const;
 
   Session& session_;
   std::u16string text_;
@@ -202,6 +208,7 @@ class Session {
 
   std::filesystem::path folder_;
   std::shared_ptr<std::atomic<std::uint64_t>> commits_;
+  std::unique_ptr<nr::standin::WriterWait> writers_;  // outlives the connection
   std::vector<Cursor*> cursors_;       // open cursors on this session
   std::unique_ptr<PageRun> parkedRun_;  // between two pages
   std::u16string databaseName_;

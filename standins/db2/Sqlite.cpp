@@ -1,10 +1,16 @@
 #include "standins/db2/Sqlite.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text/Text.h"
+#include "standins/common/SqliteText.h"
 #include "standins/db2/Db2Error.h"
 
 namespace db2 {
@@ -113,44 +119,13 @@ void ExecSqlite(sqlite3* db, std::u16string_view sql) {
 
 namespace {
 
-// UTF-16 with every surrogate in a pair, encoded as UTF-8 into `out`; false for anything
-// else, which is left to SQLite's own conversion (so a text is stored exactly as SQLite
-// would store it).
-bool EncodeUtf8(std::u16string_view text, std::string& out) {
-  out.resize(text.size() * 3);  // never more than three bytes per UTF-16 unit
-  char* to = out.data();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t c = text[i];
-    if (c < 0x80) {
-      *to++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *to++ = static_cast<char>(0xC0 | (c >> 6));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0xD800 || c > 0xDFFF) {
-      *to++ = static_cast<char>(0xE0 | (c >> 12));
-      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      if (c > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-      const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-      *to++ = static_cast<char>(0xF0 | (u >> 18));
-      *to++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-      *to++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return true;
-}
-
 // A text bound in the databases' encoding, UTF-8, so that SQLite need not convert it;
 // SQLite copies it unless it may read `kept` in place.
 int BindText(sqlite3_stmt* stmt, int index1, std::u16string_view text, std::string* kept) {
+  if (kept) return nr::standin::BindTextUtf8(stmt, index1, text, *kept);
   thread_local std::string scratch;
-  std::string& utf8 = kept ? *kept : scratch;
-  if (EncodeUtf8(text, utf8)) {
-    return sqlite3_bind_text64(stmt, index1, utf8.data(), utf8.size(), kept ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
-  }
+  const std::ptrdiff_t bytes = nr::standin::EncodeUtf8(text, scratch);
+  if (bytes >= 0) return sqlite3_bind_text64(stmt, index1, scratch.data(), static_cast<sqlite3_uint64>(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
   return sqlite3_bind_text16(stmt, index1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
 }
 
@@ -181,6 +156,31 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value,
 
 namespace {
 
+// Widens the ASCII bytes that begin `s` (of `n`) into `to`, sixteen and eight at a time where it can;
+// gives how many there were.
+std::size_t WidenAscii(const unsigned char* s, std::size_t n, char16_t* to) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (n - done >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 8), _mm_unpackhi_epi8(bytes, zero));
+    done += 16;
+  }
+  if (n - done >= 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+      done += 8;
+    }
+  }
+#endif
+  for (; done < n && s[done] < 0x80; ++done) to[done] = s[done];
+  return done;
+}
+
 // Well-formed UTF-8 decoded straight into `out` as UTF-16; false (with `out` undefined) for
 // anything else, which is left to SQLite's own decoding. U+FFFE and U+FFFF are decoded here
 // as they were written (SQLite's decoding would replace them by U+FFFD).
@@ -192,8 +192,9 @@ bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
   while (s < end) {
     const unsigned char c = *s;
     if (c < 0x80) {
-      *to++ = c;
-      ++s;
+      const std::size_t ascii = WidenAscii(s, static_cast<std::size_t>(end - s), to);
+      s += ascii;
+      to += ascii;
     } else if (c >= 0xC2 && c <= 0xDF) {
       if (end - s < 2 || !continuation(s[1])) return false;
       *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
@@ -222,13 +223,17 @@ bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
 }  // namespace
 
 void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: out = Value::Integer(sqlite3_column_int64(stmt, column)); return;
-    case SQLITE_FLOAT: out = Value::Double(sqlite3_column_double(stmt, column)); return;
+  // The cell is read through its own value object: one look-up of the column instead of one
+  // per call. (SQLite calls such a value unprotected; a connection here is used by one
+  // thread only, so there is nothing for the protection to guard against.)
+  sqlite3_value* cell = sqlite3_column_value(stmt, column);
+  switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER: out = Value::Integer(sqlite3_value_int64(cell)); return;
+    case SQLITE_FLOAT: out = Value::Double(sqlite3_value_double(cell)); return;
     case SQLITE_TEXT: {
       // Stored as UTF-8: decoded once, into the value's own text.
-      const unsigned char* bytes = sqlite3_column_text(stmt, column);
-      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+      const unsigned char* bytes = sqlite3_value_text(cell);
+      const auto length = static_cast<std::size_t>(sqlite3_value_bytes(cell));
       std::u16string& text = out.RefillText();
       if (bytes && DecodeUtf8(bytes, length, text)) return;
       auto wide = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
@@ -237,8 +242,8 @@ void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
       return;
     }
     case SQLITE_BLOB: {
-      auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
-      int bytes = sqlite3_column_bytes(stmt, column);
+      auto data = static_cast<const std::uint8_t*>(sqlite3_value_blob(cell));
+      int bytes = sqlite3_value_bytes(cell);
       out = Value::Blob(Bytes(data, data + bytes));
       return;
     }

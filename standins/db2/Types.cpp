@@ -1,5 +1,6 @@
 #include "standins/db2/Types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -396,6 +397,53 @@ Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_vie
     case TypeKind::Xml: return Value::Text(ToCharacter(value, column));
   }
   throw Incompatible(column);
+}
+
+bool AssignsAsIs(const Db2Type& type, const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::Null: return true;
+    case Value::Kind::Integer: {
+      const std::int64_t v = value.AsInteger();
+      if (type.kind == TypeKind::SmallInt) return v >= -32768 && v <= 32767;
+      if (type.kind == TypeKind::Integer) return v >= INT32_MIN && v <= INT32_MAX;
+      return type.kind == TypeKind::BigInt;
+    }
+    case Value::Kind::Double: return type.kind == TypeKind::Double;
+    case Value::Kind::Decimal: {
+      if (type.kind != TypeKind::Decimal || !nr::IsPlainDecimal(value.AsDecimal(), type.scale)) return false;
+      // The plain form has no leading zeros: its integer digits are those before the point.
+      const std::u16string_view text = value.AsDecimal();
+      const std::size_t sign = text.starts_with(u'-') ? 1 : 0;
+      std::size_t integerDigits = std::min(text.find(u'.'), text.size()) - sign;
+      if (integerDigits == 1 && text[sign] == u'0') integerDigits = 0;
+      return static_cast<std::int64_t>(integerDigits) <= type.length - type.scale;
+    }
+    case Value::Kind::Text: {
+      const std::u16string& text = value.AsText();
+      switch (type.kind) {
+        case TypeKind::VarChar:
+        case TypeKind::LongVarChar:
+        case TypeKind::Clob:
+        case TypeKind::VarGraphic:
+        case TypeKind::LongVarGraphic:
+        case TypeKind::DbClob: return TextLength(type, text) <= type.CatalogLength();
+        case TypeKind::Char:
+        case TypeKind::Graphic: return TextLength(type, text) == type.CatalogLength();
+        case TypeKind::Xml: return true;
+        case TypeKind::Timestamp: {
+          std::optional<DateTimeParts> stored;
+          return type.scale == 6 && ParseStoredTimestamp(text, stored) && stored;
+        }
+        default: return false;
+      }
+    }
+    case Value::Kind::Blob: {
+      const auto size = static_cast<std::int64_t>(value.AsBlob().size());
+      if (type.kind == TypeKind::Binary) return size == type.length;
+      return (type.kind == TypeKind::VarBinary || type.kind == TypeKind::Blob) && size <= type.length;
+    }
+  }
+  return false;
 }
 
 bool IsCompatibleChange(const Db2Type& from, const Db2Type& to) {

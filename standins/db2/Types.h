@@ -44,6 +44,10 @@ Db2Type TypeFromCatalog(std::u16string_view typeName, std::int64_t length, int s
 // (overflow, too long, not a datetime, incompatible kind).
 Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_view columnName);
 
+// True when AssignToColumn would give back `value` itself: a value already in the column's
+// stored form, which a write may bind as it is, without the assignment's copy.
+bool AssignsAsIs(const Db2Type& type, const Value& value);
+
 // Character length as DB2 counts it for the type: UTF-8 bytes for CHAR/VARCHAR/CLOB,
 // UTF-16 units for GRAPHIC/VARGRAPHIC/DBCLOB.
 std::int64_t TextLength(const Db2Type& type, std::u16string_view text);

@@ -1,7 +1,9 @@
 // Copy speed and memory of the copy engine: a mixed-type table copied from the MS SQL Server
 // stand-in into the embedded DB2 server and back, sequentially and on four threads, against
 // the floor measured in the same run (plain SQLite: the same rows read from the source file and
-// inserted into a fresh file with one prepared statement in one transaction).
+// inserted into a fresh file with one prepared statement in one transaction). A second reference,
+// the same with a commit every 100 rows in write-ahead-log mode as the stand-ins keep their files,
+// shows what the copy's batches (each sent and committed on its own) cost by themselves.
 //
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
 // The copies re-create the destination table and send bulk batches, as a first copy does.
@@ -40,6 +42,8 @@ constexpr const char16_t* kHost = u"benchhost";
 // Source rows per page. The stand-in pages by offset, so the default 100 would make the
 // reading of a million rows quadratic in the stand-in rather than measure the copy.
 constexpr int kPageRows = 10000;
+// Rows per bulk send of the copy engine; each send is a transaction of its own.
+constexpr int kBatchRows = 100;
 
 long PeakKb() {
   rusage usage{};
@@ -97,14 +101,17 @@ void MakeSource(const std::u16string& database, int rows) {
   session.Script(u"COMMIT");
 }
 
-// The same rows read from the source's file and written to a fresh SQLite file.
-double Floor(const std::u16string& database, const fs::path& folder) {
+// The same rows read from the source's file and written to a fresh SQLite file: in one
+// transaction, or with a commit every `commitEvery` rows in the stand-ins' journal setting.
+double Floor(const std::u16string& database, const fs::path& folder, int commitEvery = 0) {
   nr::mssql::MsSession session(kHost, database);
   sqlite3* target = nullptr;
   const fs::path file = folder / "floor.sqlite";
   fs::remove(file);
   sqlite3_open(file.c_str(), &target);
   const auto started = std::chrono::steady_clock::now();
+  if (commitEvery > 0)
+    sqlite3_exec(target, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   sqlite3_exec(target,
                "CREATE TABLE Mixed (Id INTEGER PRIMARY KEY, Big INTEGER, Amount TEXT, Stamp TEXT, Name TEXT, Ratio REAL);"
                "BEGIN",
@@ -118,7 +125,7 @@ double Floor(const std::u16string& database, const fs::path& folder) {
     for (int k = 0; k < 6; ++k) sqlite3_bind_value(write, k + 1, sqlite3_column_value(read, k));
     sqlite3_step(write);
     sqlite3_reset(write);
-    ++rows;
+    if (++rows, commitEvery > 0 && rows % commitEvery == 0) sqlite3_exec(target, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
   }
   sqlite3_finalize(read);
   sqlite3_finalize(write);
@@ -213,9 +220,15 @@ int main(int argc, char** argv) {
     });
     db2::CreateDatabase(root, db2Name);
     const double floor = Measure("floor: plain SQLite", rows, [&] { return Floor(source, root); });
+    const double batched =
+        Measure("floor with 100-row commits", rows, [&] { return Floor(source, root, kBatchRows); });
     auto ratio = [&](double seconds) {
-      if (seconds > 0 && floor > 0) std::printf("  %-34s %9.2f x the floor's time\n", "", seconds / floor);
+      if (seconds <= 0 || floor <= 0) return;
+      std::printf("  %-34s %9.2f x the floor's time", "", seconds / floor);
+      if (batched > 0 && seconds != batched) std::printf(", %.2f x the 100-row floor's", seconds / batched);
+      std::printf("\n");
     };
+    ratio(batched);
     ratio(Measure("MS SQL Server -> DB2, 1 thread", rows,
                   [&] { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), 1); }));
     ratio(Measure("MS SQL Server -> DB2, 4 threads", rows,

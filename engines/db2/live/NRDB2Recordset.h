@@ -88,6 +88,8 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   const std::vector<ColumnPlan>& Columns();
   static ColumnPlan PlanOf(CNRField* field);
   static nrdb2::LinkParameter Bind(CNRVariant& value, const ColumnPlan& column);
+  // The same into `parameter`, whose text and bytes keep their allocation for the next send.
+  static void Bind(CNRVariant& value, const ColumnPlan& column, nrdb2::LinkParameter& parameter);
   std::u16string SortClause(CNRDB2Table& table);
   void OpenRows(const std::u16string& sql);
   int UpdateEdit();

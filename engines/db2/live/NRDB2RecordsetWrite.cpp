@@ -113,8 +113,10 @@ int CNRDB2Recordset::AddNew() {
 
 int CNRDB2Recordset::AddBulk(CNRVariant* row) {
   const auto& columns = Columns();
-  for (int i = 0; row && i < m_nFieldCount; ++i)
-    row[i] = static_cast<std::size_t>(i) < columns.size() ? columns[static_cast<std::size_t>(i)].defaultValue : CNRVariant();
+  for (int i = 0; row && i < m_nFieldCount; ++i) {
+    if (static_cast<std::size_t>(i) < columns.size()) row[i] = columns[static_cast<std::size_t>(i)].defaultValue;
+    else row[i] = CNRVariant();
+  }
   m_nMode = kBulk;
   return 1;
 }
@@ -204,9 +206,19 @@ LinkParameter CNRDB2Recordset::CreateParametr(CNRVariant& value, CNRField* field
 
 LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column) {
   LinkParameter parameter;
+  Bind(value, column, parameter);
+  return parameter;
+}
+
+void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkParameter& parameter) {
   const int type = column.parameterType;
   parameter.type = type;
   parameter.size = 10;
+  parameter.precision = 0;
+  parameter.scale = 0;
+  parameter.chunk = false;
+  LinkValue& out = parameter.value;
+  // Refilled: the text and the bytes keep their allocation, every other field starts anew.
   auto byteOf = [](std::int32_t n) { return static_cast<std::uint8_t>(n); };
   if (value.IsNULL()) {
     if (column.numberDescription && type != nrdb2::lpInteger) {
@@ -216,37 +228,46 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
     // Documented: a null for a NOT NULL column is sent as 0 (as an empty value for a BLOB). A
     // null for a nullable BLOB stays a null: an empty value would differ from its source.
     const bool bytes = type == nrdb2::lpLongVarBinary || type == nrdb2::lpBinary || type == nrdb2::lpVarBinary;
-    const LinkValue none = bytes ? LinkValue::Text(u"") : LinkValue::Int(0);
-    parameter.value = column.nullable ? LinkValue::Null() : none;
-    return parameter;
+    if (column.nullable) {
+      out.Refill(LinkValue::Kind::Null);
+    } else if (bytes) {
+      out.Refill(LinkValue::Kind::Text);
+    } else {
+      out.Refill(LinkValue::Kind::Int);
+    }
+    return;
   }
-  std::u16string text = TextOf(value);
+  const char16_t* raw = value.GetWideString();
+  const std::u16string_view text = raw ? std::u16string_view(raw) : std::u16string_view();
   const DataTypes kind = value.GetType();
   // Binary data is empty by its length: read as text it ends at its first zero byte.
   const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();
   if (empty && (kind == dtText || kind == dtBinary)) {
-    parameter.value = LinkValue::Text(u"");
-    return parameter;
+    out.Refill(LinkValue::Kind::Text);
+    return;
   }
   switch (kind) {
     case dtBinary: {
-      parameter.value = LinkValue::Bytes(BytesOf(value));
-      parameter.size = static_cast<std::int32_t>(parameter.value.bytes.size());
+      out.Refill(LinkValue::Kind::Bytes);
+      std::uint32_t length = 0;
+      const std::uint8_t* data = value.GetRawData(length);
+      if (data) out.bytes.assign(data, data + length);
+      parameter.size = static_cast<std::int32_t>(out.bytes.size());
       parameter.chunk = true;
       break;
     }
     case dtText:
     case dtDateTime: {
-      if (column.dataType == dtDateTime) text = ClockTime(std::move(text));
-      if (column.isTime) text = text.substr(0, text.find(u'.'));
-      parameter.size = std::max<std::int32_t>(parameter.size, static_cast<std::int32_t>(text.size()));
-      parameter.value = LinkValue::Text(std::move(text));
+      out.Refill(LinkValue::Kind::Text);
+      out.text.assign(text);
+      if (column.dataType == dtDateTime) out.text = ClockTime(std::move(out.text));  // moved through, not copied
+      if (column.isTime) out.text.resize(std::min(out.text.size(), out.text.find(u'.')));
+      parameter.size = std::max<std::int32_t>(parameter.size, static_cast<std::int32_t>(out.text.size()));
       break;
     }
     case dtNumber: {
-      std::u16string number = text.find(u',') == std::u16string::npos ? text : nrdb2::DecimalText(text);
       // A value outside the column's range fails as the variant conversion does, never wrapped.
-      auto integer = [&](std::int64_t low, std::int64_t high) -> std::int64_t {
+      auto integer = [&](std::u16string_view number, std::int64_t low, std::int64_t high) -> std::int64_t {
         std::optional<std::int64_t> n = nr::ParseInt(number);
         if (!n) {
           const auto d = nr::ParseDouble(number);
@@ -256,34 +277,42 @@ LinkParameter CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column)
         if (!n || *n < low || *n > high) throw CNRDB2Exception(nr::Format(u"Value %s is out of range.", text), 0);
         return *n;
       };
+      const bool comma = text.find(u',') != std::u16string_view::npos;
+      std::u16string decimal;
+      if (comma) decimal = nrdb2::DecimalText(std::u16string(text));
+      const std::u16string_view number = comma ? std::u16string_view(decimal) : text;
       if (type == nrdb2::lpInteger) {
         parameter.size = 4;
-        parameter.value = LinkValue::Int(integer(INT32_MIN, INT32_MAX));
+        out.Refill(LinkValue::Kind::Int);
+        out.integer = integer(number, INT32_MIN, INT32_MAX);
       } else if (type == nrdb2::lpBigInt) {
         parameter.size = 8;
-        parameter.value = LinkValue::Int(integer(INT64_MIN, INT64_MAX));
+        out.Refill(LinkValue::Kind::Int);
+        out.integer = integer(number, INT64_MIN, INT64_MAX);
       } else if (type == nrdb2::lpDecimal || type == nrdb2::lpNumeric) {
         // Exact decimal text: a double would lose digits beyond its precision.
         parameter.size = byteOf(column.length);
         parameter.scale = byteOf(column.scale);
         parameter.precision = byteOf(column.length);
-        parameter.value = LinkValue::Decimal(std::move(number));
+        out.Refill(LinkValue::Kind::Decimal);
+        out.text.assign(number);
       } else {
         parameter.size = 20;
         parameter.scale = byteOf(column.scale);
         parameter.precision = byteOf(column.length);
-        parameter.value = LinkValue::Double(value.GetDouble());
+        out.Refill(LinkValue::Kind::Double);
+        out.real = value.GetDouble();
       }
       break;
     }
     case dtBoolean:
       parameter.size = 1;
-      parameter.value = LinkValue::Bool(text != u"0" && text != u"");
+      out.Refill(LinkValue::Kind::Bool);
+      out.boolean = text != u"0" && text != u"";
       break;
     default:
       throw CNRDB2Exception(u"Unknown value type.", 0);
   }
-  return parameter;
 }
 
 std::vector<std::size_t> CNRDB2Recordset::RowColumns(const CNRVariant* row) {
@@ -383,7 +412,7 @@ void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
       for (std::size_t j : m_BulkInsert.columns) {
         CNRVariant& value = const_cast<CNRVariant*>(rows[k])[j];
         value.SetType(plans[j].dataType);
-        parameters[at++] = Bind(value, plans[j]);
+        Bind(value, plans[j], parameters[at++]);
       }
     }
     m_BulkInsert.command->Bind(parameters);

@@ -330,6 +330,54 @@ TEST_F(EngineSql, RecordsetReadsAndWrites) {
   EXPECT_EQ(ErrorOf([&] { rows.Update(1); }), u"SQL0204N  The object is not defined.");
 }
 
+// Bulk sends refill the parameters of the last send: whatever a slot held before (a long text,
+// a null, a number, another kind), each value is bound exactly as a fresh single-row insert binds it.
+TEST_F(EngineSql, BulkSendsBindEachValueAsAFreshInsertDoes) {
+  CNRDB2Table table;
+  table.Create(tables, u"ORDERS");
+  links.script->answers.push_back({u"SELECT \"A_ID\"", {{{u"A", LinkValue::Int(1)}, {u"B", LinkValue::Null()},
+                                                         {u"C", LinkValue::Null()}, {u"D", LinkValue::Null()}}}});
+  CNRDB2Recordset rows(0);
+  rows.Create(table, nullptr, 1);
+  using Row = std::vector<CNRVariant>;
+  const CNRVariant null;
+  const std::vector<Row> values = {
+      {CNRVariant(u"1", dtNumber), CNRVariant(u"a name longer than any small buffer it's \U0001F600", dtText),
+       CNRVariant(u"-12345678901234567890123456789.12", dtNumber), CNRVariant(u"2021-01-02 03:04:05.123456+02:00", dtDateTime)},
+      {CNRVariant(u"-2147483648", dtNumber), null, CNRVariant(u"0,5", dtNumber), CNRVariant(u"2021-01-02 03:04:05Z", dtDateTime)},
+      {CNRVariant(u"2147483647", dtNumber), CNRVariant(u"", dtText), null, null},
+      {CNRVariant(u"7", dtNumber), CNRVariant(u"x", dtText), CNRVariant(u"1", dtNumber), CNRVariant(u"2021-01-02", dtDateTime)},
+  };
+  // What a fresh insert of each row binds.
+  std::vector<std::vector<nrdb2::LinkParameter>> fresh;
+  for (const Row& row : values) {
+    rows.AddNew();
+    for (int c = 0; c < 4; ++c) rows.SetFieldValue(c, const_cast<CNRVariant*>(&row[static_cast<std::size_t>(c)]));
+    rows.Update(1);
+    fresh.push_back(links.script->bindings.back());
+  }
+  // The same rows in sends of two, in orders that put every kind of value in every slot.
+  for (const std::vector<int>& send : {std::vector<int>{0, 1}, {2, 3}, {3, 0}, {1, 2}, {0, 1}}) {
+    std::vector<Row> bulk(send.size(), Row(4));
+    CNRRecordset::BulkRows pointers;
+    for (std::size_t k = 0; k < send.size(); ++k) {
+      rows.AddBulk(bulk[k].data());
+      bulk[k] = values[static_cast<std::size_t>(send[k])];
+      pointers.push_back(bulk[k].data());
+    }
+    rows.SetBulkRows(pointers);
+    rows.Update(1);
+    const auto& bound = links.script->bindings.back();
+    ASSERT_EQ(bound.size(), 8u);
+    for (std::size_t k = 0; k < send.size(); ++k) {
+      SCOPED_TRACE(send[k]);
+      const auto& expected = fresh[static_cast<std::size_t>(send[k])];
+      ASSERT_EQ(expected.size(), 4u);
+      for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(bound[k * 4 + c], expected[c]) << "column " << c;
+    }
+  }
+}
+
 TEST_F(EngineSql, IntegersOutsideTheColumnRangeAreRefusedNotWrapped) {
   CNRDB2Table table;
   table.Create(tables, u"ORDERS");

@@ -1,13 +1,17 @@
 // Values keep DB2's semantics through parameters: exact DECIMAL, checked lengths,
 // datetime forms, NOT NULL; and the server's limits on connections and schemas.
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <thread>
 
 #include "platform/text/Format.h"
 
 #include "standins/db2/DateTime.h"
 #include "standins/db2/Functions.h"
+#include "standins/db2/Types.h"
 #include "standins/db2/tests/TestDatabase.h"
 
 namespace db2::testing {
@@ -145,6 +149,79 @@ TEST(StoredTimestamp, ReadsAsTheParserReads) {
       EXPECT_EQ(p.hasDate, general->hasDate);
       EXPECT_EQ(p.hasTime, general->hasTime);
     }
+  }
+}
+
+// A value a write binds as it is must be exactly what the assignment would store, and the
+// assignment must accept it; everything else still goes through the assignment.
+TEST(AssignsAsIs, OnlyForValuesTheAssignmentKeepsUnchanged) {
+  struct Case {
+    const char* type;
+    Value value;
+    bool asIs;
+  };
+  auto type = [](std::u16string_view text) {
+    const std::u16string upper(text.substr(0, text.find(u'(')));
+    std::optional<std::int64_t> length;
+    std::optional<int> scale;
+    if (const std::size_t open = text.find(u'('); open != std::u16string_view::npos) {
+      const std::size_t comma = text.find(u',');
+      length = nr::ParseInt(text.substr(open + 1, std::min(comma, text.size() - 1) - open - 1));
+      if (comma != std::u16string_view::npos) scale = static_cast<int>(*nr::ParseInt(text.substr(comma + 1, text.size() - comma - 2)));
+    }
+    return MakeType(upper, length, scale);
+  };
+  const Case cases[] = {
+      {"SMALLINT", Value::Integer(-32768), true},
+      {"SMALLINT", Value::Integer(32768), false},
+      {"INTEGER", Value::Integer(INT32_MIN), true},
+      {"INTEGER", Value::Integer(std::int64_t{INT32_MAX} + 1), false},
+      {"BIGINT", Value::Integer(INT64_MIN), true},
+      {"BIGINT", Value::Text(u"12"), false},
+      {"DOUBLE", Value::Double(-1.7976931348623157e308), true},
+      {"REAL", Value::Double(0.1), false},
+      {"DECIMAL(31,2)", Value::Decimal(u"-99999999999999999999999999999.99"), true},
+      {"DECIMAL(31,2)", Value::Decimal(u"100000000000000000000000000000.00"), false},
+      {"DECIMAL(31,2)", Value::Decimal(u"0.50"), true},
+      {"DECIMAL(31,2)", Value::Decimal(u"0.5"), false},
+      {"DECIMAL(31,2)", Value::Decimal(u"-0.00"), false},
+      {"DECIMAL(31,2)", Value::Decimal(u"00.50"), false},
+      {"DECIMAL(5,5)", Value::Decimal(u"0.12345"), true},
+      {"DECIMAL(5,5)", Value::Decimal(u"1.00000"), false},
+      {"DECIMAL(5,0)", Value::Decimal(u"99999"), true},
+      {"DECIMAL(5,0)", Value::Decimal(u"100000"), false},
+      {"DECIMAL(5,2)", Value::Text(u"1.00"), false},
+      {"VARCHAR(3)", Value::Text(u"abc"), true},
+      {"VARCHAR(3)", Value::Text(u"abc "), false},
+      {"VARCHAR(3)", Value::Text(u"it's"), false},
+      {"VARCHAR(2)", Value::Text(u"\U0001F600\u00e9"), true},
+      {"VARCHAR(3)", Value::Decimal(u"1.5"), false},
+      {"CHAR(3)", Value::Text(u"ab"), false},
+      {"CHAR(3)", Value::Text(u"abc"), true},
+      {"VARGRAPHIC(2)", Value::Text(u"\U0001F600"), true},
+      {"VARGRAPHIC(1)", Value::Text(u"\U0001F600"), false},
+      {"GRAPHIC(2)", Value::Text(u"a"), false},
+      {"CLOB(5)", Value::Text(std::u16string(u"a\0b", 3)), true},
+      {"TIMESTAMP", Value::Text(u"2024-02-29 23:59:59.123456"), true},
+      {"TIMESTAMP", Value::Text(u"2023-02-29 23:59:59.123456"), false},
+      {"TIMESTAMP", Value::Text(u"2024-02-29 23:59:59"), false},
+      {"TIMESTAMP(3)", Value::Text(u"2024-02-29 23:59:59.123"), false},
+      {"DATE", Value::Text(u"2024-02-29"), false},
+      {"VARBINARY(3)", Value::Blob({0, 0, 255}), true},
+      {"VARBINARY(2)", Value::Blob({0, 0, 255}), false},
+      {"BINARY(3)", Value::Blob({0}), false},
+      {"BLOB(3)", Value::Blob({}), true},
+      {"BLOB(3)", Value::Text(u""), false},
+      {"INTEGER", Value::Null(), true},
+  };
+  for (const Case& c : cases) {
+    const Db2Type t = type(nr::FromUtf8(c.type));
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(static_cast<int>(c.value.kind())));
+    EXPECT_EQ(AssignsAsIs(t, c.value), c.asIs);
+    if (!c.asIs) continue;
+    Value assigned;
+    ASSERT_NO_THROW(assigned = AssignToColumn(t, c.value, u"C"));
+    EXPECT_EQ(assigned, c.value);
   }
 }
 

@@ -2,9 +2,16 @@
 
 #include <sqlite3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "platform/text/Decimal.h"
@@ -32,6 +39,27 @@ void SetAscii(std::string_view ascii, DataTypes type, CNRVariant& out) {
 
 bool IsTail(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+static_assert(std::endian::native == std::endian::little, "the ASCII runs are read as little-endian words");
+
+// Flags, in the top bit of its byte, each of the 8 bytes that is zero or not ASCII; the
+// lowest flag marks the first such byte exactly (flags above it may be spurious).
+std::uint64_t NotPlainAscii(const unsigned char* p) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word | ((word - kOnes) & ~word)) & kHigh;
+}
+
+// Eight bytes into eight UTF-16 units, each byte as it is.
+void WidenEight(const unsigned char* bytes, char16_t* out) {
+#if defined(__SSE2__)
+  const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
+#else
+  for (int i = 0; i < 8; ++i) out[i] = bytes[i];
+#endif
+}
+
 // UTF-8 text up to its first zero as UTF-16 with a terminator, decoded as SQLite decodes
 // it. Only well-formed sequences are taken; false for anything else (and for the two
 // code points SQLite reads as U+FFFD), and when the text does not fit.
@@ -39,7 +67,18 @@ bool DecodeUtf8(std::string_view utf8, char16_t* out, std::size_t room) {
   std::size_t n = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const unsigned char* const end = p + utf8.size();
-  while (p < end && *p) {
+  while (p < end) {
+    // ASCII, most of most texts, eight bytes at a time: all eight are widened, and those
+    // before the first zero or non-ASCII byte are kept.
+    if (end - p >= 8 && n + 8 + 2 < room) {
+      const std::uint64_t flags = NotPlainAscii(p);
+      const int plain = flags ? std::countr_zero(flags) / 8 : 8;
+      WidenEight(p, out + n);
+      n += static_cast<std::size_t>(plain);
+      p += plain;
+      if (plain == 8) continue;
+    }
+    if (!*p) break;
     if (n + 2 >= room) return false;
     const unsigned char lead = *p;
     if (lead < 0x80) {
@@ -70,26 +109,29 @@ bool DecodeUtf8(std::string_view utf8, char16_t* out, std::size_t room) {
   return true;
 }
 
+// The value as UTF-8 text.
+std::string_view StoredUtf8(sqlite3_value* value) {
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
 // The stored value as text, as SQLite turns it into text. Short texts are decoded here
 // from the stored UTF-8, without SQLite converting them into a copy of its own.
-void SetStoredText(sqlite3_stmt* stmt, int index, DataTypes type, CNRVariant& out) {
-  const int storage = sqlite3_column_type(stmt, index);
+void SetStoredText(sqlite3_value* value, int storage, DataTypes type, CNRVariant& out) {
   if (storage == SQLITE_INTEGER) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, index)).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(value)).ptr;
     SetAscii(std::string_view(digits, static_cast<std::size_t>(end - digits)), type, out);
     return;
   }
   if (storage == SQLITE_TEXT) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-    const std::string_view utf8(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, index)));
     char16_t wide[256];
-    if (DecodeUtf8(utf8, wide, std::size(wide))) {
+    if (DecodeUtf8(StoredUtf8(value), wide, std::size(wide))) {
       out.SetWideString(wide, type);
       return;
     }
   }
-  const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, index));
+  const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(value));
   out.SetWideString(text ? text : u"", type);
 }
 
@@ -101,12 +143,51 @@ void SetDoubleText(double value, DataTypes type, CNRVariant& out) {
     out.SetWideString(value < 0 ? u"-Infinity" : u"Infinity", type);
   } else {
     char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const char* end = WriteShortestDouble(value, digits, digits + sizeof digits);
     SetAscii(std::string_view(digits, static_cast<std::size_t>(end - digits)), type, out);
   }
 }
 
 }  // namespace
+
+char* WriteShortestDouble(double value, char* first, char* last) {
+  // Tried for 0 to 6 decimals, the first count whose digits read back as the value gives
+  // the fewest digits: below 2^50 a product never strays half a unit from the integer it
+  // stands for. With decimals, or with no more digits than its exponent form would have,
+  // a number of 1 or more is written in fixed form, as std::to_chars chooses.
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  constexpr double kLimit = 1125899906842624.0;  // 2^50
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1 && last - first >= 32) {
+    for (int decimals = 0; decimals < static_cast<int>(std::size(kScale)); ++decimals) {
+      const double scaled = magnitude * kScale[decimals];
+      if (scaled >= kLimit) break;
+      const double whole = std::nearbyint(scaled);
+      if (whole / kScale[decimals] != magnitude) continue;
+      auto digits = static_cast<std::uint64_t>(whole);
+      char* out = first;
+      if (value < 0) *out++ = '-';
+      if (decimals == 0) {
+        char* end = std::to_chars(out, last, digits).ptr;
+        std::ptrdiff_t significant = end - out;
+        while (significant > 1 && out[significant - 1] == '0') --significant;
+        const std::ptrdiff_t exponentForm = significant + (significant > 1 ? 1 : 0) + 4;  // d.ddde+XX
+        if (end - out <= exponentForm) return end;
+        break;  // 100000 is "1e+05"
+      }
+      const auto unit = static_cast<std::uint64_t>(kScale[decimals]);
+      out = std::to_chars(out, last, digits / unit).ptr;
+      *out++ = '.';
+      std::uint64_t fraction = digits % unit;
+      for (int k = decimals - 1; k >= 0; --k) {
+        out[k] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      return out + decimals;
+    }
+  }
+  return std::to_chars(first, last, value).ptr;
+}
 
 CellReader ReaderFor(const MsType& type, const std::u16string& column, DataTypes fieldType, std::u16string& selectItem) {
   CellReader reader;
@@ -132,30 +213,31 @@ CellReader ReaderFor(const MsType& type, const std::u16string& column, DataTypes
 }
 
 void ReadCell(sqlite3_stmt* stmt, int index, const CellReader& reader, CNRVariant& out) {
-  const int storage = sqlite3_column_type(stmt, index);
+  // One call into the statement per cell; the value's own accessors cost next to nothing.
+  sqlite3_value* value = sqlite3_column_value(stmt, index);
+  const int storage = sqlite3_value_type(value);
   if (storage == SQLITE_NULL) {
     out = CNRVariant();
     return;
   }
   switch (reader.way) {
-    case CellReader::Way::Text: SetStoredText(stmt, index, reader.type, out); return;
+    case CellReader::Way::Text: SetStoredText(value, storage, reader.type, out); return;
     case CellReader::Way::Real:
-      if (storage == SQLITE_FLOAT) SetDoubleText(sqlite3_column_double(stmt, index), reader.type, out);
-      else SetStoredText(stmt, index, reader.type, out);
+      if (storage == SQLITE_FLOAT) SetDoubleText(sqlite3_value_double(value), reader.type, out);
+      else SetStoredText(value, storage, reader.type, out);
       return;
     case CellReader::Way::Decimal: {
-      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-      const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, index)));
+      const std::string_view text = StoredUtf8(value);
       if (IsPlainDecimal(text, std::max(reader.scale, 0))) SetAscii(text, reader.type, out);
       else if (auto canonical = CanonicalDecimal(text, reader.scale)) SetAscii(*canonical, reader.type, out);
-      else SetStoredText(stmt, index, reader.type, out);  // no number: the stored text as it is
+      else SetStoredText(value, sqlite3_value_type(value), reader.type, out);  // no number: the stored text as it is
       return;
     }
     case CellReader::Way::Selected: break;
   }
   if (storage == SQLITE_BLOB) {
-    const void* data = sqlite3_column_blob(stmt, index);
-    const int length = sqlite3_column_bytes(stmt, index);
+    const void* data = sqlite3_value_blob(value);
+    const int length = sqlite3_value_bytes(value);
     static const std::uint8_t kNone = 0;  // an empty blob is a value, not a null
     out.SetData(data ? data : &kNone, static_cast<std::uint32_t>(length), dtBinary);
     return;
@@ -163,11 +245,11 @@ void ReadCell(sqlite3_stmt* stmt, int index, const CellReader& reader, CNRVarian
   if (storage == SQLITE_FLOAT) {
     // The same digits SQLite gives when it turns a REAL into text.
     char buffer[64];
-    sqlite3_snprintf(sizeof buffer, buffer, "%!.15g", sqlite3_column_double(stmt, index));
+    sqlite3_snprintf(sizeof buffer, buffer, "%!.15g", sqlite3_value_double(value));
     SetAscii(buffer, reader.type, out);
     return;
   }
-  SetStoredText(stmt, index, reader.type, out);
+  SetStoredText(value, storage, reader.type, out);
 }
 
 }  // namespace nr::mssql

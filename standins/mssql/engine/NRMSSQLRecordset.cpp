@@ -366,7 +366,8 @@ CNRVariant* CNRMSSQLRecordset::GetFieldValue(std::u16string fieldName) { return 
 int CNRMSSQLRecordset::SetFieldValue(int position, CNRVariant* value) {
   if (position < 0 || position >= GetFieldCount() || m_nMode == kNone) return 0;
   auto p = static_cast<std::size_t>(position);
-  m_Pending[p] = value ? *value : CNRVariant();
+  if (value) m_Pending[p] = *value;  // assigned, not copied into a temporary first
+  else m_Pending[p] = CNRVariant();
   m_Touched[p] = true;
   if (m_nMode == kBulk) m_BulkColumns[p] = true;
   return 1;

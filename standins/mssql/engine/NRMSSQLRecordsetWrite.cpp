@@ -328,7 +328,7 @@ bool KeptAsIs(std::u16string_view text) {
 }
 }  // namespace
 
-// The value bound as StoreValue gives it, without the copies: texts bound where they lie,
+// The value bound as StoreValue gives it, without the copies: texts encoded once, straight into the statement,
 // numbers read without allocating. Whatever the fast ways do not cover takes StoreValue.
 void CNRMSSQLRecordset::BindValue(nr::mssql::SqliteStatement& stmt, int index, const CNRVariant& value, int position) {
   using nr::mssql::StoreWay;
@@ -338,7 +338,7 @@ void CNRMSSQLRecordset::BindValue(nr::mssql::SqliteStatement& stmt, int index, c
   if (way != StoreWay::Other) {
     const char16_t* raw = value.GetWideString();
     const std::u16string_view text = raw ? std::u16string_view(raw) : std::u16string_view();
-    if (way == StoreWay::Text || (way == StoreWay::Exact && KeptAsIs(text))) return stmt.BindTextInPlace(index, text);
+    if (way == StoreWay::Text || (way == StoreWay::Exact && KeptAsIs(text))) return stmt.BindText(index, text);
     if (way == StoreWay::Number) {
       char buffer[64];
       std::string_view ascii;

@@ -12,6 +12,33 @@ namespace nr::mssql {
 
 namespace {
 
+// FitsDecimal for the plain form ("-"/"+", digits, "." and at most `scale` fraction digits):
+// such a value is only padded, never rounded, so its digits are counted where they lie.
+// Nothing for any other text.
+std::optional<bool> FitsPlainDecimal(std::string_view text, int precision, int scale) {
+  std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  const std::size_t integerStart = i;
+  while (i < text.size() && text[i] == '0') ++i;
+  const std::size_t significantStart = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::size_t integerDigits = i - significantStart;
+  if (i == integerStart) return std::nullopt;
+  std::size_t fractionZeros = 0, fraction = 0;
+  bool nonZeroFraction = false;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++fraction) {
+      if (text[i] != '0') nonZeroFraction = true;
+      if (!nonZeroFraction) ++fractionZeros;
+    }
+  }
+  scale = std::max(scale, 0);
+  if (i != text.size() || fraction > static_cast<std::size_t>(scale)) return std::nullopt;
+  std::size_t significant = 0;
+  if (integerDigits > 0) significant = integerDigits + static_cast<std::size_t>(scale);
+  else if (nonZeroFraction) significant = static_cast<std::size_t>(scale) - fractionZeros;
+  return significant <= static_cast<std::size_t>(std::max(precision, 1));
+}
+
 std::string ValueText(sqlite3_value* v) {
   const unsigned char* t = sqlite3_value_text(v);
   return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string();
@@ -27,7 +54,14 @@ void DecText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void DecCheck(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_int(ctx, 1);
-  std::string text = ValueText(argv[0]);
+  // Values as they are bound (the plain form) are checked where SQLite keeps them.
+  const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const std::string_view stored(raw ? raw : "", raw ? static_cast<std::size_t>(sqlite3_value_bytes(argv[0])) : 0);
+  if (const auto fits = FitsPlainDecimal(stored, sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2]))) {
+    if (*fits) return sqlite3_result_int(ctx, 1);
+    return sqlite3_result_error(ctx, "Arithmetic overflow error converting numeric to data type numeric.", -1);
+  }
+  std::string text(stored);
   if (!ParseDecimal(text)) return sqlite3_result_error(ctx, "Error converting data type nvarchar to numeric.", -1);
   if (!FitsDecimal(text, sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2])))
     return sqlite3_result_error(ctx, "Arithmetic overflow error converting numeric to data type numeric.", -1);
@@ -58,6 +92,7 @@ std::optional<std::string> CanonicalDecimal(std::string_view text, int scale) {
 }
 
 bool FitsDecimal(std::string_view text, int precision, int scale) {
+  if (const auto fits = FitsPlainDecimal(text, precision, scale)) return *fits;
   auto value = ParseDecimal(text);
   if (!value) return false;
   return SignificantDigits(Rescale(*value, std::max(scale, 0), DecimalRounding::HalfAwayFromZero)) <=

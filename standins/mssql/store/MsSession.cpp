@@ -137,9 +137,11 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) throw MsStoreError(nr::Format(u"Cannot open server '%s'.", host_), 4060);
-  commits_ = nr::standin::CommitCounter(fs::absolute(folder_).lexically_normal().string());
+  const std::string store = fs::absolute(folder_).lexically_normal().string();
+  commits_ = nr::standin::CommitCounter(store);
   db_ = OpenSqlite(":memory:");
   nr::standin::CountCommits(db_.get(), commits_.get());
+  writers_ = nr::standin::WaitForWriters(db_.get(), store, std::chrono::seconds(10));
   RegisterFunctions(db_.get());
   sqlite3_create_function_v2(
       db_.get(), "nr_history_on", 0, SQLITE_UTF8, &historyOn_,

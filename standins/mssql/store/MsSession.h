@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/common/WriterWait.h"
 #include "standins/mssql/store/MsBatch.h"
 #include "standins/mssql/store/MsSqlite.h"
 
@@ -101,6 +102,7 @@ class MsSession {
   std::u16string database_;
   std::filesystem::path folder_;
   std::shared_ptr<std::atomic<std::uint64_t>> commits_;
+  std::unique_ptr<nr::standin::WriterWait> writers_;  // outlives the connection
   SqliteHandle db_;
   std::vector<std::weak_ptr<ParkedReader>> parked_;
   std::vector<std::u16string> attached_;

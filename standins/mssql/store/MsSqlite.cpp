@@ -4,6 +4,7 @@
 
 #include "platform/text/Text.h"
 #include "standins/common/SqliteSetup.h"
+#include "standins/common/SqliteText.h"
 
 namespace nr::mssql {
 
@@ -63,6 +64,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::u16string_view sql) : db_(db)
   stmt_.reset(raw);
   if (rc != SQLITE_OK) ThrowSqlite(db, rc);
   if (!raw) throw MsStoreError(u"Empty statement.", 102);
+  texts_.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(raw)));
 }
 
 void SqliteStatement::Bind(int position, const MsValue& value) {
@@ -72,9 +74,7 @@ void SqliteStatement::Bind(int position, const MsValue& value) {
     case MsValue::Kind::Null: rc = sqlite3_bind_null(s, position); break;
     case MsValue::Kind::Int: rc = sqlite3_bind_int64(s, position, value.integer); break;
     case MsValue::Kind::Real: rc = sqlite3_bind_double(s, position, value.real); break;
-    case MsValue::Kind::Text:
-      rc = sqlite3_bind_text16(s, position, value.text.data(), static_cast<int>(value.text.size() * 2), SQLITE_TRANSIENT);
-      break;
+    case MsValue::Kind::Text: return BindText(position, value.text);
     case MsValue::Kind::Blob:
       // An empty blob is a value, not a null: SQLite binds a null pointer as NULL.
       rc = value.blob.empty() ? sqlite3_bind_zeroblob(s, position, 0)
@@ -85,8 +85,10 @@ void SqliteStatement::Bind(int position, const MsValue& value) {
   if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
 }
 
-void SqliteStatement::BindTextInPlace(int position, std::u16string_view text) {
-  int rc = sqlite3_bind_text16(stmt_.get(), position, text.data(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
+void SqliteStatement::BindText(int position, std::u16string_view text) {
+  int rc = position < 1 || static_cast<std::size_t>(position) > texts_.size()
+               ? sqlite3_bind_null(stmt_.get(), position)  // out of range: SQLite's own error
+               : nr::standin::BindTextUtf8(stmt_.get(), position, text, texts_[static_cast<std::size_t>(position) - 1]);
   if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
 }
 

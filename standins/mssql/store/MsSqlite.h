@@ -37,9 +37,9 @@ class SqliteStatement {
  public:
   SqliteStatement(sqlite3* db, std::u16string_view sql);
   void Bind(int position, const MsValue& value);  // 1-based
-  // Binds text without copying it first: it must stay unchanged until the statement is
-  // reset or bound again.
-  void BindTextInPlace(int position, std::u16string_view text);
+  // Binds text as UTF-8 from a buffer the statement keeps for each position, which SQLite
+  // reads in place (no copy, no conversion of its own).
+  void BindText(int position, std::u16string_view text);
   void BindInt(int position, std::int64_t value);
   void BindReal(int position, double value);
   void BindNull(int position);
@@ -53,6 +53,7 @@ class SqliteStatement {
  private:
   sqlite3* db_;
   std::unique_ptr<sqlite3_stmt, StmtFinalizer> stmt_;
+  std::vector<std::string> texts_;  // the UTF-8 of the texts BindText bound, by position
 };
 
 SqliteHandle OpenSqlite(const std::string& path_utf8);

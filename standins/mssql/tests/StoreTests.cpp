@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTypes.h"
@@ -22,6 +25,50 @@ TEST(MsStore, DatabasesLiveInTheServerFolder) {
   EXPECT_FALSE(s.ExistDatabase(u"Shop"));
   EXPECT_THROW(s.DropDatabase(u"Shop"), MsStoreError);
   EXPECT_THROW(MsSession(u"Srv1", u"Missing"), MsStoreError);
+}
+
+// Whether a decimal text fits decimal(p,s) once rounded to s digits, for the plain form read
+// where it lies and for the forms that are parsed.
+TEST(MsStore, DecimalsFitByTheirDigitsAfterRounding) {
+  struct Case {
+    const char* text;
+    int precision, scale;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"999.99", 5, 2, true},      {"-999.99", 5, 2, true},    {"1000.00", 5, 2, false},  {"1000", 5, 2, false},
+      {"999.995", 5, 2, false},    {"999.994", 5, 2, true},    {"12.345", 5, 2, true},    {"00012.5", 5, 2, true},
+      {"0.001", 5, 2, true},       {"0.00", 1, 1, true},       {"0.5", 1, 1, true},       {"0.05", 2, 2, true},
+      {"0.15", 1, 2, false},       {"+7.", 1, 0, true},        {"7.", 1, 1, false},       {"0", 0, 0, true},
+      {" 999.99 ", 5, 2, true},    {"9.9e2", 5, 2, true},      {"1e3", 5, 2, false},      {".5", 1, 1, true},
+      {"-", 5, 2, false},          {"", 5, 2, false},          {"1,5", 5, 2, false},      {"abc", 5, 2, false},
+      {"99999999999999999999999999999999999999", 38, 0, true}, {"-9999999999999999999999999999.9999999999", 38, 10, true},
+      {"99999999999999999999999999999999999999.5", 38, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.precision) + "," + std::to_string(c.scale));
+    EXPECT_EQ(FitsDecimal(c.text, c.precision, c.scale), c.fits);
+  }
+}
+
+TEST(MsStore, DecimalColumnsRefuseWhatOverflowsAndKeepTheRest) {
+  test::TempDataRoot root;
+  MsSession s(u"Srv1", u"");
+  s.CreateDatabase(u"Shop");
+  s.UseDatabase(u"Shop");
+  s.Run(u"CREATE TABLE [T] ([Id] INT NOT NULL PRIMARY KEY, [Amount] DECIMAL(5,2) NULL)");
+  s.Sql(u"INSERT INTO \"dbo\".\"T\" VALUES (?, ?), (?, ?)",
+        {MsValue::Int(1), MsValue::Text(u"999.99"), MsValue::Int(2), MsValue::Text(u"-0.5")});
+  for (const char16_t* overflow : {u"1000.00", u"999.995"}) {
+    try {
+      s.Sql(u"INSERT INTO \"dbo\".\"T\" VALUES (?, ?)", {MsValue::Int(3), MsValue::Text(overflow)});
+      ADD_FAILURE() << "no error";
+    } catch (const MsStoreError& e) {
+      EXPECT_EQ(e.Message(), u"Arithmetic overflow error converting numeric to data type numeric.");
+    }
+  }
+  const MsResult rows = s.Run(u"SELECT COUNT(*) FROM [T]");
+  EXPECT_EQ(rows.rows.at(0).at(0).integer, 2);
 }
 
 TEST(MsStore, TypesParseAndKeepTheirDeclaration) {

@@ -191,6 +191,13 @@ TEST_F(MsValues, BulkTextsAndNumbersComeBackAsTheStoreConvertsThem) {
        "123456789.123"},
       {longText, u"abc", u"12x", u"7", "abc", "12x", "7.000"},
       {u"\u0800\uFDD0\U0010FFFF", u"-0", u"0", u"0", "0", "0", "0.000"},
+      // ASCII runs (read eight bytes at a time) ending at each place of a word and at a text's end
+      {u"12345678", u"100000", u"1", u"1", "1e+05", "1", "1.000"},
+      {u"customer 12345 Zürich", u"-12345.125", u"2", u"2", "-12345.125", "2", "2.000"},
+      {u"1234567ü89abcdefgh€", u"0.1", u"3", u"3", "0.1", "3", "3.000"},
+      {u"abcdefghijklmno😀pqrstuvwxyz", u"123456789012.75", u"4", u"4", "123456789012.75", "4", "4.000"},
+      {std::u16string(255, u'x'), u"1e16", u"5", u"5", "1e+16", "5", "5.000"},
+      {std::u16string(250, u'y') + u"é", u"4503599627370495.5", u"6", u"6", "4503599627370495.5", "6", "6.000"},
   };
   CNRMSSQLRecordset rs;
   rs.Create(&mix, nullptr, 1);

@@ -1,0 +1,141 @@
+// Writers of one process to one file: they wait for each other (woken by each other's
+// commits), lose nothing, keep the timeout for a writer that never lets go, and the log
+// is still checkpointed.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standins/common/SqliteSetup.h"
+#include "standins/common/WriterWait.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One connection as the stand-ins open theirs: the file attached to an in-memory main
+// database, write-ahead log, and the writers' wait instead of a busy timeout.
+struct Connection {
+  Connection(const fs::path& file, std::chrono::milliseconds timeout) {
+    nr::standin::ConfigureSqlite();
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Exec("ATTACH DATABASE '" + file.string() + "' AS store");
+    nr::standin::TuneAttachedFile(db, "store");
+    wait = nr::standin::WaitForWriters(db, file.parent_path().string(), timeout);
+  }
+  ~Connection() { sqlite3_close_v2(db); }
+  int Exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+  long long Count(const std::string& table) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT count(*) FROM store." + table).c_str(), -1, &stmt, nullptr);
+    long long count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return count;
+  }
+
+  sqlite3* db = nullptr;
+  std::unique_ptr<nr::standin::WriterWait> wait;
+};
+
+class WriterWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("writerwait-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Connection setup(File(), 10s);
+    ASSERT_EQ(setup.Exec("CREATE TABLE store.t (thread INTEGER, n INTEGER, payload BLOB, PRIMARY KEY (thread, n))"), SQLITE_OK);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path File() const { return folder_ / "store.sqlite"; }
+
+  fs::path folder_;
+};
+
+TEST_F(WriterWaitTest, ManyWritersOnOneFileLoseNothing) {
+  constexpr int kThreads = 8;
+  constexpr int kTransactions = 150;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Connection writer(File(), 30s);
+      for (int i = 0; i < kTransactions; ++i) {
+        // Plain statements, explicit transactions and savepoints, as the stand-ins write.
+        const std::string values = "(" + std::to_string(t) + ", " + std::to_string(2 * i) + ", x'00ff')";
+        const std::string next = "(" + std::to_string(t) + ", " + std::to_string(2 * i + 1) + ", x'00ff')";
+        int rc = SQLITE_OK;
+        switch (i % 3) {
+          case 0: rc = writer.Exec("INSERT INTO store.t VALUES " + values + "; INSERT INTO store.t VALUES " + next); break;
+          case 1: rc = writer.Exec("BEGIN; INSERT INTO store.t VALUES " + values + "; INSERT INTO store.t VALUES " + next + "; COMMIT"); break;
+          default: rc = writer.Exec("SAVEPOINT s; INSERT INTO store.t VALUES " + values + ", " + next + "; RELEASE s"); break;
+        }
+        if (rc != SQLITE_OK) {
+          ++failures;
+          writer.Exec("ROLLBACK");
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Connection(File(), 10s).Count("t"), kThreads * kTransactions * 2);
+}
+
+TEST_F(WriterWaitTest, AnOpenTransactionHoldsOtherWritersUntilItCommits) {
+  Connection holder(File(), 10s);
+  ASSERT_EQ(holder.Exec("BEGIN IMMEDIATE; INSERT INTO store.t VALUES (0, 0, NULL)"), SQLITE_OK);
+  std::atomic<bool> done{false};
+  std::atomic<int> result{-1};
+  std::thread other([&] {
+    Connection writer(File(), 30s);
+    result = writer.Exec("INSERT INTO store.t VALUES (1, 0, NULL)");
+    done = true;
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(done.load()) << "wrote while another transaction held the file";
+  ASSERT_EQ(holder.Exec("COMMIT"), SQLITE_OK);
+  other.join();
+  EXPECT_EQ(result.load(), SQLITE_OK);
+  EXPECT_EQ(holder.Count("t"), 2);
+}
+
+TEST_F(WriterWaitTest, AWriterThatNeverLetsGoEndsTheWaitAtTheTimeout) {
+  Connection holder(File(), 10s);
+  ASSERT_EQ(holder.Exec("BEGIN IMMEDIATE; INSERT INTO store.t VALUES (0, 0, NULL)"), SQLITE_OK);
+  Connection writer(File(), 30ms);
+  EXPECT_EQ(writer.Exec("INSERT INTO store.t VALUES (1, 0, NULL)") & 0xff, SQLITE_BUSY);
+  ASSERT_EQ(holder.Exec("COMMIT"), SQLITE_OK);
+  EXPECT_EQ(writer.Exec("INSERT INTO store.t VALUES (1, 0, NULL)"), SQLITE_OK);
+  EXPECT_EQ(writer.Count("t"), 2);
+}
+
+TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
+  // 40 MB in transactions of about 400 KB: without checkpoints the log would hold all of it.
+  Connection writer(File(), 10s);
+  const std::string row = "INSERT INTO store.t VALUES (0, ?, zeroblob(4000))";
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(writer.db, row.c_str(), -1, &insert, nullptr), SQLITE_OK);
+  for (int n = 0; n < 10000; ++n) {
+    if (n % 100 == 0) writer.Exec("BEGIN");
+    sqlite3_bind_int(insert, 1, n);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+    if (n % 100 == 99) {
+      ASSERT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
+    }
+  }
+  sqlite3_finalize(insert);
+  EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 16u << 20);
+}
+
+}  // namespace
