@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -46,6 +50,16 @@ std::uint64_t NotPlainAscii(const unsigned char* p) {
   return (word | ((word - kOnes) & ~word)) & kHigh;
 }
 
+// Eight bytes into eight UTF-16 units, each byte as it is.
+void WidenEight(const unsigned char* bytes, char16_t* out) {
+#if defined(__SSE2__)
+  const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
+#else
+  for (int i = 0; i < 8; ++i) out[i] = bytes[i];
+#endif
+}
+
 // UTF-8 text up to its first zero as UTF-16 with a terminator, decoded as SQLite decodes
 // it. Only well-formed sequences are taken; false for anything else (and for the two
 // code points SQLite reads as U+FFFD), and when the text does not fit.
@@ -59,7 +73,7 @@ bool DecodeUtf8(std::string_view utf8, char16_t* out, std::size_t room) {
     if (end - p >= 8 && n + 8 + 2 < room) {
       const std::uint64_t flags = NotPlainAscii(p);
       const int plain = flags ? std::countr_zero(flags) / 8 : 8;
-      for (int i = 0; i < 8; ++i) out[n + i] = p[i];
+      WidenEight(p, out + n);
       n += static_cast<std::size_t>(plain);
       p += plain;
       if (plain == 8) continue;
