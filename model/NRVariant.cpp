@@ -120,6 +120,20 @@ bool SameBytes(const std::uint8_t* a, std::size_t lengthA, const std::uint8_t* b
   return lengthA == lengthB && (lengthA == 0 || std::memcmp(a, b, lengthA) == 0);
 }
 
+// The units before the first zero among `length`, four at a time where there is none.
+std::size_t UnitsBeforeZero(const char16_t* text, std::size_t length) {
+  std::size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    // Nonzero exactly when one of the four 16-bit lanes is zero.
+    if ((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) break;
+  }
+  for (; i < length; ++i)
+    if (text[i] == 0) return i;
+  return length;
+}
+
 template <typename Number>
 std::string DecimalText(Number value) {
   char text[128];
@@ -192,7 +206,13 @@ int CNRVariant::SetWideString(const char16_t* text, DataTypes type) {
   return Store(text, text ? 2 * std::char_traits<char16_t>::length(text) : 0, teUTF16, type);
 }
 
-int CNRVariant::SetWideString(const std::u16string& text, DataTypes type) { return SetWideString(text.c_str(), type); }
+int CNRVariant::SetWideString(const std::u16string& text, DataTypes type) {
+  return SetWideString(text.data(), text.size(), type);
+}
+
+int CNRVariant::SetWideString(const char16_t* text, std::size_t length, DataTypes type) {
+  return Store(text, text ? 2 * UnitsBeforeZero(text, length) : 0, teUTF16, type);
+}
 int CNRVariant::SetChar(char value, DataTypes type) {
   return StoreAscii(DecimalText(static_cast<int>(static_cast<signed char>(value))).c_str(), type);
 }

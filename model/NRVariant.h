@@ -46,6 +46,8 @@ class CNRVariant {
   int SetString(const char* text, TextEncodings encoding, DataTypes type);
   int SetWideString(const char16_t* text, DataTypes type);
   int SetWideString(const std::u16string& text, DataTypes type);
+  // A text of known length, stored (like the zero-terminated form) up to its first zero unit.
+  int SetWideString(const char16_t* text, std::size_t length, DataTypes type);
   int SetChar(char value, DataTypes type);
   int SetShort(short value, DataTypes type);
   int SetInt(int value, DataTypes type);

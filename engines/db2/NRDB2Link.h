@@ -33,6 +33,18 @@ struct LinkValue {
   static LinkValue Bool(bool v) { auto r = Make(Kind::Bool); r.boolean = v; return r; }
   static LinkValue Bytes(std::vector<std::uint8_t> v) { auto r = Make(Kind::Bytes); r.bytes = std::move(v); return r; }
 
+  // Starts the value anew as `kind`, keeping the allocations of its text and bytes (for a
+  // value refilled row after row).
+  void Refill(Kind newKind) {
+    kind = newKind;
+    integer = 0;
+    unsignedInt = 0;
+    real = 0;
+    boolean = false;
+    text.clear();
+    bytes.clear();
+  }
+
   bool operator==(const LinkValue&) const = default;
 
  private:

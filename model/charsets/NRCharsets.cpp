@@ -46,7 +46,10 @@ bool CNRTextBuffer::Refill(const void* bytes, std::size_t length) {
   if (!units_ || UnitsFor(length) > heldUnits_) return false;
   if (length) std::memmove(Bytes(), bytes, length);
   // The terminator, and the rest of its unit, are zero as in a fresh buffer.
-  std::memset(Bytes() + length, 0, UnitsFor(length) * 2 - length);
+  std::uint8_t* tail = Bytes() + length;
+  tail[0] = 0;
+  tail[1] = 0;
+  if (length % 2) tail[2] = 0;
   length_ = length;
   return true;
 }

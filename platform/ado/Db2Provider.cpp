@@ -173,15 +173,47 @@ void ReadVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v, V
   out = Variant();
 }
 
+// Rows the results of one connection let go of, refilled by its next fetches: a long read,
+// or one page after another, does not allocate per row. Large values are not kept.
+class RowPool {
+ public:
+  static constexpr std::size_t kRows = 256;
+  static constexpr std::size_t kSmallText = 256;  // UTF-16 units
+
+  bool Full() const { return rows_.size() >= kRows; }
+  void Give(std::vector<db2::Value>&& row) {
+    if (Full()) return;
+    for (db2::Value& value : row)
+      if (IsLarge(value)) value = db2::Value::Null();
+    rows_.push_back(std::move(row));
+  }
+  void Take(std::vector<db2::Value>& row) {
+    if (rows_.empty()) return;
+    row = std::move(rows_.back());
+    rows_.pop_back();
+  }
+
+ private:
+  static bool IsLarge(const db2::Value& value) {
+    switch (value.kind()) {
+      case db2::Value::Kind::Text: return value.AsText().capacity() > kSmallText;
+      case db2::Value::Kind::Decimal: return value.AsDecimal().capacity() > kSmallText;
+      case db2::Value::Kind::Blob: return true;
+      default: return false;
+    }
+  }
+  std::vector<std::vector<db2::Value>> rows_;
+};
+
 // Rows from a cursor, held in a window: a result of up to kKeepWhole rows stays whole;
-// past that, the rows before the reader are let go of, and their values are refilled by
-// the rows fetched next (so a long read does not allocate per row).
+// past that, the rows before the reader are let go of. Rows let go of, and those of a
+// result that is closed, go to the connection's pool for the rows fetched next.
 class Db2Rows : public Rows {
  public:
   static constexpr std::size_t kKeepWhole = 4096;
-  static constexpr std::size_t kSpareRows = 16;
 
-  Db2Rows(std::shared_ptr<db2::Session> session, db2::ResultSet rows) : session_(std::move(session)), columns_(std::move(rows.columns)) {
+  Db2Rows(std::shared_ptr<db2::Session> session, std::shared_ptr<RowPool> pool, db2::ResultSet rows)
+      : session_(std::move(session)), pool_(std::move(pool)), columns_(std::move(rows.columns)) {
     done_ = true;
     Describe();
     const std::size_t width = columns_.size();
@@ -190,12 +222,16 @@ class Db2Rows : public Rows {
                          std::make_move_iterator(rows.cells.begin() + static_cast<std::ptrdiff_t>(at + width)));
     }
   }
-  Db2Rows(std::shared_ptr<db2::Session> session, std::unique_ptr<db2::Cursor> cursor)
-      : session_(std::move(session)), cursor_(std::move(cursor)), columns_(cursor_->Columns()) {
+  Db2Rows(std::shared_ptr<db2::Session> session, std::shared_ptr<RowPool> pool, std::unique_ptr<db2::Cursor> cursor)
+      : session_(std::move(session)), pool_(std::move(pool)), cursor_(std::move(cursor)), columns_(cursor_->Columns()) {
     Describe();
   }
   ~Db2Rows() override {
     cursor_.reset();  // before the session it reads
+    for (auto& row : held_) {
+      if (pool_->Full()) break;
+      pool_->Give(std::move(row));
+    }
   }
 
   std::size_t ColumnCount() const override { return columns_.size(); }
@@ -214,7 +250,7 @@ class Db2Rows : public Rows {
   void Release(std::size_t row) override {
     if (first_ + held_.size() <= kKeepWhole || columns_.empty()) return;
     while (first_ < row && held_.size() > 1) {
-      if (spare_.size() < kSpareRows) spare_.push_back(std::move(held_.front()));
+      pool_->Give(std::move(held_.front()));
       held_.pop_front();
       ++first_;
     }
@@ -316,10 +352,7 @@ class Db2Rows : public Rows {
     if (done_) return false;
     // A streamed query meets its errors while it is read: they reach the caller as ADO errors.
     std::vector<db2::Value> row;
-    if (!spare_.empty()) {
-      row = std::move(spare_.back());
-      spare_.pop_back();
-    }
+    pool_->Take(row);
     if (!Translated([&] { return cursor_->Next(row); })) {
       done_ = true;
       cursor_.reset();  // ends its read of the store
@@ -330,10 +363,10 @@ class Db2Rows : public Rows {
   }
 
   std::shared_ptr<db2::Session> session_;
+  std::shared_ptr<RowPool> pool_;
   std::unique_ptr<db2::Cursor> cursor_;
   std::vector<db2::ResultColumn> columns_;
   std::deque<std::vector<db2::Value>> held_;  // the rows held, from row first_ on
-  std::vector<std::vector<db2::Value>> spare_;  // rows let go of, refilled by the next fetches
   std::size_t first_ = 0;
   bool done_ = false;
   std::vector<ColumnInfo> infos_;
@@ -342,8 +375,8 @@ class Db2Rows : public Rows {
 
 class Db2Statement : public Statement {
  public:
-  Db2Statement(std::shared_ptr<db2::Session> session, std::unique_ptr<db2::Statement> statement)
-      : session_(std::move(session)), statement_(std::move(statement)) {}
+  Db2Statement(std::shared_ptr<db2::Session> session, std::shared_ptr<RowPool> pool, std::unique_ptr<db2::Statement> statement)
+      : session_(std::move(session)), pool_(std::move(pool)), statement_(std::move(statement)) {}
 
   std::size_t ParameterCount() const override { return static_cast<std::size_t>(statement_->ParameterCount()); }
 
@@ -356,14 +389,15 @@ class Db2Statement : public Statement {
       db2::Result result = statement_->Execute(true);
       Outcome outcome;
       outcome.rowsAffected = result.rowsAffected;
-      if (result.cursor) outcome.rows = std::make_unique<Db2Rows>(session_, std::move(result.cursor));
-      else if (result.hasRows) outcome.rows = std::make_unique<Db2Rows>(session_, std::move(result.rows));
+      if (result.cursor) outcome.rows = std::make_unique<Db2Rows>(session_, pool_, std::move(result.cursor));
+      else if (result.hasRows) outcome.rows = std::make_unique<Db2Rows>(session_, pool_, std::move(result.rows));
       return outcome;
     });
   }
 
  private:
   std::shared_ptr<db2::Session> session_;
+  std::shared_ptr<RowPool> pool_;
   std::unique_ptr<db2::Statement> statement_;
 };
 
@@ -372,15 +406,16 @@ class Db2Connection : public Connection {
   explicit Db2Connection(std::shared_ptr<db2::Session> session) : session_(std::move(session)) {}
 
   std::unique_ptr<Statement> Prepare(const std::u16string& text) override {
-    return Translated([&] { return std::make_unique<Db2Statement>(session_, session_->Prepare(text)); });
+    return Translated([&] { return std::make_unique<Db2Statement>(session_, pool_, session_->Prepare(text)); });
   }
 
   std::unique_ptr<Rows> TablesRowset() override {
-    return Translated([&] { return std::make_unique<Db2Rows>(session_, session_->TablesRowset()); });
+    return Translated([&] { return std::make_unique<Db2Rows>(session_, pool_, session_->TablesRowset()); });
   }
 
  private:
   std::shared_ptr<db2::Session> session_;
+  std::shared_ptr<RowPool> pool_ = std::make_shared<RowPool>();
 };
 
 }  // namespace

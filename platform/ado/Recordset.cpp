@@ -87,12 +87,14 @@ void Recordset::Attach(std::unique_ptr<provider::Rows> rows, std::shared_ptr<Con
   filter_.reset();
   filterText_.clear();
   pending_.clear();
+  currentRow_.reset();
   Rebuild();
 }
 
 void Recordset::Close() {
   CheckOpen();
   rows_.reset();
+  currentRow_.reset();
   connection_.reset();
   fields_.fields_.clear();
   visible_.clear();
@@ -110,6 +112,7 @@ std::size_t Recordset::ColumnIndex(std::u16string_view name) const {
 // With a filter the rows in view are listed (every row is fetched for that); without
 // one a position is the row's own number and rows arrive as the position reaches them.
 void Recordset::Rebuild() {
+  currentRow_.reset();
   visible_.clear();
   deletedVisible_ = 0;
   if (filter_) {
@@ -136,9 +139,11 @@ std::size_t Recordset::StorageRow(std::ptrdiff_t position) const {
 }
 
 std::size_t Recordset::CurrentRow() const {
+  if (currentRow_) return *currentRow_;
   if (!Exists(position_) || deleted_.count(StorageRow(position_))) ThrowNoCurrentRecord();
   std::size_t row = StorageRow(position_);
   if (row < rows_->FirstHeld()) throw Error(kErrCannotRestart, u"Rowset position cannot be restarted.");
+  currentRow_ = row;
   return row;
 }
 
@@ -157,6 +162,7 @@ void Recordset::CommitPending() {
 }
 
 void Recordset::Skip(int direction) {
+  currentRow_.reset();
   while (Exists(position_) && deleted_.count(StorageRow(position_))) position_ += direction;
 }
 
@@ -269,6 +275,7 @@ void Recordset::Delete(std::int32_t affect) {
   pending_.clear();
   rows_->DeleteRow(row);
   deleted_.insert(row);
+  currentRow_.reset();
   ++deletedVisible_;
 }
 

@@ -121,6 +121,9 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   std::set<std::size_t> deleted_;     // storage rows
   std::size_t deletedVisible_ = 0;
   std::ptrdiff_t position_ = 0;       // index into visible_; -1 is BOF, size() is EOF
+  // The storage row CurrentRow found for the position, until anything moves, deletes or
+  // reopens (so the fields of one row are read without looking the row up again).
+  mutable std::optional<std::size_t> currentRow_;
   std::optional<RecordFilter> filter_;
   std::u16string filterText_;
   std::map<std::size_t, Variant> pending_;  // edited values of the current row by column

@@ -65,6 +65,12 @@ class Variant {
   double RawDouble() const { return d_; }          // VT_R4, VT_R8, VT_DATE
   const std::u16string& RawText() const& { return text_; }  // VT_BSTR, VT_DECIMAL
   std::u16string RawText() && { return std::move(text_); }
+  // Hands the text of a VT_BSTR or VT_DECIMAL value over by exchanging it with `into`, whose
+  // allocation this variant keeps for its next refill; the variant is left VT_EMPTY.
+  void SwapTextOut(std::u16string& into) {
+    text_.swap(into);
+    SetKind(VT_EMPTY);
+  }
   const std::vector<std::uint8_t>& RawBytes() const { return bytes_; }
 
   bool operator==(const Variant& other) const;

@@ -205,7 +205,9 @@ void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
   const int length = sqlite3_value_bytes(argv[0]);
   if (bytes && sqlite3_value_type(argv[0]) == SQLITE_TEXT && ParseStoredForm(bytes, length, parts)) {
     if (parts && isDefault) {
-      sqlite3_result_value(ctx, argv[0]);
+      // Copied into the result's own buffer, which SQLite keeps from row to row; measured
+      // by SQLite (-1), so that the result is marked as terminated and read without a copy.
+      sqlite3_result_text(ctx, reinterpret_cast<const char*>(bytes), -1, SQLITE_TRANSIENT);
       return;
     }
   } else {

@@ -72,11 +72,13 @@ std::vector<Token> Tokenize(std::u16string_view sql) {
       ++i;
       t.kind = TokenKind::Parameter;
     } else {
-      static const char16_t* two[] = {u"<=", u">=", u"<>", u"!=", u"||", u"^="};
+      // The two-character symbols: <= >= <> != || ^=
       t.kind = TokenKind::Symbol;
       i += 1;
-      for (const char16_t* s : two) {
-        if (sql.substr(start, 2) == s) i = start + 2;
+      const char16_t next = i < sql.size() ? sql[i] : u'\0';
+      if ((next == u'=' && (c == u'<' || c == u'>' || c == u'!' || c == u'^')) || (c == u'<' && next == u'>') ||
+          (c == u'|' && next == u'|')) {
+        i += 1;
       }
     }
     t.raw = std::u16string(sql.substr(start, i - start));

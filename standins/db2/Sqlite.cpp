@@ -1,8 +1,13 @@
 #include "standins/db2/Sqlite.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/text/Text.h"
 #include "standins/common/SqliteText.h"
@@ -151,6 +156,31 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value,
 
 namespace {
 
+// Widens the ASCII bytes that begin `s` (of `n`) into `to`, sixteen and eight at a time where it can;
+// gives how many there were.
+std::size_t WidenAscii(const unsigned char* s, std::size_t n, char16_t* to) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (n - done >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 8), _mm_unpackhi_epi8(bytes, zero));
+    done += 16;
+  }
+  if (n - done >= 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+      done += 8;
+    }
+  }
+#endif
+  for (; done < n && s[done] < 0x80; ++done) to[done] = s[done];
+  return done;
+}
+
 // Well-formed UTF-8 decoded straight into `out` as UTF-16; false (with `out` undefined) for
 // anything else, which is left to SQLite's own decoding. U+FFFE and U+FFFF are decoded here
 // as they were written (SQLite's decoding would replace them by U+FFFD).
@@ -162,8 +192,9 @@ bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
   while (s < end) {
     const unsigned char c = *s;
     if (c < 0x80) {
-      *to++ = c;
-      ++s;
+      const std::size_t ascii = WidenAscii(s, static_cast<std::size_t>(end - s), to);
+      s += ascii;
+      to += ascii;
     } else if (c >= 0xC2 && c <= 0xDF) {
       if (end - s < 2 || !continuation(s[1])) return false;
       *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
@@ -192,13 +223,17 @@ bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
 }  // namespace
 
 void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: out = Value::Integer(sqlite3_column_int64(stmt, column)); return;
-    case SQLITE_FLOAT: out = Value::Double(sqlite3_column_double(stmt, column)); return;
+  // The cell is read through its own value object: one look-up of the column instead of one
+  // per call. (SQLite calls such a value unprotected; a connection here is used by one
+  // thread only, so there is nothing for the protection to guard against.)
+  sqlite3_value* cell = sqlite3_column_value(stmt, column);
+  switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER: out = Value::Integer(sqlite3_value_int64(cell)); return;
+    case SQLITE_FLOAT: out = Value::Double(sqlite3_value_double(cell)); return;
     case SQLITE_TEXT: {
       // Stored as UTF-8: decoded once, into the value's own text.
-      const unsigned char* bytes = sqlite3_column_text(stmt, column);
-      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+      const unsigned char* bytes = sqlite3_value_text(cell);
+      const auto length = static_cast<std::size_t>(sqlite3_value_bytes(cell));
       std::u16string& text = out.RefillText();
       if (bytes && DecodeUtf8(bytes, length, text)) return;
       auto wide = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
@@ -207,8 +242,8 @@ void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
       return;
     }
     case SQLITE_BLOB: {
-      auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
-      int bytes = sqlite3_column_bytes(stmt, column);
+      auto data = static_cast<const std::uint8_t*>(sqlite3_value_blob(cell));
+      int bytes = sqlite3_value_bytes(cell);
       out = Value::Blob(Bytes(data, data + bytes));
       return;
     }

@@ -36,7 +36,7 @@ class AdoRows : public LinkRows {
   void ReadValue(int position, LinkValue& out) override {
     AdoCall([&] {
       rows_->GetFields()->GetItem(position)->ReadValue(read_);
-      nrdb2::ReadVariant(read_, out);
+      nrdb2::TakeVariant(read_, out);
     });
   }
   LinkValue Value(const std::u16string& name) override {

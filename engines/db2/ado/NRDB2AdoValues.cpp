@@ -1,5 +1,7 @@
 #include "engines/db2/ado/NRDB2AdoValues.h"
 
+#include <utility>
+
 #include "platform/text/Decimal.h"
 
 namespace nrdb2 {
@@ -39,19 +41,39 @@ LinkValue FromVariant(ado::Variant&& value) {
   }
 }
 
-void ReadVariant(const ado::Variant& value, LinkValue& out) {
-  const auto type = value.Type();
-  if (type != ado::VT_BSTR && type != ado::VT_DECIMAL) {
-    out = FromVariant(value);
-    return;
+void TakeVariant(ado::Variant& value, LinkValue& out) {
+  // Written field by field: `out` keeps its text's allocation whatever the kind.
+  switch (value.Type()) {
+    case ado::VT_BSTR:
+    case ado::VT_DECIMAL:
+      out.Refill(value.Type() == ado::VT_BSTR ? LinkValue::Kind::Text : LinkValue::Kind::Decimal);
+      value.SwapTextOut(out.text);
+      return;
+    case ado::VT_NULL: out.Refill(LinkValue::Kind::Null); return;
+    case ado::VT_I1:
+    case ado::VT_I2:
+    case ado::VT_I4:
+    case ado::VT_I8:
+    case ado::VT_INT:
+      out.Refill(LinkValue::Kind::Int);
+      out.integer = value.RawInteger();
+      return;
+    case ado::VT_R8:
+      out.Refill(LinkValue::Kind::Double);
+      out.real = value.RawDouble();
+      return;
+    default: {
+      LinkValue other = FromVariant(std::as_const(value));
+      out.Refill(other.kind);
+      out.integer = other.integer;
+      out.unsignedInt = other.unsignedInt;
+      out.real = other.real;
+      out.boolean = other.boolean;
+      out.text.assign(other.text);
+      out.bytes.swap(other.bytes);
+      return;
+    }
   }
-  out.kind = type == ado::VT_BSTR ? LinkValue::Kind::Text : LinkValue::Kind::Decimal;
-  out.integer = 0;
-  out.unsignedInt = 0;
-  out.real = 0;
-  out.boolean = false;
-  out.bytes.clear();
-  out.text.assign(value.RawText());
 }
 
 void WriteVariant(const LinkValue& value, ado::Variant& out) {

@@ -14,8 +14,9 @@ LinkValue FromVariant(ado::Variant&& value);  // moves a text out instead of cop
 ado::Variant ToVariant(const LinkValue& value);
 // As ToVariant, written into `out` (its text keeps its allocation).
 void WriteVariant(const LinkValue& value, ado::Variant& out);
-// As FromVariant, written into `out` (its text keeps its allocation).
-void ReadVariant(const ado::Variant& value, LinkValue& out);
+// As FromVariant, written into `out`: a text changes places with the one `out` held, so
+// neither is copied and both allocations stay in use row after row; `value` is left empty.
+void TakeVariant(ado::Variant& value, LinkValue& out);
 
 // Runs a call into the ADO layer; its errors leave as LinkError with description and HRESULT.
 template <typename Call>

@@ -219,15 +219,6 @@ void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkPara
   parameter.chunk = false;
   LinkValue& out = parameter.value;
   // Refilled: the text and the bytes keep their allocation, every other field starts anew.
-  auto refill = [&](LinkValue::Kind kind) {
-    out.kind = kind;
-    out.integer = 0;
-    out.unsignedInt = 0;
-    out.real = 0;
-    out.boolean = false;
-    out.text.clear();
-    out.bytes.clear();
-  };
   auto byteOf = [](std::int32_t n) { return static_cast<std::uint8_t>(n); };
   if (value.IsNULL()) {
     if (column.numberDescription && type != nrdb2::lpInteger) {
@@ -238,11 +229,11 @@ void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkPara
     // null for a nullable BLOB stays a null: an empty value would differ from its source.
     const bool bytes = type == nrdb2::lpLongVarBinary || type == nrdb2::lpBinary || type == nrdb2::lpVarBinary;
     if (column.nullable) {
-      refill(LinkValue::Kind::Null);
+      out.Refill(LinkValue::Kind::Null);
     } else if (bytes) {
-      refill(LinkValue::Kind::Text);
+      out.Refill(LinkValue::Kind::Text);
     } else {
-      refill(LinkValue::Kind::Int);
+      out.Refill(LinkValue::Kind::Int);
     }
     return;
   }
@@ -252,12 +243,12 @@ void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkPara
   // Binary data is empty by its length: read as text it ends at its first zero byte.
   const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();
   if (empty && (kind == dtText || kind == dtBinary)) {
-    refill(LinkValue::Kind::Text);
+    out.Refill(LinkValue::Kind::Text);
     return;
   }
   switch (kind) {
     case dtBinary: {
-      refill(LinkValue::Kind::Bytes);
+      out.Refill(LinkValue::Kind::Bytes);
       std::uint32_t length = 0;
       const std::uint8_t* data = value.GetRawData(length);
       if (data) out.bytes.assign(data, data + length);
@@ -267,7 +258,7 @@ void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkPara
     }
     case dtText:
     case dtDateTime: {
-      refill(LinkValue::Kind::Text);
+      out.Refill(LinkValue::Kind::Text);
       out.text.assign(text);
       if (column.dataType == dtDateTime) out.text = ClockTime(std::move(out.text));  // moved through, not copied
       if (column.isTime) out.text.resize(std::min(out.text.size(), out.text.find(u'.')));
@@ -292,31 +283,31 @@ void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkPara
       const std::u16string_view number = comma ? std::u16string_view(decimal) : text;
       if (type == nrdb2::lpInteger) {
         parameter.size = 4;
-        refill(LinkValue::Kind::Int);
+        out.Refill(LinkValue::Kind::Int);
         out.integer = integer(number, INT32_MIN, INT32_MAX);
       } else if (type == nrdb2::lpBigInt) {
         parameter.size = 8;
-        refill(LinkValue::Kind::Int);
+        out.Refill(LinkValue::Kind::Int);
         out.integer = integer(number, INT64_MIN, INT64_MAX);
       } else if (type == nrdb2::lpDecimal || type == nrdb2::lpNumeric) {
         // Exact decimal text: a double would lose digits beyond its precision.
         parameter.size = byteOf(column.length);
         parameter.scale = byteOf(column.scale);
         parameter.precision = byteOf(column.length);
-        refill(LinkValue::Kind::Decimal);
+        out.Refill(LinkValue::Kind::Decimal);
         out.text.assign(number);
       } else {
         parameter.size = 20;
         parameter.scale = byteOf(column.scale);
         parameter.precision = byteOf(column.length);
-        refill(LinkValue::Kind::Double);
+        out.Refill(LinkValue::Kind::Double);
         out.real = value.GetDouble();
       }
       break;
     }
     case dtBoolean:
       parameter.size = 1;
-      refill(LinkValue::Kind::Bool);
+      out.Refill(LinkValue::Kind::Bool);
       out.boolean = text != u"0" && text != u"";
       break;
     default:

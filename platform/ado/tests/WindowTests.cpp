@@ -52,5 +52,44 @@ TEST_F(WindowTest, AForwardReadSeesEveryRowOnceAndMayChangeTheCurrentOne) {
   EXPECT_EQ(Value(all, u"ID").ToInt32(), kRows - 1);
 }
 
+// Results opened one after another on a connection refill the rows earlier ones let go
+// of: a page of one table between pages of another, with other columns, long texts,
+// bytes and nulls, shows only its own values.
+TEST_F(WindowTest, PagesOfTwoTablesInTurnShowOnlyTheirOwnValues) {
+  Exec(u"CREATE TABLE \"S\".\"U\" (\"K\" INTEGER NOT NULL,\"LONG\" VARCHAR(1000) NULL,\"D\" DECIMAL(31,10) NULL,\"B\" BLOB(1000) NULL)");
+  const std::u16string longText(600, u'\u00e9');
+  Exec(u"INSERT INTO \"S\".\"U\" VALUES (1,'" + longText + u"','123456789012345678901.0123456789',X'00FF00'),(2,NULL,NULL,NULL),"
+       u"(3,'',-0.0000000001,X'')");
+  auto checkU = [&] {
+    auto u = Open(u"SELECT \"K\",\"LONG\",\"D\",\"B\" FROM \"S\".\"U\" ORDER BY \"K\"");
+    Variant value;
+    ASSERT_FALSE(u->GetEndOfFile());
+    u->GetFields()->GetItem(u"LONG")->ReadValue(value);
+    EXPECT_EQ(value.ToText(), longText);
+    EXPECT_EQ(Value(u, u"D").ToDecimalText(), u"123456789012345678901.0123456789");
+    EXPECT_EQ(Value(u, u"B").ToBytes(), (std::vector<std::uint8_t>{0, 0xFF, 0}));
+    u->MoveNext();
+    for (const char16_t* column : {u"LONG", u"D", u"B"}) EXPECT_TRUE(Value(u, column).IsNull()) << nr::ToUtf8(column);
+    u->MoveNext();
+    EXPECT_EQ(Value(u, u"LONG").ToText(), u"");
+    EXPECT_EQ(Value(u, u"D").ToDecimalText(), u"-0.0000000001");
+    EXPECT_TRUE(Value(u, u"B").ToBytes().empty());
+    u->MoveNext();
+    EXPECT_TRUE(u->GetEndOfFile());
+  };
+  for (int page = 0; page * 100 < kRows; ++page) {
+    auto t = Open(nr::Format(u"SELECT \"ID\",\"NAME\" FROM \"S\".\"T\" ORDER BY \"ID\" LIMIT 100 OFFSET %d", page * 100));
+    int expected = page * 100;
+    Variant name;
+    for (; !t->GetEndOfFile(); t->MoveNext(), ++expected) {
+      ASSERT_EQ(Value(t, u"ID").ToInt32(), expected);
+      t->GetFields()->GetItem(u"NAME")->ReadValue(name);
+      ASSERT_EQ(name.ToText(), nr::Format(u"n%d", expected));
+    }
+    ASSERT_EQ(expected, page * 100 + 100);
+    if (page % 10 == 0) checkU();
+  }
+}
+
 }  // namespace
 }  // namespace ado::testing
