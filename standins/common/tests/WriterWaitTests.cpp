@@ -120,12 +120,13 @@ TEST_F(WriterWaitTest, AWriterThatNeverLetsGoEndsTheWaitAtTheTimeout) {
 }
 
 TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
-  // 40 MB in transactions of about 400 KB: without checkpoints the log would hold all of it.
+  // 120 MB in transactions of about 400 KB: without checkpoints (one per 10,000 pages, about
+  // 40 MB of log) the log would hold all of it.
   Connection writer(File(), 10s);
   const std::string row = "INSERT INTO store.t VALUES (0, ?, zeroblob(4000))";
   sqlite3_stmt* insert = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(writer.db, row.c_str(), -1, &insert, nullptr), SQLITE_OK);
-  for (int n = 0; n < 10000; ++n) {
+  for (int n = 0; n < 30000; ++n) {
     if (n % 100 == 0) writer.Exec("BEGIN");
     sqlite3_bind_int(insert, 1, n);
     ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
@@ -135,7 +136,7 @@ TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
     }
   }
   sqlite3_finalize(insert);
-  EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 16u << 20);
+  EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 64u << 20);
 }
 
 }  // namespace
