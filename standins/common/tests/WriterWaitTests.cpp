@@ -26,9 +26,10 @@ struct Connection {
   Connection(const fs::path& file, std::chrono::milliseconds timeout) {
     nr::standin::ConfigureSqlite();
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Before the file is attached, as the stand-ins do: attaching it waits for writers too.
+    wait = nr::standin::WaitForWriters(db, file.parent_path().string(), timeout);
     Exec("ATTACH DATABASE '" + file.string() + "' AS store");
     nr::standin::TuneAttachedFile(db, "store");
-    wait = nr::standin::WaitForWriters(db, file.parent_path().string(), timeout);
   }
   ~Connection() { sqlite3_close_v2(db); }
   int Exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
