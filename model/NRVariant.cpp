@@ -188,10 +188,18 @@ int CNRVariant::Store(const void* bytes, std::size_t length, TextEncodings encod
     type_ = type;
     return 1;
   }
-  CNRTextBuffer copy = bytes ? CNRTextBuffer::CopyOf(bytes, length) : CNRTextBuffer();
+  if (!bytes) {
+    // No value: the allocation stays for the next value this one is refilled with.
+    value_.Clear();
+    converted_ = CNRTextBuffer();
+    encoding_ = encoding;
+    type_ = type;
+    return 1;
+  }
+  CNRTextBuffer copy = CNRTextBuffer::CopyOf(bytes, length);
   Reset(encoding, type);
   value_ = std::move(copy);
-  return bytes && value_.IsNull() ? 0 : 1;
+  return value_.IsNull() ? 0 : 1;
 }
 
 int CNRVariant::SetData(const void* data, std::uint32_t length, DataTypes type) {

@@ -35,6 +35,10 @@ CNRCoreBulkPipe::CNRCoreBulkPipe(CNRCoreCopy& copy, CNRRecordset* source, CNRRec
       if (layout.sourcePositions[i] == position && layout.destinationPositions[i] >= 0) kept = i;
     keyField_.push_back(kept != kNoValue || position < 0 ? kept : kApart - extraKeys_++);
   }
+  // A kept value is read once more only to name its row's key in an error.
+  spent_.assign(static_cast<std::size_t>(fields_), 1);
+  for (int field : keyField_)
+    if (field >= 0) spent_[static_cast<std::size_t>(field)] = 0;
   filling_ = FreeBatch();
   try {
     thread_ = std::thread([this] { Run(); });
@@ -73,8 +77,7 @@ bool CNRCoreBulkPipe::Keep() {
       Drain(guard);  // the batches before go first, with their errors
     }
     copy_.WriteError(std::move(text));
-    if (batch.rows) copy_.AddCountInsertedDst(-batch.rows);
-    batch.rows = 0;
+    batch.rows = 0;  // not counted yet
     batch.bytes = 0;
     return false;
   }
@@ -95,7 +98,6 @@ bool CNRCoreBulkPipe::Keep() {
     batch.keysRead[row] = read;
   }
   ++batch.rows;
-  copy_.AddCountInsertedDst(1);
   return true;
 }
 
@@ -103,6 +105,9 @@ void CNRCoreBulkPipe::Send() {
   if (filling_->rows == 0) return;
   std::unique_lock<std::mutex> guard(lock_);
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  // Counted once per batch: a shared counter touched for every row costs the reading more
+  // than the row's values do.
+  copy_.AddCountInsertedDst(filling_->rows);
   if (!thread_.joinable()) {
     guard.unlock();
     const bool whole = Give(*filling_, true);
@@ -135,13 +140,13 @@ bool CNRCoreBulkPipe::Settle() {
 
 bool CNRCoreBulkPipe::GiveRest() {
   const bool whole = Settle();
+  copy_.AddCountInsertedDst(filling_->rows);
   return Give(*filling_, false) && whole;
 }
 
 void CNRCoreBulkPipe::DropRest() {
   Settle();
-  if (filling_->rows) copy_.AddCountInsertedDst(-filling_->rows);
-  filling_->rows = 0;
+  filling_->rows = 0;  // not counted yet
   filling_->bytes = 0;
 }
 
@@ -202,12 +207,12 @@ bool CNRCoreBulkPipe::Give(Batch& batch, bool send) {
   bool whole = true;
   for (int row = 0; row < batch.rows; ++row) {
     // As the row copy buffers each row of a bulk: a fresh bulk row, and the send with the last.
-    copy_.m_BulkRow[s] = std::make_unique<CNRVariant[]>(static_cast<std::size_t>(columns_));
+    copy_.m_BulkRow[s] = copy_.TakeBulkRow(slot_, columns_);
     copy_.m_BulkFlush[s] = send && row == batch.rows - 1 ? 1 : 0;
     const auto buffered = static_cast<int>(copy_.m_BulkRows[s].size());
     CNRVariant* values = &batch.values[static_cast<std::size_t>(row) * static_cast<std::size_t>(fields_)];
     if (copy_.InsertKeptRow(destination_, values, [&] { return KeyText(batch, row); },
-                            layout_.destinationPositions.data(), fields_, slot_) != orSuccess) {
+                            layout_.destinationPositions.data(), fields_, slot_, spent_.data()) != orSuccess) {
       copy_.AddCountInsertedDst(-(buffered + 1));  // the rows of the batch so far, and this one
       whole = false;
     }

@@ -32,18 +32,18 @@ class CNRCoreBulkPipe {
   CNRCoreBulkPipe(const CNRCoreBulkPipe&) = delete;
   CNRCoreBulkPipe& operator=(const CNRCoreBulkPipe&) = delete;
 
-  // Keeps the source's current row for the batch being filled and counts it. False when a
-  // value could not be read: reported with the row's key, and the rows kept for the batch
-  // before it are dropped (and taken off the count), as a failed bulk row drops its batch.
+  // Keeps the source's current row for the batch being filled. False when a value could not
+  // be read: reported with the row's key, and the rows kept for the batch before it are
+  // dropped, as a failed bulk row drops its batch.
   bool Keep();
-  // Hands the batch being filled to the sending thread.
+  // Counts the rows of the batch being filled as inserted and hands it to the sending thread.
   void Send();
   // Waits until every batch handed over was sent; false when one failed since the last call.
   bool Settle();
-  // After the last row: the rows kept since the last send go to the destination, buffered for
-  // the copy's closing send. False when one of them failed.
+  // After the last row: the rows kept since the last send are counted and go to the
+  // destination, buffered for the copy's closing send. False when one of them failed.
   bool GiveRest();
-  // The copy stops or failed: the rows kept since the last send are dropped and taken off the count.
+  // The copy stops or failed: the rows kept since the last send are dropped (never counted).
   void DropRest();
 
  private:
@@ -86,6 +86,7 @@ class CNRCoreBulkPipe {
   static constexpr int kNoValue = -1, kApart = -2;
   std::vector<int> keyField_;
   int extraKeys_ = 0;  // key columns read apart from the fields
+  std::vector<char> spent_;  // per field: its kept value is handed over to the bulk row, not copied
 
   std::vector<std::unique_ptr<Batch>> batches_;
   std::vector<Batch*> free_;  // the last freed first, so that few batches hold values

@@ -200,12 +200,17 @@ class NRCORE_EXPORT CNRCoreCopy {
   OperationResult CopyTableDataInsert(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
                                       int* destinationPositions, int n, int slot);
   // The same for a row kept apart from its source (see CNRCoreBulkPipe): the k-th field's
-  // value values[k]; `keyText` names the source row in an error.
+  // value values[k]; `keyText` names the source row in an error. Where `spent[k]` is set the
+  // kept value is not read again, so a bulk row takes it over instead of copying it (and
+  // leaves its own former value, whose allocation the next kept value reuses).
   OperationResult InsertKeptRow(CNRRecordset* destination, CNRVariant* values, const std::function<std::u16string()>& keyText,
-                                const int* destinationPositions, int n, int slot);
+                                const int* destinationPositions, int n, int slot, const char* spent = nullptr);
   template <typename ValueOf, typename KeyText>
   OperationResult InsertRow(CNRRecordset* destination, ValueOf valueOf, KeyText keyText, const int* destinationPositions,
-                            int n, int slot);
+                            int n, int slot, const char* spent = nullptr);
+  // A bulk row of `columns` fresh values for the slot: one of the rows a sent batch left, so
+  // that the values keep their allocations from batch to batch.
+  RowBuffer TakeBulkRow(int slot, int columns);
   OperationResult CopyTableDataUpdate(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
                                       int* destinationPositions, int* destinationKeyPositions, int n, int m);
   OperationResult CopyTableDataDrop(CNRRecordset* destination, int* sourcePositions, int* destinationPositions,
@@ -356,6 +361,9 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Per slot: bulk rows not yet sent, the row being filled, and whether the next insert sends.
   std::array<std::vector<RowBuffer>, kMaxThreads> m_BulkRows;
   std::array<RowBuffer, kMaxThreads> m_BulkRow;
+  // Per slot: rows of sent or dropped batches for the next bulk rows, and their length.
+  std::array<std::vector<RowBuffer>, kMaxThreads> m_SpareBulkRows;
+  std::array<int, kMaxThreads> m_SpareBulkColumns{};
   std::array<int, kMaxThreads> m_BulkFlush{};
   // The script entries of a row: written only after the row reached the database (a bulk
   // row's once its batch was sent); an error text where the engine could not give one.

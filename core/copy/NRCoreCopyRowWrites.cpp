@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "core/copy/HLVStdioFile.h"
 #include "core/copy/NRCoreCopy.h"
@@ -108,10 +109,28 @@ void CNRCoreCopy::MarkInsertedColumns(CNRRecordset* destination, const int* dest
 
 void CNRCoreCopy::DropBulkRows(int slot) {
   const auto s = static_cast<std::size_t>(slot);
+  std::vector<RowBuffer>& spare = m_SpareBulkRows[s];
+  for (RowBuffer& row : m_BulkRows[s]) spare.push_back(std::move(row));
+  if (m_BulkRow[s]) spare.push_back(std::move(m_BulkRow[s]));
   m_BulkRows[s].clear();
   m_BulkScriptEntries[s].clear();
-  m_BulkRow[s].reset();
   m_BulkFlush[s] = 0;
+}
+
+CNRCoreCopy::RowBuffer CNRCoreCopy::TakeBulkRow(int slot, int columns) {
+  const auto s = static_cast<std::size_t>(slot);
+  std::vector<RowBuffer>& spare = m_SpareBulkRows[s];
+  if (m_SpareBulkColumns[s] != columns) {
+    spare.clear();
+    m_SpareBulkColumns[s] = columns;
+  }
+  if (spare.empty()) return std::make_unique<CNRVariant[]>(static_cast<std::size_t>(columns));
+  RowBuffer row = std::move(spare.back());
+  spare.pop_back();
+  // As fresh as a new row; a value set to null keeps its allocation.
+  static const CNRVariant fresh;
+  for (int i = 0; i < columns; ++i) row[static_cast<std::size_t>(i)] = fresh;
+  return row;
 }
 
 void CNRCoreCopy::SendBulkRows(CNRRecordset* destination, int slot) {
@@ -137,13 +156,13 @@ OperationResult CNRCoreCopy::CopyTableDataInsert(CNRRecordset* source, CNRRecord
 
 OperationResult CNRCoreCopy::InsertKeptRow(CNRRecordset* destination, CNRVariant* values,
                                            const std::function<std::u16string()>& keyText,
-                                           const int* destinationPositions, int n, int slot) {
-  return InsertRow(destination, [&](int i) { return &values[i]; }, keyText, destinationPositions, n, slot);
+                                           const int* destinationPositions, int n, int slot, const char* spent) {
+  return InsertRow(destination, [&](int i) { return &values[i]; }, keyText, destinationPositions, n, slot, spent);
 }
 
 template <typename ValueOf, typename KeyText>
 OperationResult CNRCoreCopy::InsertRow(CNRRecordset* destination, ValueOf valueOf, KeyText keyText,
-                                       const int* destinationPositions, int n, int slot) {
+                                       const int* destinationPositions, int n, int slot, const char* spent) {
   const auto s = static_cast<std::size_t>(slot);
   // A bulk row is prepared by the row copy for each row it buffers; without one the row is
   // written on its own, whatever the database's bulk option says.
@@ -158,7 +177,12 @@ OperationResult CNRCoreCopy::InsertRow(CNRRecordset* destination, ValueOf valueO
       if (at < 0) continue;
       CNRVariant none;
       destination->SetFieldValue(at, value ? value : &none);
-      if (bulkRow) bulkRow[at] = value ? *value : none;
+      if (!bulkRow) {
+      } else if (value && spent && spent[i]) {
+        std::swap(bulkRow[at], *value);
+      } else {
+        bulkRow[at] = value ? *value : none;
+      }
       if (mark) MarkSelected(destination, at);
     }
     // The source values stay as read: steps after the insert still read the row's key.

@@ -3,9 +3,11 @@
 // With a key and a Sync option each source row is looked up in the destination by its key: a
 // missing row is inserted, a different one updated. Otherwise, and when the destination held
 // no row as the copy began, every row is inserted, in bulk batches for a table that was just
-// re-created. Rows buffered for a bulk are counted when buffered and taken off the count again
-// when they never reach the database.
+// re-created. Rows buffered for a bulk are counted when buffered (rows kept for a bulk sent on
+// its own thread when their batch is handed over) and taken off the count again when they
+// never reach the database.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -217,6 +219,13 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
 
   OperationResult result = orSuccess;
   std::int64_t row = 0;
+  // The slot's rows of the table, counted here and kept for the slot's next chunk when the
+  // chunk ends: only this thread uses the slot, and a shared counter per row would cost more.
+  struct SlotRows {
+    std::atomic<int>& kept;
+    int count = kept.load();
+    ~SlotRows() { kept = count; }
+  } slotRows{m_SlotRows[s]};
   try {
     while (sourceCount != 0 && row < sourceCount && result != orAbortedByUser) {
       if (!chunk) sourceRows->GetNextRecordset(liveSource, sourceFilter.get(), database->GetQuant());
@@ -233,7 +242,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
         } else if (insertEveryRow) {
           if (bulk) {
             if ((row + 1) % batch == 0 || row == sourceCount - 1) m_BulkFlush[s] = 1;
-            m_BulkRow[s] = std::make_unique<CNRVariant[]>(static_cast<std::size_t>(columns));
+            m_BulkRow[s] = TakeBulkRow(slot, columns);
           }
           if (!insert()) result = orCompletedWithErrors;
         } else if (lookUp) {
@@ -265,7 +274,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
 
         int percent = 0;
         if (chunk) {
-          const int done = ++m_SlotRows[s];
+          const int done = ++slotRows.count;
           percent = m_nFilteredSrcRows > 0 ? static_cast<int>(std::int64_t{done} * 100 / m_nFilteredSrcRows) : 100;
         } else {
           percent = static_cast<int>(row * 100 / sourceCount);

@@ -44,14 +44,21 @@ CNRTextBuffer CNRTextBuffer::Allocate(std::size_t length) {
 
 bool CNRTextBuffer::Refill(const void* bytes, std::size_t length) {
   if (!units_ || UnitsFor(length) > heldUnits_) return false;
-  if (length) std::memmove(Bytes(), bytes, length);
+  auto* held = reinterpret_cast<std::uint8_t*>(units_.get());  // also when cleared
+  if (length) std::memmove(held, bytes, length);
   // The terminator, and the rest of its unit, are zero as in a fresh buffer.
-  std::uint8_t* tail = Bytes() + length;
+  std::uint8_t* tail = held + length;
   tail[0] = 0;
   tail[1] = 0;
   if (length % 2) tail[2] = 0;
   length_ = length;
+  cleared_ = false;
   return true;
+}
+
+void CNRTextBuffer::Clear() {
+  length_ = 0;
+  cleared_ = units_ != nullptr;
 }
 
 CNRTextBuffer CNRTextBuffer::CopyOf(const void* bytes, std::size_t length) {
@@ -61,7 +68,7 @@ CNRTextBuffer CNRTextBuffer::CopyOf(const void* bytes, std::size_t length) {
 }
 
 void CNRTextBuffer::Truncate(std::size_t length) {
-  if (!units_ || length > length_) return;
+  if (IsNull() || length > length_) return;
   length_ = length;
   Bytes()[length] = 0;
   Bytes()[length + 1] = 0;

@@ -16,7 +16,8 @@ using CNRCharsetTable = std::array<std::uint32_t, 256>;
 using CNRReverseCharsetTable = std::array<std::uint8_t, 65536>;
 
 // Owned bytes followed by two zero bytes, so they read as zero-terminated 8-bit or UTF-16 text.
-// Kept in 16-bit units so UTF-16 text is properly aligned and typed.
+// Kept in 16-bit units so UTF-16 text is properly aligned and typed. A buffer cleared to no
+// value keeps its allocation for the next text it is refilled with, and reads as null.
 class CNRTextBuffer {
  public:
   CNRTextBuffer() = default;
@@ -28,31 +29,40 @@ class CNRTextBuffer {
   // Replaces the text in place when it fits the allocation (the bytes may lie inside it);
   // false, leaving the text as it was, when it does not.
   bool Refill(const void* bytes, std::size_t length);
+  // No value from here on; the allocation stays for a later Refill.
+  void Clear();
 
-  bool IsNull() const { return !units_; }
+  bool IsNull() const { return !units_ || cleared_; }
   std::size_t Length() const { return length_; }  // bytes, terminator not counted
   // Shortens the text to `length` bytes (not beyond the allocation) and writes the terminator.
   void Truncate(std::size_t length);
 
-  std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(units_.get()); }
-  const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(units_.get()); }
-  const char* Chars() const { return reinterpret_cast<const char*>(units_.get()); }
-  char16_t* Units() { return units_.get(); }
-  const char16_t* Units() const { return units_.get(); }
+  std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(Held()); }
+  const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(Held()); }
+  const char* Chars() const { return reinterpret_cast<const char*>(Held()); }
+  char16_t* Units() { return Held(); }
+  const char16_t* Units() const { return Held(); }
 
  private:
+  char16_t* Held() const { return cleared_ ? nullptr : units_.get(); }
+
   std::unique_ptr<char16_t[]> units_;
   std::size_t length_ = 0;
   std::size_t heldUnits_ = 0;  // the allocation, in UTF-16 units
+  bool cleared_ = false;       // the allocation holds no value
 };
 
 inline CNRTextBuffer::CNRTextBuffer(CNRTextBuffer&& other) noexcept
-    : units_(std::move(other.units_)), length_(std::exchange(other.length_, 0)), heldUnits_(std::exchange(other.heldUnits_, 0)) {}
+    : units_(std::move(other.units_)),
+      length_(std::exchange(other.length_, 0)),
+      heldUnits_(std::exchange(other.heldUnits_, 0)),
+      cleared_(std::exchange(other.cleared_, false)) {}
 
 inline CNRTextBuffer& CNRTextBuffer::operator=(CNRTextBuffer&& other) noexcept {
   units_ = std::move(other.units_);
   length_ = std::exchange(other.length_, 0);
   heldUnits_ = std::exchange(other.heldUnits_, 0);
+  cleared_ = std::exchange(other.cleared_, false);
   return *this;
 }
 

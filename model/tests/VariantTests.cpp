@@ -110,6 +110,41 @@ TEST(Variant, CopiesKeepValueTypeEncodingAndBinary) {
   EXPECT_EQ(assigned.GetType(), dtText);
 }
 
+// A value set to null keeps its allocation for the next value, which must never let the old
+// text show through: null reads as null everywhere, and what follows reads exactly.
+TEST(Variant, ValueRefilledAfterNullReadsExactly) {
+  CNRVariant value(u"a longer text that was there first", dtText);
+  value.GetString(teUTF8);  // a converted copy, which must go with the value
+  const CNRVariant null;
+  value = null;
+  EXPECT_TRUE(value.IsNULL());
+  EXPECT_EQ(value.GetType(), dtUnknown);
+  EXPECT_EQ(value.GetLength(), 0u);
+  EXPECT_EQ(value.GetData(), nullptr);
+  EXPECT_EQ(value.GetWideString(), nullptr);
+  EXPECT_EQ(value.GetString(teUTF8), nullptr);
+  EXPECT_EQ(Bytes(value), "<null>");
+  EXPECT_TRUE(value == null);
+  EXPECT_TRUE(CNRVariant(value).IsNULL());
+  CNRVariant moved(std::move(value));
+  EXPECT_TRUE(moved.IsNULL());
+
+  const std::u16string texts[] = {u"", u"short", u"a text much longer than any text this value held before it"};
+  for (const std::u16string& text : texts) {
+    CNRVariant refilled(u"previous value", dtText);
+    refilled.SetWideString(static_cast<const char16_t*>(nullptr), dtNumber);
+    ASSERT_TRUE(refilled.IsNULL());
+    refilled.SetWideString(text, dtText);
+    EXPECT_FALSE(refilled.IsNULL());  // an empty text is a value, not a null
+    EXPECT_EQ(refilled.GetLength(), 2 * text.size());
+    EXPECT_EQ(std::u16string(refilled.GetWideString()), text);
+    EXPECT_EQ(refilled.GetType(), dtText);
+    CNRVariant copy;
+    copy = refilled;
+    EXPECT_TRUE(copy == refilled);
+  }
+}
+
 TEST(Variant, SetTypeAndSetBinaryLeaveTheValue) {
   CNRVariant value("12", teASCII, dtText);
   value.SetType(dtNumber);

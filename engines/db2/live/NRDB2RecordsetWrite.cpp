@@ -113,10 +113,9 @@ int CNRDB2Recordset::AddNew() {
 
 int CNRDB2Recordset::AddBulk(CNRVariant* row) {
   const auto& columns = Columns();
-  for (int i = 0; row && i < m_nFieldCount; ++i) {
-    if (static_cast<std::size_t>(i) < columns.size()) row[i] = columns[static_cast<std::size_t>(i)].defaultValue;
-    else row[i] = CNRVariant();
-  }
+  static const CNRVariant none;  // assigned, so that a refilled row keeps its values' allocations
+  for (int i = 0; row && i < m_nFieldCount; ++i)
+    row[i] = static_cast<std::size_t>(i) < columns.size() ? columns[static_cast<std::size_t>(i)].defaultValue : none;
   m_nMode = kBulk;
   return 1;
 }

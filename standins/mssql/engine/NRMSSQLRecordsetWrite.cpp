@@ -53,8 +53,9 @@ int CNRMSSQLRecordset::AddBulk(CNRVariant* row) {
   m_Pending.assign(static_cast<std::size_t>(GetFieldCount()), CNRVariant());
   m_Touched.assign(m_Pending.size(), false);
   m_pBulkRow = row;
+  static const CNRVariant none;  // assigned, so that a refilled row keeps its values' allocations
   if (row)  // columns not given a value take the server's default
-    for (std::size_t k = 0; k < m_Pending.size(); ++k) row[k] = CNRVariant();
+    for (std::size_t k = 0; k < m_Pending.size(); ++k) row[k] = none;
   m_LastChange = {};
   return 1;
 }
