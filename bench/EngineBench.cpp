@@ -3,7 +3,7 @@
 // disk in the same run. A 6-column table (integer key, two texts, a decimal, a timestamp,
 // a nullable double); bulk writes of 100 rows per send; reads whole (Quant off) and page
 // by page (Quant on, pages of 100 and 10,000); MS SQL Server read by 1, 2 and 4 threads
-// over disjoint ranges. Every read checks that it saw each row once.
+// over disjoint ranges (the fastest of three rounds each). Every read checks that it saw each row once.
 //
 // Usage: engine_bench [rows] [folder]   (100000 rows in a fresh folder under /tmp by default)
 //        NR_BENCH_ONLY=db2|mssql measures one engine only (for a profiler).
@@ -49,6 +49,8 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr int kBulkRows = 100;
+// The reads by 1, 2 and 4 threads are compared with each other: each keeps its fastest of this many.
+constexpr int kThreadRounds = 3;
 
 // ---- measuring
 
@@ -89,12 +91,18 @@ double ProcessorSeconds() {
          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-void Record(std::string path, double floorSeconds, const std::function<void()>& step) {
+// `rounds` > 1 runs the step that often and keeps its fastest time: for figures that are
+// compared with each other, where one slow round (another process, the disk) would decide.
+void Record(std::string path, double floorSeconds, const std::function<void()>& step, int rounds = 1) {
   ResetPeak();
-  const double processor = ProcessorSeconds();
-  Figure figure{std::move(path), Timed(step), floorSeconds, PeakMb()};
-  std::fprintf(stderr, "%-44s %8.2f s (processor %.2f s)\n", figure.path.c_str(), figure.seconds,
-               ProcessorSeconds() - processor);
+  Figure figure{std::move(path), 0, floorSeconds, 0};
+  for (int round = 0; round < rounds; ++round) {
+    const double processor = ProcessorSeconds();
+    const double seconds = Timed(step);
+    std::fprintf(stderr, "%-44s %8.2f s (processor %.2f s)\n", figure.path.c_str(), seconds, ProcessorSeconds() - processor);
+    if (round == 0 || seconds < figure.seconds) figure.seconds = seconds;
+  }
+  figure.peakMb = PeakMb();
   g_figures.push_back(figure);
 }
 
@@ -381,7 +389,7 @@ void MsSql(const Floor& floor) {
       for (auto& worker : workers) worker.join();
       for (const auto& failure : failures)
         if (!failure.empty()) throw std::runtime_error(failure);
-    });
+    }, kThreadRounds);
     if (threads == 1) one = g_figures.back().seconds;
     else std::fprintf(stderr, "  %d threads: %.2fx one thread\n", threads, one / g_figures.back().seconds);
   }
