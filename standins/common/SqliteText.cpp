@@ -1,6 +1,7 @@
 #include "standins/common/SqliteText.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace nr::standin {
@@ -13,6 +14,19 @@ std::ptrdiff_t EncodeUtf8(std::u16string_view text, std::string& out) {
   const char16_t* from = text.data();
   const char16_t* const end = from + text.size();
   while (from < end) {
+    // ASCII, the bulk of most texts, four units at a time.
+    while (end - from >= 4) {
+      std::uint64_t units;
+      std::memcpy(&units, from, sizeof units);
+      if (units & 0xFF80FF80FF80FF80u) break;
+      to[0] = static_cast<char>(from[0]);
+      to[1] = static_cast<char>(from[1]);
+      to[2] = static_cast<char>(from[2]);
+      to[3] = static_cast<char>(from[3]);
+      from += 4;
+      to += 4;
+    }
+    if (from == end) break;
     const char32_t c = *from++;
     if (c < 0x80) {
       *to++ = static_cast<char>(c);
