@@ -14,4 +14,18 @@ bool IsInSelectedPrimaryKey(CNRFieldInfo* field) {
   return primaryKey->GetIndexFieldByName(field->GetName()) != nullptr;
 }
 
+void FillConvertedField(CNRFieldInfo* result, CNRFieldInfo* source, const std::u16string& type, std::int32_t length,
+                        std::int32_t scale) {
+  result->SetAutoIncrement(source->GetAutoIncrement());
+  result->SetID(source->GetID());
+  result->SetName(source->GetName());
+  result->SetSrcName(source->GetSrcName());
+  result->SetSrcTypeString(source->GetSrcTypeString());
+  result->SetSQLType(type);
+  result->SetSQLLength(length);
+  result->SetSQLScale(scale);
+  result->SetNULLable(IsInSelectedPrimaryKey(source) ? 0 : source->GetNULLable());
+  result->SetDefault(source->GetDefault(), std::u16string());
+}
+
 }  // namespace nr_convert

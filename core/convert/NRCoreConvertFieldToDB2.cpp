@@ -90,18 +90,7 @@ CNRFieldInfo* CNRCoreConvertField::ConvertMSSQLToDB2(CNRFieldInfo* field) {
       scale = std::min(scale, kDB2MaxDigits);
     }
   }
-  const int nullable = nr_convert::IsInSelectedPrimaryKey(field) ? 0 : field->GetNULLable();
-
   auto result = std::make_unique<CNRDB2FieldInfo>();
-  result->SetAutoIncrement(field->GetAutoIncrement());
-  result->SetID(field->GetID());
-  result->SetName(field->GetName());
-  result->SetSrcName(field->GetSrcName());
-  result->SetSrcTypeString(field->GetSrcTypeString());
-  result->SetSQLType(newType);
-  result->SetSQLLength(length);
-  result->SetSQLScale(scale);
-  result->SetNULLable(nullable);
-  result->SetDefault(field->GetDefault(), std::u16string());
+  nr_convert::FillConvertedField(result.get(), field, newType, length, scale);
   return result.release();
 }

@@ -79,18 +79,7 @@ CNRFieldInfo* CNRCoreConvertField::ConvertDB2ToMSSQL(CNRFieldInfo* field) {
   std::int32_t scale = field->GetSQLScale();
   if (type == u"TIMESTAMP")  // fractional digits: DB2's default 6 when none is given, at most 7
     scale = std::min(scale > 0 ? scale : kDB2DefaultTimestampDigits, kMaxDatetime2Digits);
-  const int nullable = nr_convert::IsInSelectedPrimaryKey(field) ? 0 : field->GetNULLable();
-
   auto result = std::make_unique<CNRMSSQLFieldInfo>();
-  result->SetAutoIncrement(field->GetAutoIncrement());
-  result->SetName(field->GetName());
-  result->SetID(field->GetID());
-  result->SetSrcName(field->GetSrcName());
-  result->SetSrcTypeString(field->GetSrcTypeString());
-  result->SetSQLType(newType);
-  result->SetSQLLength(length);
-  result->SetSQLScale(scale);
-  result->SetNULLable(nullable);
-  result->SetDefault(field->GetDefault(), std::u16string());
+  nr_convert::FillConvertedField(result.get(), field, newType, length, scale);
   return result.release();
 }

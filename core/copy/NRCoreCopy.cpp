@@ -115,20 +115,11 @@ void CNRCoreCopy::OperationStop() { SetStopRequest(1); }
 
 std::u16string CNRCoreCopy::GetPathStoreForm() { return m_strPathStoreForm; }
 
-int CNRCoreCopy::GetStopRequest() {
-  std::lock_guard lock(m_StopLock);
-  return m_nStopRequest;
-}
+int CNRCoreCopy::GetStopRequest() { return m_nStopRequest; }
 
-void CNRCoreCopy::SetStopRequest(int stop) {
-  std::lock_guard lock(m_StopLock);
-  m_nStopRequest = stop;
-}
+void CNRCoreCopy::SetStopRequest(int stop) { m_nStopRequest = stop; }
 
-void CNRCoreCopy::AddCountInsertedDst(int n) {
-  std::lock_guard lock(m_CounterLock);
-  m_nInsertedDst += n;
-}
+void CNRCoreCopy::AddCountInsertedDst(int n) { m_nInsertedDst += n; }
 
 void CNRCoreCopy::WriteError(std::u16string text) {
   std::lock_guard lock(m_ProgressLock);

@@ -100,6 +100,7 @@ class NRCORE_EXPORT CNRCoreCopy {
  protected:
   friend class CNRCopyTableDataThread;
   friend class CNRDropTableDataThread;
+  friend class CNRCoreBulkPipe;
 
   // One buffer per bulk row: one value per column of the destination recordset.
   using RowBuffer = std::unique_ptr<CNRVariant[]>;
@@ -198,6 +199,13 @@ class NRCORE_EXPORT CNRCoreCopy {
                                     int* keyPositions, int keyCount);
   OperationResult CopyTableDataInsert(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
                                       int* destinationPositions, int n, int slot);
+  // The same for a row kept apart from its source (see CNRCoreBulkPipe): the k-th field's
+  // value values[k]; `keyText` names the source row in an error.
+  OperationResult InsertKeptRow(CNRRecordset* destination, CNRVariant* values, const std::function<std::u16string()>& keyText,
+                                const int* destinationPositions, int n, int slot);
+  template <typename ValueOf, typename KeyText>
+  OperationResult InsertRow(CNRRecordset* destination, ValueOf valueOf, KeyText keyText, const int* destinationPositions,
+                            int n, int slot);
   OperationResult CopyTableDataUpdate(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
                                       int* destinationPositions, int* destinationKeyPositions, int n, int m);
   OperationResult CopyTableDataDrop(CNRRecordset* destination, int* sourcePositions, int* destinationPositions,
@@ -325,7 +333,6 @@ class NRCORE_EXPORT CNRCoreCopy {
   // counted on its own would see the rows of the chunks before it.
   std::atomic<std::int32_t> m_nChunkedDestinationRows{-1};
   int m_nOverwritten = 0;  // the table being processed was just re-created
-  std::mutex m_CounterLock;
   std::atomic<int> m_nInsertedDst{0};
   std::atomic<int> m_nUpdatedDst{0};
   std::atomic<int> m_nDeletedDst{0};
@@ -376,7 +383,6 @@ class NRCORE_EXPORT CNRCoreCopy {
   SlotCache<CNRTable> m_mapTableDst;
   SlotCache<CNRRecordset> m_mapRecordsetDst;
   int m_nTablesInPass = 0;
-  std::mutex m_StopLock;
   std::mutex m_ProgressLock;
   int m_nFilteredSrcRows = 0;
   int m_nTotalSrcRows = 0;

@@ -130,6 +130,20 @@ void CNRCoreCopy::SendBulkRows(CNRRecordset* destination, int slot) {
 
 OperationResult CNRCoreCopy::CopyTableDataInsert(CNRRecordset* source, CNRRecordset* destination,
                                                  int* sourcePositions, int* destinationPositions, int n, int slot) {
+  return InsertRow(
+      destination, [&](int i) { return sourcePositions[i] >= 0 ? source->GetFieldValue(sourcePositions[i]) : nullptr; },
+      [&] { return NRCoreKeyText(source); }, destinationPositions, n, slot);
+}
+
+OperationResult CNRCoreCopy::InsertKeptRow(CNRRecordset* destination, CNRVariant* values,
+                                           const std::function<std::u16string()>& keyText,
+                                           const int* destinationPositions, int n, int slot) {
+  return InsertRow(destination, [&](int i) { return &values[i]; }, keyText, destinationPositions, n, slot);
+}
+
+template <typename ValueOf, typename KeyText>
+OperationResult CNRCoreCopy::InsertRow(CNRRecordset* destination, ValueOf valueOf, KeyText keyText,
+                                       const int* destinationPositions, int n, int slot) {
   const auto s = static_cast<std::size_t>(slot);
   // A bulk row is prepared by the row copy for each row it buffers; without one the row is
   // written on its own, whatever the database's bulk option says.
@@ -139,7 +153,7 @@ OperationResult CNRCoreCopy::CopyTableDataInsert(CNRRecordset* source, CNRRecord
     else destination->AddNew();
     const bool mark = m_MarkedDestination[s] != destination && MarksInsertedColumns(KindOf(destination));
     for (int i = 0; i < n; ++i) {
-      CNRVariant* value = sourcePositions[i] >= 0 ? source->GetFieldValue(sourcePositions[i]) : nullptr;
+      CNRVariant* value = valueOf(i);
       const int at = destinationPositions[i];
       if (at < 0) continue;
       CNRVariant none;
@@ -157,14 +171,7 @@ OperationResult CNRCoreCopy::CopyTableDataInsert(CNRRecordset* source, CNRRecord
     }
     destination->Update(1);
   } catch (CNRException& e) {
-    std::u16string text = e.GetErrString();
-    std::u16string key;
-    try {
-      key = NRCoreKeyText(source);
-    } catch (CNRException&) {
-    }
-    if (!key.empty()) text += nr::Format(u" | Source key field with an error - %s", key);
-    WriteError(std::move(text));
+    WriteError(NRCoreRowError(e.GetErrString(), keyText));
     DropBulkRows(slot);  // the whole batch goes; the row copy takes its rows off the counter
     return orFailed;
   }
@@ -199,14 +206,7 @@ OperationResult CNRCoreCopy::CopyTableDataUpdate(CNRRecordset* source, CNRRecord
     }
     destination->Update(1);
   } catch (CNRException& e) {
-    std::u16string text = e.GetErrString();
-    std::u16string key;
-    try {
-      key = NRCoreKeyText(source);
-    } catch (CNRException&) {
-    }
-    if (!key.empty()) text += nr::Format(u" | Source key field with an error - %s", key);
-    WriteError(std::move(text));
+    WriteError(NRCoreRowError(e.GetErrString(), [&] { return NRCoreKeyText(source); }));
     return orFailed;
   }
   WriteScriptEntries({ScriptEntryOf(destination, qtUpdate, qtUndoUpdate)});

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/copy/NRCoreBulkPipe.h"
 #include "core/copy/NRCoreCopy.h"
 #include "core/copy/NRCoreRowLayout.h"
 #include "core/factory/NRCoreClassFactory.h"
@@ -209,6 +210,10 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
     ~MarkedOnce() { copy.m_MarkedDestination[static_cast<std::size_t>(slot)] = nullptr; }
   } marked{*this, slot};
   if (destinationRows) MarkInsertedColumns(destinationRows, destinationPositions, n, slot);
+  // Every row in bulk: the batches are sent on a thread of their own while the next is read.
+  std::unique_ptr<CNRCoreBulkPipe> pipe;
+  if (insertEveryRow && bulk && !afterTriggers)
+    pipe = std::make_unique<CNRCoreBulkPipe>(*this, sourceRows.get(), destinationRows, layout, slot, columns);
 
   OperationResult result = orSuccess;
   std::int64_t row = 0;
@@ -222,7 +227,10 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
           result = orAbortedByUser;
           break;
         }
-        if (insertEveryRow) {
+        if (pipe) {
+          if (!pipe->Keep()) result = orCompletedWithErrors;
+          if ((row + 1) % batch == 0 || row == sourceCount - 1) pipe->Send();
+        } else if (insertEveryRow) {
           if (bulk) {
             if ((row + 1) % batch == 0 || row == sourceCount - 1) m_BulkFlush[s] = 1;
             m_BulkRow[s] = std::make_unique<CNRVariant[]>(static_cast<std::size_t>(columns));
@@ -274,6 +282,11 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
       }
       if (chunk) break;  // the chunk's rows came in one piece
     }
+    if (pipe) {
+      const bool whole = pipe->Settle();
+      if (result == orAbortedByUser) pipe->DropRest();
+      else if (!pipe->GiveRest() || !whole) result = orCompletedWithErrors;
+    }
     // Rows still buffered when the source ended early: send them, unless the run stops.
     if (!m_BulkRows[s].empty()) {
       if (result == orAbortedByUser) {
@@ -291,6 +304,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
       }
     }
   } catch (CNRException& e) {
+    if (pipe) pipe->DropRest();
     uncountBuffered();
     sourceRows.reset();
     if (singleThread && !afterTriggers) FreeMapRecordsetDst();

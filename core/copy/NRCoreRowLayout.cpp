@@ -126,18 +126,50 @@ std::u16string ValueText(const CNRVariant* value) {
 
 }  // namespace
 
-std::u16string NRCoreKeyText(CNRRecordset* recordset) {
+std::u16string NRCoreRowError(std::u16string error, const std::function<std::u16string()>& keyText) {
+  std::u16string key;
+  try {
+    key = keyText();
+  } catch (CNRException&) {
+    // The error is told without the key.
+  }
+  if (!key.empty()) error += nr::Format(u" | Source key field with an error - %s", key);
+  return error;
+}
+
+std::vector<std::pair<std::u16string, int>> NRCoreKeyColumns(CNRRecordset* recordset) {
   CNRTable* live = recordset ? recordset->GetTable() : nullptr;
   CNRTableInfo* info = live ? live->GetTableInfo() : nullptr;
   CNRIndexInfo* key = info ? info->GetKeyIndex() : nullptr;
-  std::u16string text;
-  if (!key) return text;
+  std::vector<std::pair<std::u16string, int>> columns;
+  if (!key) return columns;
   for (CNRIndexFieldInfo* column : key->m_IndexFields) {
     if (!column) continue;
-    const std::u16string name = column->GetFieldName();
+    std::u16string name = column->GetFieldName();
     const int position = live->GetFieldIndexByName(name);
+    columns.emplace_back(std::move(name), position);
+  }
+  return columns;
+}
+
+std::u16string NRCoreKeyText(const std::vector<std::pair<std::u16string, int>>& columns,
+                             const std::vector<const CNRVariant*>& values) {
+  std::u16string text;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
     if (!text.empty()) text += u", ";
-    text += u"[" + name + u" = " + ValueText(position >= 0 ? recordset->GetFieldValue(position) : nullptr) + u"]";
+    text += u"[" + columns[k].first + u" = " + ValueText(k < values.size() ? values[k] : nullptr) + u"]";
   }
   return text;
+}
+
+std::u16string NRCoreKeyText(CNRRecordset* recordset) {
+  const auto columns = NRCoreKeyColumns(recordset);
+  // Copies: an engine may keep one value for all its fields.
+  std::vector<CNRVariant> kept(columns.size());
+  std::vector<const CNRVariant*> values(columns.size(), nullptr);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    CNRVariant* value = columns[k].second >= 0 ? recordset->GetFieldValue(columns[k].second) : nullptr;
+    if (value) kept[k] = *value, values[k] = &kept[k];
+  }
+  return NRCoreKeyText(columns, values);
 }

@@ -4,8 +4,10 @@
 // built from them. The k-th kept key column always pairs with the k-th key position, in every
 // step that walks them (row copy, comparison, deletion pass).
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engines/NREngine.h"
@@ -50,3 +52,11 @@ std::unique_ptr<CNRFilterInfo> NRCoreFilterOfKind(CNRFilterInfo* filter, DBTypes
 // "[name = value], ..." of the key columns of a recordset's current row, read by position: the
 // text that tells the user which source row failed. Empty without a key.
 std::u16string NRCoreKeyText(CNRRecordset* recordset);
+// The text of an error of one source row: the engine's text, and the row's key where
+// `keyText` can give it.
+std::u16string NRCoreRowError(std::u16string error, const std::function<std::u16string()>& keyText);
+// NRCoreKeyText in two steps, for a row kept apart from its recordset: the key columns' names and
+// positions in the recordset's table (-1 where it lacks one), then the text of the values.
+std::vector<std::pair<std::u16string, int>> NRCoreKeyColumns(CNRRecordset* recordset);
+std::u16string NRCoreKeyText(const std::vector<std::pair<std::u16string, int>>& columns,
+                             const std::vector<const CNRVariant*>& values);

@@ -47,8 +47,10 @@ std::shared_ptr<StoreCommits> CommitsOf(const std::string& key) {
   return store;
 }
 
-// SQLite's own automatic checkpoint, which the log hook below takes the place of.
-constexpr int kCheckpointPages = 1000;
+// The automatic checkpoint, which the log hook below takes the place of: every 10,000 pages
+// (about 40 MB of log) rather than SQLite's 1000, since each checkpoint flushes the file and
+// at 1000 pages a large bulk write spent a third of its time waiting for those flushes.
+constexpr int kCheckpointPages = 10000;
 
 int BusyHandler(void* wait, int attempt) { return static_cast<WriterWait*>(wait)->Wait(attempt) ? 1 : 0; }
 

@@ -19,6 +19,13 @@ class RowFaults : public RowFixture {
              nr::ToText(std::int64_t{id % 2}) + u", N'n" + nr::ToText(std::int64_t{id}) + u"');";
     side.Sql(sql);
   }
+  // Re-created tables that take their rows in bulk batches.
+  static Options BulkIntoNewTables() {
+    Options options;
+    options.overwrite = 1;
+    options.bulk = 1;
+    return options;
+  }
   static std::string Statistics() {
     std::string all;
     for (const auto& text : Record::operations)
@@ -39,10 +46,7 @@ TEST_F(RowFaults, BulkRowsBufferedWhenTheSourceEndsEarlyAreSent) {
     shrunk = true;
     source.Sql(u"DELETE FROM [Numbers] WHERE [Id] > 150");
   };
-  Options options;
-  options.overwrite = 1;
-  options.bulk = 1;
-  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  ASSERT_EQ(Run(source, destination, BulkIntoNewTables()), orSuccess) << Record::Dump();
   ASSERT_TRUE(shrunk);
   EXPECT_EQ(ReadRows(destination.params.get(), u"Numbers").size(), 150u);
   EXPECT_NE(Statistics().find(" Inserted: 150\n"), std::string::npos) << Statistics();
@@ -57,13 +61,33 @@ TEST_F(RowFaults, StoppedBulkCountsOnlyTheRowsWritten) {
   Record::onProgress = [&](int percent) {
     if (percent >= 50 && Record::Saw(u"Copying data")) copy.OperationStop();
   };
-  Options options;
-  options.overwrite = 1;
-  options.bulk = 1;
-  ASSERT_EQ(Run(source, destination, options, &copy), orAbortedByUser) << Record::Dump();
+  ASSERT_EQ(Run(source, destination, BulkIntoNewTables(), &copy), orAbortedByUser) << Record::Dump();
   const std::size_t written = ReadRows(destination.params.get(), u"Numbers").size();
   EXPECT_EQ(written, 100u);  // the first batch; the second was still filling
   EXPECT_NE(Statistics().find(" Inserted: " + std::to_string(written) + "\n"), std::string::npos) << Statistics();
+}
+
+// A batch the destination refuses (a row with one of its keys arrived there meanwhile) is
+// reported once with the key of the row that sent it, its rows are not counted, and the
+// batches before and after it arrive.
+TEST_F(RowFaults, RefusedBulkBatchIsReportedAndTheOthersArrive) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side destination = MakeSide(dbDB2, u"DSTDB");
+  CreateNumbers(source, 550, u" PRIMARY KEY");
+  bool taken = false;
+  Record::onProgress = [&](int percent) {
+    if (percent < 50 || taken || !Record::Saw(u"Copying data")) return;
+    taken = true;  // rows up to 275 are read; the batch of 401 to 500 is not
+    destination.Sql(u"INSERT INTO \"Numbers\" VALUES (420, 0, 'taken')");
+  };
+  ASSERT_EQ(Run(source, destination, BulkIntoNewTables()), orCompletedWithErrors) << Record::Dump();
+  ASSERT_TRUE(taken);
+  ASSERT_EQ(Record::errors.size(), 1u) << Record::Dump();
+  EXPECT_NE(Record::errors[0].find(u" | Source key field with an error - [Id = 500]"), std::u16string::npos)
+      << nr::ToUtf8(Record::errors[0]);
+  const Rows rows = ReadRows(destination.params.get(), u"Numbers");
+  EXPECT_EQ(rows.size(), 451u);  // every batch but one, and the row that took its key
+  EXPECT_NE(Statistics().find(" Inserted: 450\n"), std::string::npos) << Statistics();
 }
 
 // The destination table goes away during the synchronization: every key lookup fails, and the

@@ -87,6 +87,16 @@ class ValueCopy : public RowFixture, public testing::WithParamInterface<Directio
     RowFixture::TearDown();
   }
 
+  // A run that re-creates the table and keeps the insert flag: every row in bulk batches.
+  OperationResult RunIntoNewTable() {
+    Options options;
+    options.overwrite = 1;
+    options.bulk = 1;
+    return Run(source, destination, options, nullptr, [](CNRDatabaseInfo& target) {
+      for (CNRTableInfo* t : target.m_Tables) t->SetSyncInsert(1);
+    });
+  }
+
   Side source, destination;
   bool fromDB2 = false;
   std::u16string table;
@@ -111,17 +121,33 @@ TEST_P(ValueCopy, EveryValueArrivesAndStaysInSync) {
 // A re-created table that keeps the insert flag takes its rows in bulk batches, every value as
 // the row-by-row path gives it, and every row once.
 TEST_P(ValueCopy, ReCreatedTableWithTheInsertFlagTakesEveryValueInBulk) {
-  Options options;
-  options.overwrite = 1;
-  options.bulk = 1;
-  auto insertFlag = [](CNRDatabaseInfo& target) {
-    for (CNRTableInfo* t : target.m_Tables) t->SetSyncInsert(1);
-  };
   const Rows expected = ReadRows(source.params.get(), table);
   for (int run = 0; run < 2; ++run) {
-    ASSERT_EQ(Run(source, destination, options, nullptr, insertFlag), orSuccess) << Record::Errors();
+    ASSERT_EQ(RunIntoNewTable(), orSuccess) << Record::Errors();
     EXPECT_EQ(ReadRows(destination.params.get(), table), expected) << "source:\n" << Show(expected);
   }
+}
+
+// Enough rows for the reading to run far ahead of the sending and for every kept row to be
+// refilled many times, with values of other lengths, types and nulls (the pattern of the rows
+// is broken up so that a kept row never sees the same row twice in a row).
+TEST_P(ValueCopy, ManyBatchesOfMixedValuesArriveExactly) {
+  const std::u16string columns =
+      fromDB2 ? u"BIG, SMALL, INTEGRAL, DEC31, NUM, DBL, STAMP, DAY, CLOCK, TXT, GRAPH"
+              : u"[Big], [Small], [Tiny], [Flag], [Dec31], [Num], [Money], [Dbl], [Rl], [Stamp], [Old], [Day], [Clock],"
+                u" [Uni], [Ansi], [Long], [Bytes], [Guid]";
+  const std::u16string id = fromDB2 ? u"ID" : u"[Id]";
+  for (int offset = 10; offset < 10000; offset *= 2)
+    source.Sql(u"INSERT INTO " + table + u" SELECT " + id + u" + " + nr::ToText(std::int64_t{offset}) + u", " + columns +
+               u" FROM " + table);
+  source.Sql(u"DELETE FROM " + table + (fromDB2 ? u" WHERE MOD(ID, 7) = 0" : u" WHERE [Id] % 7 = 0"));
+  const Rows expected = ReadRows(source.params.get(), table);
+  ASSERT_GT(expected.size(), 2000u);
+  ASSERT_EQ(RunIntoNewTable(), orSuccess) << Record::Errors();
+  EXPECT_EQ(ReadRows(destination.params.get(), table), expected);
+  bool counted = false;
+  for (const auto& text : Record::operations) counted |= text == u" Inserted: " + nr::ToText(std::int64_t(expected.size()));
+  EXPECT_TRUE(counted) << Record::Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ValueCopy,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/NRVariant.h"
+#include "platform/text/ShortestDouble.h"
 #include "platform/text/Text.h"
 
 namespace nrdb2 {
@@ -21,40 +22,6 @@ void SetAsciiNumber(CNRVariant& out, std::string_view ascii, DataTypes type) {
   const std::size_t n = std::min(ascii.size(), std::size(wide) - 1);
   for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<char16_t>(ascii[i]);
   out.SetWideString(wide, n, type);
-}
-
-// The text std::to_chars gives a double (the shortest that reads back as it), found without
-// the general search for the values columns mostly hold: at least 1 and below 10^15 in
-// magnitude, with at most 6 decimals. Such a decimal of 15 digits or fewer is the only one of
-// that many digits that reads back as this double, so it is the shortest; and with its point
-// among the digits (or, whole, without trailing zeros) it is shorter than an exponent form.
-char* ShortestText(double value, char* out, char* limit) {
-  const double magnitude = std::fabs(value);
-  if (magnitude >= 1 && magnitude < 1e15) {
-    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    for (int decimals = 0; decimals < static_cast<int>(std::size(kScale)); ++decimals) {
-      const double scaled = magnitude * kScale[decimals];
-      if (scaled >= 1e15) break;
-      const double whole = std::nearbyint(scaled);
-      // Both exact, so the quotient is the double that the decimal text reads as.
-      if (whole / kScale[decimals] != magnitude) continue;
-      const auto digits = static_cast<std::uint64_t>(whole);
-      if (digits % 10 == 0) break;  // left to the general search
-      char text[24];
-      char* end = std::to_chars(text, text + sizeof text, digits).ptr;
-      const auto length = static_cast<std::size_t>(end - text);
-      const auto point = static_cast<std::size_t>(decimals);  // magnitude >= 1: length > point
-      char* to = out;
-      if (value < 0) *to++ = '-';
-      to = std::copy(text, text + (length - point), to);
-      if (point) {
-        *to++ = '.';
-        to = std::copy(text + (length - point), end, to);
-      }
-      return to;
-    }
-  }
-  return std::to_chars(out, limit, value).ptr;
 }
 
 }  // namespace
@@ -78,7 +45,7 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
     case Kind::Double:
       if (std::isfinite(value.real)) {
         char digits[64];
-        const auto end = ShortestText(value.real, digits, digits + sizeof digits);
+        const auto end = nr::WriteShortestDouble(value.real, digits, digits + sizeof digits);
         SetAsciiNumber(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), dtNumber);
       } else {
         out.SetWideString(nr::ToText(value.real), dtNumber);

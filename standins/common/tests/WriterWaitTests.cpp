@@ -26,9 +26,10 @@ struct Connection {
   Connection(const fs::path& file, std::chrono::milliseconds timeout) {
     nr::standin::ConfigureSqlite();
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Before the file is attached, as the stand-ins do: attaching it waits for writers too.
+    wait = nr::standin::WaitForWriters(db, file.parent_path().string(), timeout);
     Exec("ATTACH DATABASE '" + file.string() + "' AS store");
     nr::standin::TuneAttachedFile(db, "store");
-    wait = nr::standin::WaitForWriters(db, file.parent_path().string(), timeout);
   }
   ~Connection() { sqlite3_close_v2(db); }
   int Exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
@@ -120,12 +121,13 @@ TEST_F(WriterWaitTest, AWriterThatNeverLetsGoEndsTheWaitAtTheTimeout) {
 }
 
 TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
-  // 40 MB in transactions of about 400 KB: without checkpoints the log would hold all of it.
+  // 120 MB in transactions of about 400 KB: without checkpoints (one per 10,000 pages, about
+  // 40 MB of log) the log would hold all of it.
   Connection writer(File(), 10s);
   const std::string row = "INSERT INTO store.t VALUES (0, ?, zeroblob(4000))";
   sqlite3_stmt* insert = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(writer.db, row.c_str(), -1, &insert, nullptr), SQLITE_OK);
-  for (int n = 0; n < 10000; ++n) {
+  for (int n = 0; n < 30000; ++n) {
     if (n % 100 == 0) writer.Exec("BEGIN");
     sqlite3_bind_int(insert, 1, n);
     ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
@@ -135,7 +137,7 @@ TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
     }
   }
   sqlite3_finalize(insert);
-  EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 16u << 20);
+  EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 64u << 20);
 }
 
 }  // namespace

@@ -31,11 +31,6 @@ struct CellReader {
 // and how its result becomes a row value of the field's type.
 CellReader ReaderFor(const MsType& type, const std::u16string& column, DataTypes fieldType, std::u16string& selectItem);
 
-// The shortest text that reads back as the finite double `value`, exactly as
-// std::to_chars(first, last, value) writes it; returns the end of the text. Values with a
-// few decimals, the common ones, are written without the general algorithm.
-char* WriteShortestDouble(double value, char* first, char* last);
-
 // Sets `out` to cell `index` of the statement's current row.
 void ReadCell(sqlite3_stmt* stmt, int index, const CellReader& reader, CNRVariant& out);
 

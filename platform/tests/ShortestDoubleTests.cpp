@@ -1,4 +1,4 @@
-// Doubles read from the store become the same text std::to_chars gives them, including
+// Doubles become the same text std::to_chars gives them, including
 // where the shortcut for values with few decimals hands over to the general algorithm.
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "standins/mssql/engine/NRMSSQLCellRead.h"
+#include "platform/text/ShortestDouble.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ std::string Expected(double value) {
 
 std::string Written(double value) {
   char text[64];
-  return std::string(text, nr::mssql::WriteShortestDouble(value, text, text + sizeof text));
+  return std::string(text, nr::WriteShortestDouble(value, text, text + sizeof text));
 }
 
 }  // namespace
 
-TEST(MsDoubleText, EdgesWriteAsToCharsDoes) {
+TEST(ShortestDouble, EdgesWriteAsToCharsDoes) {
   const double cases[] = {
       0.0, -0.0, 1, -1, 0.5, 1.5, -2.25, 10, 100, 1000, 10000, 100000, 120000, 1e6, 1234567, 999999.5,
       12345.5, 0.1, 0.3, 0.1 + 0.2, 1e-7, 1.000001, 1.0000001, 3.141592653589793, 123456.123456, 99999.99999,
@@ -39,7 +39,7 @@ TEST(MsDoubleText, EdgesWriteAsToCharsDoes) {
   for (double value : cases) EXPECT_EQ(Written(value), Expected(value)) << "for " << Expected(value);
 }
 
-TEST(MsDoubleText, DecimalsAndRandomBitsWriteAsToCharsDoes) {
+TEST(ShortestDouble, DecimalsAndRandomBitsWriteAsToCharsDoes) {
   std::mt19937_64 random(20261217);
   int differences = 0;
   for (int i = 0; i < 200000 && differences < 10; ++i) {
