@@ -8,6 +8,7 @@
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
 // The copies re-create the destination table and send bulk batches, as a first copy does.
 // Usage: copy_bench [rows ...]   (default: 100000 1000000). Run a Release build; not a test.
+//        NR_BENCH_ONLY=<text> measures only the copies whose line holds the text, e.g. "DB2, 1 thread".
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -169,6 +171,13 @@ double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destin
 
 // Runs the measurement in a child process and prints its line; the seconds it took, or -1.
 double Measure(const char* what, int rows, const std::function<double()>& run) {
+  // NR_BENCH_ONLY=<text>: only the copies whose line holds the text (the source and the floors always).
+  const char* only = std::getenv("NR_BENCH_ONLY");
+  const bool copy = std::strstr(what, " -> ") != nullptr;
+  if (only && copy && !std::strstr(what, only)) return -1;
+  // The pages the last measurement wrote go to the disk first: the system writing them back in
+  // the middle of a measurement slowed it down by half.
+  ::sync();
   std::fflush(stdout);
   int channel[2];
   if (pipe(channel) != 0) return -1;
@@ -229,10 +238,15 @@ int main(int argc, char** argv) {
       std::printf("\n");
     };
     ratio(batched);
-    ratio(Measure("MS SQL Server -> DB2, 1 thread", rows,
-                  [&] { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), 1); }));
-    ratio(Measure("MS SQL Server -> DB2, 4 threads", rows,
-                  [&] { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), 4); }));
+    auto toDb2 = [&](int threads) { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), threads); };
+    const double first = Measure("MS SQL Server -> DB2, 1 thread", rows, [&] { return toDb2(1); });
+    ratio(first);
+    const double second = Measure("MS SQL Server -> DB2, 4 threads", rows, [&] { return toDb2(4); });
+    ratio(second);
+    if (first < 0 && second < 0) Measure("filling DB2 for the way back", rows, [&] {
+      toDb2(1);
+      return 0.0;
+    });
     const std::u16string back = nr::Format(u"BACK%d", rows);
     Measure("creating the way back", rows, [&] {
       nr::mssql::MsSession(kHost, u"").CreateDatabase(back);
