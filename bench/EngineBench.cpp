@@ -3,7 +3,7 @@
 // disk in the same run. A 6-column table (integer key, two texts, a decimal, a timestamp,
 // a nullable double); bulk writes of 100 rows per send; reads whole (Quant off) and page
 // by page (Quant on, pages of 100 and 10,000); MS SQL Server read by 1, 2 and 4 threads
-// over disjoint ranges. Every read checks that it saw each row once.
+// over disjoint ranges. Reads keep the fastest of five rounds. Every read checks that it saw each row once.
 //
 // Usage: engine_bench [rows] [folder]   (100000 rows in a fresh folder under /tmp by default)
 //        NR_BENCH_ONLY=db2|mssql measures one engine only (for a profiler).
@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,10 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr int kBulkRows = 100;
+// Every read, the floor's and the engines', runs this many times and keeps its fastest: a read
+// of a million rows takes well under a second, and one slow round (another process, the disk)
+// would otherwise decide a ratio. Writes run once (a second round would need a fresh table).
+constexpr int kReadRounds = 5;
 
 // ---- measuring
 
@@ -73,6 +78,13 @@ struct Figure {
 };
 
 std::vector<Figure> g_figures;
+// How much faster several threads read by ranges than one.
+struct Scaling {
+  std::string reader;
+  int threads = 0;
+  double times = 0;
+};
+std::vector<Scaling> g_scaling;
 std::int64_t g_rows = 0;
 
 double Timed(const std::function<void()>& step) {
@@ -89,12 +101,21 @@ double ProcessorSeconds() {
          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-void Record(std::string path, double floorSeconds, const std::function<void()>& step) {
+// `rounds` > 1 runs the step that often and keeps its fastest time: for figures that are
+// compared with each other, where one slow round (another process, the disk) would decide.
+void Record(std::string path, double floorSeconds, const std::function<void()>& step, int rounds = 1) {
+  // The pages the last step wrote go to the disk first: the system writing them back in the
+  // middle of a step slowed that step down by half.
+  ::sync();
   ResetPeak();
-  const double processor = ProcessorSeconds();
-  Figure figure{std::move(path), Timed(step), floorSeconds, PeakMb()};
-  std::fprintf(stderr, "%-44s %8.2f s (processor %.2f s)\n", figure.path.c_str(), figure.seconds,
-               ProcessorSeconds() - processor);
+  Figure figure{std::move(path), 0, floorSeconds, 0};
+  for (int round = 0; round < rounds; ++round) {
+    const double processor = ProcessorSeconds();
+    const double seconds = Timed(step);
+    std::fprintf(stderr, "%-44s %8.2f s (processor %.2f s)\n", figure.path.c_str(), seconds, ProcessorSeconds() - processor);
+    if (round == 0 || seconds < figure.seconds) figure.seconds = seconds;
+  }
+  figure.peakMb = PeakMb();
   g_figures.push_back(figure);
 }
 
@@ -156,6 +177,44 @@ struct Floor {
   double write = 0, read = 0;
 };
 
+// What the machine gives several readers of one file: plain SQLite read by 1 and 4 threads
+// over disjoint ranges of the key order, each on its own connection, as the engines' reads
+// by ranges are measured below.
+void MeasureFloorRanges(const std::string& file) {
+  double one = 0;
+  for (int threads : {1, 4}) {
+    Record("floor: SQLite read, " + std::to_string(threads) + " thread(s), ranges", 0, [&] {
+      const std::int64_t share = (g_rows + threads - 1) / threads;
+      std::vector<std::int64_t> seen(static_cast<std::size_t>(threads), 0);
+      std::vector<std::thread> workers;
+      for (int w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w] {
+          sqlite3* reader = nullptr;
+          sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
+          sqlite3_stmt* select = nullptr;
+          const std::string sql = "SELECT ID, NAME, STREET, AMOUNT, MADE, RATIO FROM T ORDER BY ID LIMIT " +
+                                  std::to_string(share) + " OFFSET " + std::to_string(w * share);
+          sqlite3_prepare_v2(reader, sql.c_str(), -1, &select, nullptr);
+          std::size_t chars = 0;
+          while (sqlite3_step(select) == SQLITE_ROW) {
+            for (int c = 1; c < 5; ++c) chars += static_cast<std::size_t>(sqlite3_column_bytes16(select, c));
+            (void)sqlite3_column_double(select, 5);
+            ++seen[static_cast<std::size_t>(w)];
+          }
+          sqlite3_finalize(select);
+          sqlite3_close(reader);
+        });
+      }
+      for (auto& worker : workers) worker.join();
+      std::int64_t rows = 0;
+      for (std::int64_t n : seen) rows += n;
+      if (rows != g_rows) throw std::runtime_error("floor read by ranges");
+    }, kReadRounds);
+    if (threads == 1) one = g_figures.back().seconds;
+    else g_scaling.push_back({"floor: SQLite", threads, one / g_figures.back().seconds});
+  }
+}
+
 Floor MeasureFloor(const std::filesystem::path& folder) {
   sqlite3* db = nullptr;
   std::string file = (folder / "floor.sqlite").string();
@@ -165,6 +224,7 @@ Floor MeasureFloor(const std::filesystem::path& folder) {
                "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL, STREET TEXT, AMOUNT TEXT, MADE TEXT, RATIO REAL)",
                nullptr, nullptr, nullptr);
   Floor floor;
+  ::sync();
   ResetPeak();
   floor.write = Timed([&] {
     sqlite3_stmt* insert = nullptr;
@@ -186,8 +246,7 @@ Floor MeasureFloor(const std::filesystem::path& folder) {
     sqlite3_finalize(insert);
   });
   g_figures.push_back({"floor: SQLite write", floor.write, 0, PeakMb()});
-  ResetPeak();
-  floor.read = Timed([&] {
+  Record("floor: SQLite read", 0, [&] {
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT ID, NAME, STREET, AMOUNT, MADE, RATIO FROM T", -1, &select, nullptr);
     std::int64_t rows = 0, keySum = 0;
@@ -200,9 +259,10 @@ Floor MeasureFloor(const std::filesystem::path& folder) {
     }
     sqlite3_finalize(select);
     if (rows != g_rows || chars == 0) throw std::runtime_error("floor read");
-  });
-  g_figures.push_back({"floor: SQLite read", floor.read, 0, PeakMb()});
+  }, kReadRounds);
+  floor.read = g_figures.back().seconds;
   sqlite3_close(db);
+  MeasureFloorRanges(file);
   return floor;
 }
 
@@ -281,7 +341,7 @@ void Db2(const Floor& floor) {
     Seen seen;
     for (rs.GetNextRecordset(&live, nullptr, 0); !rs.GetEOF(); rs.MoveNext()) seen.Row(rs);
     seen.Expect(0, g_rows);
-  });
+  }, kReadRounds);
   for (int page : {100, 10000}) {
     Record("DB2 read, Quant on, page " + std::to_string(page), floor.read, [&] {
       CNRDB2Recordset rs(0);
@@ -294,7 +354,7 @@ void Db2(const Floor& floor) {
         for (; !rs.GetEOF(); rs.MoveNext(), ++read) seen.Row(rs);
       }
       seen.Expect(0, g_rows);
-    });
+    }, kReadRounds);
   }
 }
 
@@ -350,7 +410,7 @@ void MsSql(const Floor& floor) {
   for (int quant : {0, 1})
     for (int page : {100, 10000}) {
       Record("MS SQL Server read, Quant " + std::string(quant ? "on" : "off") + ", page " + std::to_string(page), floor.read,
-             [&] { ReadPages(t, page, quant).Expect(0, g_rows); });
+             [&] { ReadPages(t, page, quant).Expect(0, g_rows); }, kReadRounds);
     }
   double one = 0;
   for (int threads : {1, 2, 4}) {
@@ -381,9 +441,9 @@ void MsSql(const Floor& floor) {
       for (auto& worker : workers) worker.join();
       for (const auto& failure : failures)
         if (!failure.empty()) throw std::runtime_error(failure);
-    });
+    }, kReadRounds);
     if (threads == 1) one = g_figures.back().seconds;
-    else std::fprintf(stderr, "  %d threads: %.2fx one thread\n", threads, one / g_figures.back().seconds);
+    else g_scaling.push_back({"MS SQL Server", threads, one / g_figures.back().seconds});
   }
 }
 
@@ -396,6 +456,8 @@ void Print() {
     std::printf("| %s | %.2f | %.0f | %s | %.0f |\n", f.path.c_str(), f.seconds, static_cast<double>(g_rows) / f.seconds, share,
                 f.peakMb);
   }
+  for (const Scaling& s : g_scaling)
+    std::printf("%s, ranges by %d threads: %.2f times as fast as by one\n", s.reader.c_str(), s.threads, s.times);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nrdb2 {
@@ -49,6 +51,20 @@ struct LinkValue {
 
  private:
   static LinkValue Make(Kind kind) { LinkValue v; v.kind = kind; return v; }
+};
+
+// A value seen where the layer holds it, its text and bytes borrowed (valid until the rows
+// move or change); a LinkValue is seen the same way through View.
+struct LinkView {
+  LinkValue::Kind kind = LinkValue::Kind::Empty;
+  std::int64_t integer = 0;
+  std::uint64_t unsignedInt = 0;
+  double real = 0;
+  std::u16string_view text;
+  bool boolean = false;
+  std::span<const std::uint8_t> bytes;
+
+  static LinkView Of(const LinkValue& v) { return {v.kind, v.integer, v.unsignedInt, v.real, v.text, v.boolean, v.bytes}; }
 };
 
 // A failure the layer reports: its description and result code.
@@ -93,6 +109,9 @@ class LinkRows {
   virtual LinkValue Value(int position) = 0;
   // The same value written into one the caller keeps, reusing its allocation row after row.
   virtual void ReadValue(int position, LinkValue& out) { out = Value(position); }
+  // The value seen where the layer holds it, without a copy, when the layer can show it so;
+  // false otherwise (ReadValue gives it then).
+  virtual bool ViewValue(int, LinkView&) { return false; }
   virtual LinkValue Value(const std::u16string& name) = 0;
   virtual void SetFilter(const std::u16string& filter) = 0;
   virtual void SetValue(int position, const LinkValue& value) = 0;

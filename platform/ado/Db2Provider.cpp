@@ -134,41 +134,70 @@ ColumnInfo InfoOf(const db2::ResultColumn& c) {
   return info;
 }
 
-// A result value as the variant the provider hands out, written in place.
-void ReadVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v, Variant& out) {
+bool IsDateTime(const std::optional<db2::Db2Type>& type) {
+  return type && (type->kind == db2::TypeKind::Date || type->kind == db2::TypeKind::Time || type->kind == db2::TypeKind::Timestamp);
+}
+
+// A result value that is a plain variant, seen where the row holds it; false for the others
+// (binary values, booleans, reals, datetimes, integers of decimal columns), which
+// ReadVariant converts.
+bool ViewVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v, VariantView& out) {
   switch (v.kind()) {
-    case db2::Value::Kind::Null: out = Variant::Null(); return;
+    case db2::Value::Kind::Null: out = VariantView{VT_NULL, 0, 0, {}}; return true;
     case db2::Value::Kind::Double:
-      if (type && type->kind == db2::TypeKind::Real) out.SetNumber(VT_R4, 0, static_cast<float>(v.AsDouble()));
-      else out.SetNumber(VT_R8, 0, v.AsDouble());
-      return;
+      if (type && type->kind == db2::TypeKind::Real) return false;
+      out = VariantView{VT_R8, 0, v.AsDouble(), {}};
+      return true;
     case db2::Value::Kind::Decimal:
-      if (nr::IsPlainDecimal(v.AsDecimal(), -1)) out.SetDecimal(v.AsDecimal());
-      else out = Variant::Decimal(v.AsDecimal());
-      return;
-    case db2::Value::Kind::Blob: out = Variant(v.AsBlob()); return;
-    case db2::Value::Kind::Integer:
+      if (!nr::IsPlainDecimal(v.AsDecimal(), -1)) return false;
+      out = VariantView{VT_DECIMAL, 0, 0, v.AsDecimal()};
+      return true;
+    case db2::Value::Kind::Integer: {
+      std::uint16_t vt = v.AsInteger() >= INT32_MIN && v.AsInteger() <= INT32_MAX ? VT_I4 : VT_I8;
       if (type) {
         switch (type->kind) {
-          case db2::TypeKind::SmallInt: out.SetNumber(VT_I2, v.AsInteger(), 0); return;
-          case db2::TypeKind::Integer: out.SetNumber(VT_I4, v.AsInteger(), 0); return;
-          case db2::TypeKind::Boolean: out = Variant(v.AsInteger() != 0); return;
-          case db2::TypeKind::Decimal: case db2::TypeKind::DecFloat: out = Variant::Decimal(nr::ToText(v.AsInteger())); return;
-          default: out.SetNumber(VT_I8, v.AsInteger(), 0); return;
+          case db2::TypeKind::SmallInt: vt = VT_I2; break;
+          case db2::TypeKind::Integer: vt = VT_I4; break;
+          case db2::TypeKind::Boolean: case db2::TypeKind::Decimal: case db2::TypeKind::DecFloat: return false;
+          default: vt = VT_I8; break;
         }
       }
-      out.SetNumber(v.AsInteger() >= INT32_MIN && v.AsInteger() <= INT32_MAX ? VT_I4 : VT_I8, v.AsInteger(), 0);
+      out = VariantView{vt, v.AsInteger(), 0, {}};
+      return true;
+    }
+    case db2::Value::Kind::Text:
+      if (IsDateTime(type)) return false;
+      out = VariantView{VT_BSTR, 0, 0, v.AsText()};
+      return true;
+    case db2::Value::Kind::Blob: return false;
+  }
+  return false;
+}
+
+// A result value as the variant the provider hands out, written in place.
+void ReadVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v, Variant& out) {
+  VariantView view;
+  if (ViewVariant(type, v, view)) {
+    out.Assign(view);
+    return;
+  }
+  switch (v.kind()) {
+    case db2::Value::Kind::Double: out.SetNumber(VT_R4, 0, static_cast<float>(v.AsDouble())); return;
+    case db2::Value::Kind::Decimal: out = Variant::Decimal(v.AsDecimal()); return;
+    case db2::Value::Kind::Blob: out = Variant(v.AsBlob()); return;
+    case db2::Value::Kind::Integer:
+      if (type->kind == db2::TypeKind::Boolean) out = Variant(v.AsInteger() != 0);
+      else out = Variant::Decimal(nr::ToText(v.AsInteger()));
       return;
     case db2::Value::Kind::Text:
-      if (type && (type->kind == db2::TypeKind::Date || type->kind == db2::TypeKind::Time || type->kind == db2::TypeKind::Timestamp)) {
-        if (auto p = db2::ParseDateTime(v.AsText())) {
-          if (!p->hasDate) out = Variant::Date(OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
-          else out = Variant::Date(OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
-          return;
-        }
+      if (auto p = db2::ParseDateTime(v.AsText())) {
+        if (!p->hasDate) out = Variant::Date(OleDate(1899, 12, 30, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
+        else out = Variant::Date(OleDate(p->year, p->month, p->day, p->hour, p->minute, p->second, static_cast<int>(p->picos / 1000000)));
+        return;
       }
       out.SetText(v.AsText());
       return;
+    default: break;
   }
   out = Variant();
 }
@@ -262,6 +291,9 @@ class Db2Rows : public Rows {
   }
   void Read(std::size_t row, std::size_t column, Variant& out) const override {
     ReadVariant(columns_[column].type, At(row, column), out);
+  }
+  bool View(std::size_t row, std::size_t column, VariantView& out) const override {
+    return ViewVariant(columns_[column].type, At(row, column), out);
   }
 
   void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) override {

@@ -42,6 +42,9 @@ class Rows {
   virtual Variant Get(std::size_t row, std::size_t column) const = 0;
   // The same value, written into a variant the caller keeps (reusing its allocation).
   virtual void Read(std::size_t row, std::size_t column, Variant& out) const { out = Get(row, column); }
+  // The same value seen where the row holds it, when it is a plain one (see VariantView);
+  // false, leaving `out` undefined, for any other (Read gives those).
+  virtual bool View(std::size_t, std::size_t, VariantView&) const { return false; }
   // Writes the changed values of one held row to the data store, then keeps them.
   virtual void UpdateRow(std::size_t row, const std::vector<std::pair<std::size_t, Variant>>& changes) = 0;
   virtual void DeleteRow(std::size_t row) = 0;

@@ -37,6 +37,13 @@ void Field::ReadValue(Variant& out) const {
   owner_.rows_->Read(row, column_, out);
 }
 
+bool Field::ViewValue(VariantView& out) const {
+  owner_.CheckOpen();
+  std::size_t row = owner_.CurrentRow();
+  if (!owner_.pending_.empty() && owner_.pending_.count(column_)) return false;
+  return owner_.rows_->View(row, column_, out);
+}
+
 void Field::PutValue(const Variant& value) {
   owner_.CheckOpen();
   owner_.CurrentRow();

@@ -43,6 +43,10 @@ class Field {
   // The value written into a variant the caller keeps, for reading row after row without
   // allocating.
   void ReadValue(Variant& out) const;
+  // The value seen where the recordset holds it, without a copy, when it is a plain one that
+  // was not edited; false otherwise (ReadValue gives it then). The view lasts until the
+  // recordset moves or changes.
+  bool ViewValue(VariantView& out) const;
   void PutValue(const Variant& value);
 
  private:

@@ -12,6 +12,8 @@
 
 namespace ado {
 
+struct VariantView;
+
 enum VarType : std::uint16_t {
   VT_EMPTY = 0, VT_NULL = 1, VT_I2 = 2, VT_I4 = 3, VT_R4 = 4, VT_R8 = 5, VT_CY = 6, VT_DATE = 7, VT_BSTR = 8,
   VT_ERROR = 10, VT_BOOL = 11, VT_DECIMAL = 14, VT_I1 = 16, VT_UI1 = 17, VT_UI2 = 18, VT_UI4 = 19, VT_I8 = 20,
@@ -42,6 +44,8 @@ class Variant {
   void SetText(std::u16string_view text) { SetKind(VT_BSTR), text_.assign(text); }
   void SetDecimal(std::u16string_view plainText) { SetKind(VT_DECIMAL), text_.assign(plainText); }
   void SetNumber(std::uint16_t vt, std::int64_t integer, double real) { SetKind(vt), i_ = integer, d_ = real; }
+  // Refills this variant with the plain value a view shows (its text copied).
+  void Assign(const VariantView& view);
 
   std::uint16_t Type() const { return vt_; }
   bool IsNull() const { return vt_ == VT_NULL; }
@@ -87,6 +91,23 @@ class Variant {
   std::u16string text_;
   std::vector<std::uint8_t> bytes_;
 };
+
+// The contents of a plain variant seen where they are kept, without copying them: VT_NULL,
+// the integers (VT_I1..VT_I8, VT_INT), VT_R8, VT_BSTR and VT_DECIMAL (plain decimal text).
+// The text is borrowed: it stays valid until the value it shows changes.
+struct VariantView {
+  std::uint16_t vt = VT_EMPTY;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::u16string_view text;
+};
+
+inline void Variant::Assign(const VariantView& view) {
+  SetKind(view.vt);
+  i_ = view.integer;
+  d_ = view.real;
+  text_.assign(view.text);
+}
 
 // OLE dates and their text form "YYYY-MM-DD HH:MM:SS" (the date alone at midnight,
 // the time alone on day 0).

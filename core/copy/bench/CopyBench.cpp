@@ -8,8 +8,7 @@
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
 // The copies re-create the destination table and send bulk batches, as a first copy does.
 // Usage: copy_bench [rows ...]   (default: 100000 1000000). Run a Release build; not a test.
-// NR_BENCH_ONLY=<text> in the environment runs only the copies whose line holds the text
-// (the source and the floors are always measured).
+//        NR_BENCH_ONLY=<text> measures only the copies whose line holds the text, e.g. "DB2, 1 thread".
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -19,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -170,13 +170,14 @@ double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destin
 }
 
 // Runs the measurement in a child process and prints its line; the seconds it took, or -1.
-// Whether NR_BENCH_ONLY lets the copy of this line run.
-bool Selected(const char* what) {
-  const char* only = std::getenv("NR_BENCH_ONLY");
-  return !only || !*only || std::string(what).find(only) != std::string::npos;
-}
-
 double Measure(const char* what, int rows, const std::function<double()>& run) {
+  // NR_BENCH_ONLY=<text>: only the copies whose line holds the text (the source and the floors always).
+  const char* only = std::getenv("NR_BENCH_ONLY");
+  const bool copy = std::strstr(what, " -> ") != nullptr;
+  if (only && copy && !std::strstr(what, only)) return -1;
+  // The pages the last measurement wrote go to the disk first: the system writing them back in
+  // the middle of a measurement slowed it down by half.
+  ::sync();
   std::fflush(stdout);
   int channel[2];
   if (pipe(channel) != 0) return -1;
@@ -237,22 +238,24 @@ int main(int argc, char** argv) {
       std::printf("\n");
     };
     ratio(batched);
-    auto toDB2 = [&](int threads) { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), threads); };
-    const char* const lines[] = {"MS SQL Server -> DB2, 1 thread", "MS SQL Server -> DB2, 4 threads",
-                                 "DB2 -> MS SQL Server, 1 thread", "DB2 -> MS SQL Server, 4 threads"};
-    if (Selected(lines[0])) ratio(Measure(lines[0], rows, [&] { return toDB2(1); }));
-    if (Selected(lines[1])) ratio(Measure(lines[1], rows, [&] { return toDB2(4); }));
-    if (!Selected(lines[2]) && !Selected(lines[3])) continue;
-    // The way back reads what a copy to DB2 wrote.
-    if (!Selected(lines[0]) && !Selected(lines[1])) Measure("filling DB2 for the way back", rows, [&] { return toDB2(1); });
+    auto toDb2 = [&](int threads) { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), threads); };
+    const double first = Measure("MS SQL Server -> DB2, 1 thread", rows, [&] { return toDb2(1); });
+    ratio(first);
+    const double second = Measure("MS SQL Server -> DB2, 4 threads", rows, [&] { return toDb2(4); });
+    ratio(second);
+    if (first < 0 && second < 0) Measure("filling DB2 for the way back", rows, [&] {
+      toDb2(1);
+      return 0.0;
+    });
     const std::u16string back = nr::Format(u"BACK%d", rows);
     Measure("creating the way back", rows, [&] {
       nr::mssql::MsSession(kHost, u"").CreateDatabase(back);
       return 0.0;
     });
-    auto toMSSQL = [&](int threads) { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), threads); };
-    if (Selected(lines[2])) ratio(Measure(lines[2], rows, [&] { return toMSSQL(1); }));
-    if (Selected(lines[3])) ratio(Measure(lines[3], rows, [&] { return toMSSQL(4); }));
+    ratio(Measure("DB2 -> MS SQL Server, 1 thread", rows,
+                  [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 1); }));
+    ratio(Measure("DB2 -> MS SQL Server, 4 threads", rows,
+                  [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 4); }));
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -39,6 +39,12 @@ class AdoRows : public LinkRows {
       nrdb2::TakeVariant(read_, out);
     });
   }
+  bool ViewValue(int position, LinkView& out) override {
+    return AdoCall([&] {
+      ado::VariantView view;
+      return rows_->GetFields()->GetItem(position)->ViewValue(view) && nrdb2::ViewVariant(view, out);
+    });
+  }
   LinkValue Value(const std::u16string& name) override {
     return AdoCall([&] { return FromVariant(rows_->GetFields()->GetItem(std::u16string_view(name))->GetValue()); });
   }

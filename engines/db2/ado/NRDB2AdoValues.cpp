@@ -41,39 +41,56 @@ LinkValue FromVariant(ado::Variant&& value) {
   }
 }
 
-void TakeVariant(ado::Variant& value, LinkValue& out) {
-  // Written field by field: `out` keeps its text's allocation whatever the kind.
-  switch (value.Type()) {
-    case ado::VT_BSTR:
-    case ado::VT_DECIMAL:
-      out.Refill(value.Type() == ado::VT_BSTR ? LinkValue::Kind::Text : LinkValue::Kind::Decimal);
-      value.SwapTextOut(out.text);
-      return;
-    case ado::VT_NULL: out.Refill(LinkValue::Kind::Null); return;
+namespace {
+
+// The link kind of a variant kind that carries its value as it is: text, exact decimal,
+// signed integer, double or null.
+bool PlainKind(std::uint16_t vt, LinkValue::Kind& kind) {
+  switch (vt) {
+    case ado::VT_BSTR: kind = LinkValue::Kind::Text; return true;
+    case ado::VT_DECIMAL: kind = LinkValue::Kind::Decimal; return true;
+    case ado::VT_NULL: kind = LinkValue::Kind::Null; return true;
     case ado::VT_I1:
     case ado::VT_I2:
     case ado::VT_I4:
     case ado::VT_I8:
-    case ado::VT_INT:
-      out.Refill(LinkValue::Kind::Int);
-      out.integer = value.RawInteger();
-      return;
-    case ado::VT_R8:
-      out.Refill(LinkValue::Kind::Double);
-      out.real = value.RawDouble();
-      return;
-    default: {
-      LinkValue other = FromVariant(std::as_const(value));
-      out.Refill(other.kind);
-      out.integer = other.integer;
-      out.unsignedInt = other.unsignedInt;
-      out.real = other.real;
-      out.boolean = other.boolean;
-      out.text.assign(other.text);
-      out.bytes.swap(other.bytes);
-      return;
-    }
+    case ado::VT_INT: kind = LinkValue::Kind::Int; return true;
+    case ado::VT_R8: kind = LinkValue::Kind::Double; return true;
+    default: return false;
   }
+}
+
+}  // namespace
+
+void TakeVariant(ado::Variant& value, LinkValue& out) {
+  // Written field by field: `out` keeps its text's allocation whatever the kind.
+  LinkValue::Kind kind;
+  if (PlainKind(value.Type(), kind)) {
+    out.Refill(kind);
+    if (kind == LinkValue::Kind::Int) out.integer = value.RawInteger();
+    else if (kind == LinkValue::Kind::Double) out.real = value.RawDouble();
+    else if (kind != LinkValue::Kind::Null) value.SwapTextOut(out.text);
+    return;
+  }
+  LinkValue other = FromVariant(std::as_const(value));
+  out.Refill(other.kind);
+  out.integer = other.integer;
+  out.unsignedInt = other.unsignedInt;
+  out.real = other.real;
+  out.boolean = other.boolean;
+  out.text.assign(other.text);
+  out.bytes.swap(other.bytes);
+}
+
+bool ViewVariant(const ado::VariantView& value, LinkView& out) {
+  LinkValue::Kind kind;
+  if (!PlainKind(value.vt, kind)) return false;
+  out = LinkView{};
+  out.kind = kind;
+  if (kind == LinkValue::Kind::Int) out.integer = value.integer;
+  else if (kind == LinkValue::Kind::Double) out.real = value.real;
+  else if (kind != LinkValue::Kind::Null) out.text = value.text;
+  return true;
 }
 
 void WriteVariant(const LinkValue& value, ado::Variant& out) {

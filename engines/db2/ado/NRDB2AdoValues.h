@@ -17,6 +17,9 @@ void WriteVariant(const LinkValue& value, ado::Variant& out);
 // As FromVariant, written into `out`: a text changes places with the one `out` held, so
 // neither is copied and both allocations stay in use row after row; `value` is left empty.
 void TakeVariant(ado::Variant& value, LinkValue& out);
+// A plain variant seen as the link value FromVariant would give; false for a kind a view
+// does not show.
+bool ViewVariant(const ado::VariantView& value, LinkView& out);
 
 // Runs a call into the ADO layer; its errors leave as LinkError with description and HRESULT.
 template <typename Call>

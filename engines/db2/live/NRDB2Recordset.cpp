@@ -147,6 +147,12 @@ std::u16string CNRDB2Recordset::getDiffQuery(QUERY_TYPE) { throw CNRDB2Exception
 
 CNRVariant* CNRDB2Recordset::GetFieldValue(int position) {
   if (!m_pRows) return nullptr;
+  // A value the layer can show where it holds it is read from there, without a copy between.
+  nrdb2::LinkView view;
+  if (LinkCall([&] { return m_pRows->ViewValue(position, view); })) {
+    nrdb2::ReadValue(view, m_CurrentValue);
+    return &m_CurrentValue;
+  }
   LinkCall([&] { m_pRows->ReadValue(position, m_ReadValue); });
   nrdb2::ReadValue(m_ReadValue, m_CurrentValue);
   return &m_CurrentValue;

@@ -26,7 +26,9 @@ void SetAsciiNumber(CNRVariant& out, std::string_view ascii, DataTypes type) {
 
 }  // namespace
 
-void ReadValue(const LinkValue& value, CNRVariant& out) {
+void ReadValue(const LinkValue& value, CNRVariant& out) { ReadValue(LinkView::Of(value), out); }
+
+void ReadValue(const LinkView& value, CNRVariant& out) {
   using Kind = LinkValue::Kind;
   switch (value.kind) {
     case Kind::Null:
@@ -52,8 +54,8 @@ void ReadValue(const LinkValue& value, CNRVariant& out) {
       }
       break;
     case Kind::Decimal:
-      if (value.text.find(u',') == std::u16string::npos) out.SetWideString(value.text.data(), value.text.size(), dtNumber);
-      else out.SetWideString(DecimalText(value.text), dtNumber);
+      if (value.text.find(u',') == std::u16string_view::npos) out.SetWideString(value.text.data(), value.text.size(), dtNumber);
+      else out.SetWideString(DecimalText(std::u16string(value.text)), dtNumber);
       break;
     case Kind::Date: {
       CNRDateTime date;

@@ -25,6 +25,7 @@ auto LinkCall(Call&& call) -> decltype(call()) {
 
 // A read value as the typed value the engine hands out.
 void ReadValue(const LinkValue& value, CNRVariant& out);
+void ReadValue(const LinkView& value, CNRVariant& out);
 // A catalog value as text (empty for null).
 std::u16string ValueText(const LinkValue& value);
 // A catalog or count value as an integer (0 when it is none).

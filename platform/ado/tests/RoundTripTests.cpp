@@ -1,6 +1,8 @@
 // Every DB2 type through parameters as the engine binds them, and back through the
 // engine's select list.
 
+#include <cstring>
+
 #include "platform/ado/tests/AdoTestFixture.h"
 
 namespace ado::testing {
@@ -111,6 +113,59 @@ TEST_F(RoundTrip, EveryTypeComesBackExact) {
   auto count = Open(u"SELECT count(*) AS ROW_COUNT FROM (" + std::u16string(kSelect) + u")");
   EXPECT_EQ(count->GetFields()->GetItem(u"ROW_COUNT")->GetValue().Type(), VT_I4);
   EXPECT_EQ(count->GetFields()->GetItem(u"ROW_COUNT")->GetValue().ToInt32(), 2);
+}
+
+// A value seen where the recordset holds it is exactly the value reading it gives, for every
+// type, extreme values, texts of any character and nulls; the kinds a view does not show
+// (binary, reals, dates) and edited values are read as variants.
+TEST_F(RoundTrip, ValuesSeenInPlaceAreWhatReadingGives) {
+  const std::u16string anyText = u"a\u0000b \u00e4\u4e2d\U0001F600\uFFFF\t'\"z";
+  Exec(u"INSERT INTO \"S\".\"ALLTYPES\" (\"SI\",\"BI\",\"DEC\",\"RE\",\"DB\",\"CH\",\"VC\",\"VG\",\"CL\",\"X\",\"DT\",\"TM\",\"TS\",\"BL\") "
+       u"VALUES (-32768, -9223372036854775808, -1234567890123456789012.12345678, 3.4e38, -1.7976931348623157e308, "
+       u"'x', '', 'g', 'c', '<a/>', '0001-01-01', '00:00:00', '9999-12-31 23:59:59.999999', NULL)");
+  Exec(u"INSERT INTO \"S\".\"ALLTYPES\" (\"SI\",\"BI\",\"DEC\",\"DB\") VALUES (32767, 9223372036854775807, 0.00000001, 4.9e-324)");
+  Exec(u"INSERT INTO \"S\".\"ALLTYPES\" (\"SI\") VALUES (NULL)");
+  auto cmd = Command::Create();
+  cmd->PutActiveConnection(conn_);
+  cmd->PutCommandText(u"UPDATE \"S\".\"ALLTYPES\" SET \"VC\" = ?, \"CL\" = ? WHERE \"ID\" = 2");
+  cmd->GetParameters()->Append(Param(adVarWChar, Variant(anyText), 40));
+  cmd->GetParameters()->Append(Param(adLongVarWChar, Variant(anyText + anyText), 100));
+  cmd->Execute(nullptr, nullptr, adExecuteNoRecords);
+
+  auto rs = Open(kSelect);
+  Fields* f = rs->GetFields();
+  int rows = 0, seen = 0;
+  for (; !rs->GetEndOfFile(); rs->MoveNext(), ++rows) {
+    for (std::int32_t c = 0; c < f->GetCount(); ++c) {
+      SCOPED_TRACE(::testing::Message() << "row " << rows << ", column " << c);
+      const Variant read = f->GetItem(c)->GetValue();
+      VariantView view;
+      const bool plain = read.Type() == VT_NULL || read.Type() == VT_I2 || read.Type() == VT_I4 || read.Type() == VT_I8 ||
+                         read.Type() == VT_R8 || read.Type() == VT_BSTR || read.Type() == VT_DECIMAL;
+      ASSERT_EQ(f->GetItem(c)->ViewValue(view), plain);
+      if (!plain) continue;
+      ++seen;
+      EXPECT_EQ(view.vt, read.Type());
+      EXPECT_EQ(view.integer, read.RawInteger());
+      const double real = read.RawDouble();
+      EXPECT_EQ(std::memcmp(&view.real, &real, sizeof real), 0);
+      EXPECT_EQ(std::u16string(view.text), read.RawText());
+      Variant assigned(u"previous");
+      assigned.Assign(view);
+      EXPECT_EQ(assigned, read);
+    }
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_GT(seen, 3 * 10);
+  rs->MoveFirst();
+  rs->MoveNext();
+  VariantView view;
+  ASSERT_TRUE(f->GetItem(7)->ViewValue(view));
+  EXPECT_EQ(std::u16string(view.text), anyText);
+  f->GetItem(7)->PutValue(Variant(u"edited"));
+  EXPECT_FALSE(f->GetItem(7)->ViewValue(view));
+  EXPECT_EQ(f->GetItem(7)->GetValue().ToText(), u"edited");
+  EXPECT_TRUE(f->GetItem(8)->ViewValue(view));
 }
 
 TEST_F(RoundTrip, BulkInsertReusesThePreparedStatement) {
