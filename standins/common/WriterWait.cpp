@@ -7,10 +7,32 @@
 
 namespace nr::standin {
 
+namespace {
+
+// The automatic checkpoint, which the log hook below takes the place of: every 10,000 pages
+// (about 40 MB of log) rather than SQLite's 1000, since each checkpoint flushes the file and
+// at 1000 pages a large bulk write spent a third of its time waiting for those flushes.
+constexpr int kCheckpointPages = 10000;
+
+}  // namespace
+
 // The commits of this process to one store, counted so that a writer that found the store
 // locked can sleep until the count moves on.
 class StoreCommits {
  public:
+  // Whether a log of `pages` pages is due for a checkpoint: at the mark, and again only once
+  // it grew by as much. A log starts over only at a write that begins after a complete
+  // checkpoint while no other connection reads it; writers that overlap seldom leave such a
+  // moment, and a checkpoint after every commit past the mark flushed the file each time
+  // (with four writers on one file, seven times as many flushes as with one).
+  bool CheckpointDue(const char* file, int pages) {
+    std::lock_guard<std::mutex> guard(lock_);
+    int& last = checkpointedAt_[file ? file : ""];
+    if (pages < last) last = 0;  // the log started over
+    if (pages < last + kCheckpointPages) return false;
+    last = pages;
+    return true;
+  }
   std::uint64_t Count() {
     std::lock_guard<std::mutex> guard(lock_);
     return count_;
@@ -33,6 +55,7 @@ class StoreCommits {
   std::mutex lock_;
   std::condition_variable changed_;
   std::uint64_t count_ = 0;
+  std::map<std::string, int> checkpointedAt_;  // per file of the store: pages of its log at its last checkpoint
 };
 
 namespace {
@@ -47,16 +70,11 @@ std::shared_ptr<StoreCommits> CommitsOf(const std::string& key) {
   return store;
 }
 
-// The automatic checkpoint, which the log hook below takes the place of: every 10,000 pages
-// (about 40 MB of log) rather than SQLite's 1000, since each checkpoint flushes the file and
-// at 1000 pages a large bulk write spent a third of its time waiting for those flushes.
-constexpr int kCheckpointPages = 10000;
-
 int BusyHandler(void* wait, int attempt) { return static_cast<WriterWait*>(wait)->Wait(attempt) ? 1 : 0; }
 
 int LogHook(void* wait, sqlite3* db, const char* file, int pages) {
   static_cast<WriterWait*>(wait)->Committed();
-  if (pages >= kCheckpointPages) sqlite3_wal_checkpoint(db, file);
+  static_cast<WriterWait*>(wait)->Checkpoint(db, file, pages);
   return SQLITE_OK;
 }
 
@@ -87,6 +105,10 @@ bool WriterWait::Wait(int attempt) {
 }
 
 void WriterWait::Committed() { store_->Add(); }
+
+void WriterWait::Checkpoint(sqlite3* db, const char* file, int pages) {
+  if (store_->CheckpointDue(file, pages)) sqlite3_wal_checkpoint(db, file);
+}
 
 std::unique_ptr<WriterWait> WaitForWriters(sqlite3* db, const std::string& key, std::chrono::milliseconds timeout) {
   auto wait = std::make_unique<WriterWait>(CommitsOf(key), timeout);

@@ -140,4 +140,66 @@ TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
   EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 64u << 20);
 }
 
+// Writers that always overlap, past the checkpoint mark: checkpoints between their commits
+// lose no row.
+TEST_F(WriterWaitTest, OverlappingWritersPastTheCheckpointMarkLoseNothing) {
+  constexpr int kThreads = 4;
+  constexpr int kTransactions = 120;
+  constexpr int kRows = 25;  // of 4000 bytes: about 50 MB in all, some 12,000 pages
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Connection writer(File(), 30s);
+      sqlite3_stmt* insert = nullptr;
+      sqlite3_prepare_v2(writer.db, "INSERT INTO store.t VALUES (?, ?, zeroblob(4000))", -1, &insert, nullptr);
+      for (int i = 0; i < kTransactions; ++i) {
+        if (writer.Exec("BEGIN") != SQLITE_OK) ++failures;
+        for (int k = 0; k < kRows; ++k) {
+          sqlite3_bind_int(insert, 1, t);
+          sqlite3_bind_int(insert, 2, i * kRows + k);
+          if (sqlite3_step(insert) != SQLITE_DONE) ++failures;
+          sqlite3_reset(insert);
+        }
+        if (writer.Exec("COMMIT") != SQLITE_OK) {
+          ++failures;
+          writer.Exec("ROLLBACK");
+        }
+      }
+      sqlite3_finalize(insert);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Connection(File(), 10s).Count("t"), kThreads * kTransactions * kRows);
+}
+
+// A reader that keeps its snapshot keeps the log from starting over: the writer goes on past
+// the mark, checkpointing as the log grows, and every row is there once the reader lets go.
+TEST_F(WriterWaitTest, AReaderThatKeepsItsSnapshotDoesNotHoldTheWriter) {
+  Connection reader(File(), 10s);
+  Connection writer(File(), 10s);
+  ASSERT_EQ(writer.Exec("INSERT INTO store.t VALUES (9, 0, NULL)"), SQLITE_OK);
+  sqlite3_stmt* open = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reader.db, "SELECT n FROM store.t", -1, &open, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(open), SQLITE_ROW);  // the read stays open
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(writer.db, "INSERT INTO store.t VALUES (0, ?, zeroblob(4000))", -1, &insert, nullptr),
+            SQLITE_OK);
+  for (int n = 0; n < 12000; ++n) {  // past the mark, the reader keeping the log from starting over
+    if (n % 100 == 0) {
+      ASSERT_EQ(writer.Exec("BEGIN"), SQLITE_OK);
+    }
+    sqlite3_bind_int(insert, 1, n);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+    if (n % 100 == 99) {
+      ASSERT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
+    }
+  }
+  sqlite3_finalize(insert);
+  sqlite3_finalize(open);
+  EXPECT_EQ(reader.Count("t"), 12001);
+}
+
 }  // namespace
