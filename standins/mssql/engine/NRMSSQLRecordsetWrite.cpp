@@ -48,10 +48,15 @@ int CNRMSSQLRecordset::AddNew() {
 
 int CNRMSSQLRecordset::AddBulk(CNRVariant* row) {
   Table();
-  if (m_nMode != kBulk) m_BulkColumns.assign(static_cast<std::size_t>(GetFieldCount()), false);
+  const auto fields = static_cast<std::size_t>(GetFieldCount());
+  // The last bulk row's values keep their allocations for this row's: a column holds a value
+  // again only once it is given one (m_Touched); until then it reads as unset.
+  if (m_nMode != kBulk || m_Pending.size() != fields) {
+    m_BulkColumns.assign(fields, false);
+    m_Pending.assign(fields, CNRVariant());
+  }
   m_nMode = kBulk;
-  m_Pending.assign(static_cast<std::size_t>(GetFieldCount()), CNRVariant());
-  m_Touched.assign(m_Pending.size(), false);
+  m_Touched.assign(fields, false);
   m_pBulkRow = row;
   if (row)  // columns not given a value take the server's default
     for (std::size_t k = 0; k < m_Pending.size(); ++k) row[k] = CNRVariant();
@@ -266,6 +271,8 @@ std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
   Change c = m_LastChange;
   if (m_nMode == kBulk) {  // a buffered row: the texts of its insert
     c = {Change::kInsert, {}, m_Pending, m_Touched};
+    for (std::size_t k = 0; k < c.after.size(); ++k)
+      if (!m_Touched[k]) c.after[k] = CNRVariant();  // a value of an earlier row
   }
   switch (c.kind) {
     case Change::kInsert: {

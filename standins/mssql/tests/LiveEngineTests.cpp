@@ -228,6 +228,46 @@ TYPED_TEST(LiveEngine, RowsPageBulkUpdateDeleteAndDiffTexts) {
 
 // An empty binary value is a value: it is written, read back and put into change texts as an
 // empty binary, never as NULL, and a NULL stays NULL, also when it carries the binary type.
+// A bulk row's values are kept for the next row's, so a column the next row leaves out must
+// read as unset there, in the row itself, in its diff texts and in the table.
+TYPED_TEST(LiveEngine, BulkRowLeavesNothingOfTheRowBefore) {
+  Fixture<TypeParam> f;
+  f.MakeItems();
+  auto table = f.Open(u"Items");
+  typename TypeParam::Recordset rs;
+  rs.Create(table.get(), nullptr, 1);
+
+  std::vector<std::vector<CNRVariant>> buffers(2, std::vector<CNRVariant>(11));
+  CNRRecordset::BulkRows rows;
+  CNRVariant first(std::u16string(u"first row's name"), dtText), code1(std::u16string(u"C-1"), dtText),
+      code2(std::u16string(u"C-2"), dtText);
+  rs.AddBulk(buffers[0].data());
+  rs.SetFieldValue(1, &first);
+  buffers[0][1] = first;
+  rs.SetFieldValue(2, &code1);
+  buffers[0][2] = code1;
+  rows.push_back(buffers[0].data());
+  rs.AddBulk(buffers[1].data());
+  rs.SetFieldValue(2, &code2);
+  buffers[1][2] = code2;
+  rows.push_back(buffers[1].data());
+
+  EXPECT_EQ(Text(rs.GetFieldValue(1)), u"<null>");
+  EXPECT_EQ(Text(rs.GetFieldValue(2)), u"C-2");
+  EXPECT_EQ(rs.getDiffQuery(qtInsert).find(u"first row"), std::u16string::npos) << nr::ToUtf8(rs.getDiffQuery(qtInsert));
+  EXPECT_EQ(rs.getDiffQuery(qtInsert).find(u"[Name]"), std::u16string::npos) << nr::ToUtf8(rs.getDiffQuery(qtInsert));
+  rs.SetBulkRows(rows);
+  rs.Update(1);
+
+  typename TypeParam::Recordset back;
+  back.Create(table.get(), nullptr, 0, 2, u"[ID] ASC");
+  ASSERT_EQ(back.GetRecordCount(), 2);
+  EXPECT_EQ(Text(back.GetFieldValue(u"Name")), u"first row's name");
+  back.MoveNext();
+  EXPECT_EQ(Text(back.GetFieldValue(u"Code")), u"C-2");
+  EXPECT_EQ(Text(back.GetFieldValue(u"Name")), u"<null>");
+}
+
 TYPED_TEST(LiveEngine, EmptyBinaryAndNullStayApart) {
   Fixture<TypeParam> f;
   f.MakeItems();
