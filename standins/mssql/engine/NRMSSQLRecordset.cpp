@@ -355,8 +355,12 @@ int CNRMSSQLRecordset::MoveFirst() {
 }
 
 CNRVariant* CNRMSSQLRecordset::GetFieldValue(int position) {
+  auto p = static_cast<std::size_t>(position);  // a negative position is past every row's end
+  if (m_nMode == kNone) {  // reading, once per value of every row read: nothing else to look at
+    if (m_nPosition >= m_Rows.size() || p >= m_Rows[m_nPosition].size()) return nullptr;
+    return &m_Rows[m_nPosition][p];
+  }
   if (position < 0 || position >= GetFieldCount()) return nullptr;
-  auto p = static_cast<std::size_t>(position);
   if (m_nMode == kBulk && p < m_Touched.size() && !m_Touched[p]) return &(m_Unset = CNRVariant());
   if ((m_nMode == kAddNew || m_nMode == kBulk || m_nMode == kEdit) && p < m_Pending.size()) return &m_Pending[p];
   if (m_nPosition >= m_Rows.size()) return nullptr;
