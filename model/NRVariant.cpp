@@ -7,6 +7,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/NRSerializer.h"
 #include "platform/text/Decimal.h"
 
@@ -120,9 +124,16 @@ bool SameBytes(const std::uint8_t* a, std::size_t lengthA, const std::uint8_t* b
   return lengthA == lengthB && (lengthA == 0 || std::memcmp(a, b, lengthA) == 0);
 }
 
-// The units before the first zero among `length`, four at a time where there is none.
+// The units before the first zero among `length`, eight (or four) at a time where there is none.
 std::size_t UnitsBeforeZero(const char16_t* text, std::size_t length) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) break;
+  }
+#endif
   for (; i + 4 <= length; i += 4) {
     std::uint64_t word;
     std::memcpy(&word, text + i, sizeof word);

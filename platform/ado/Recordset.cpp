@@ -37,17 +37,23 @@ void Field::ReadValue(Variant& out) const {
   owner_.rows_->Read(row, column_, out);
 }
 
-bool Field::ViewValue(VariantView& out) const {
-  owner_.CheckOpen();
-  std::size_t row = owner_.CurrentRow();
-  if (!owner_.pending_.empty() && owner_.pending_.count(column_)) return false;
-  return owner_.rows_->View(row, column_, out);
-}
+bool Field::ViewValue(VariantView& out) const { return owner_.ViewValue(static_cast<std::int32_t>(column_), out); }
 
 void Field::PutValue(const Variant& value) {
   owner_.CheckOpen();
   owner_.CurrentRow();
   owner_.pending_[column_] = value;
+}
+
+bool Recordset::ViewValue(std::int32_t index, VariantView& out) const {
+  CheckOpen();
+  if (index < 0 || index >= fields_.GetCount()) {
+    throw Error(kErrItemNotFound, u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  }
+  const std::size_t column = static_cast<std::size_t>(index);
+  const std::size_t row = CurrentRow();
+  if (!pending_.empty() && pending_.count(column)) return false;
+  return rows_->View(row, column, out);
 }
 
 Field* Fields::GetItem(std::int32_t index) {
@@ -145,8 +151,7 @@ std::size_t Recordset::StorageRow(std::ptrdiff_t position) const {
   return filter_ ? visible_[static_cast<std::size_t>(position)] : static_cast<std::size_t>(position);
 }
 
-std::size_t Recordset::CurrentRow() const {
-  if (currentRow_) return *currentRow_;
+std::size_t Recordset::FindCurrentRow() const {
   if (!Exists(position_) || deleted_.count(StorageRow(position_))) ThrowNoCurrentRecord();
   std::size_t row = StorageRow(position_);
   if (row < rows_->FirstHeld()) throw Error(kErrCannotRestart, u"Rowset position cannot be restarted.");

@@ -100,6 +100,9 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   void CancelUpdate();
   void Delete(std::int32_t affect = adAffectCurrent);
 
+  // Field::ViewValue of the field at `index`, without looking the field up.
+  bool ViewValue(std::int32_t index, VariantView& out) const;
+
   // Takes over a provider result (used by Connection and Command).
   void Attach(std::unique_ptr<provider::Rows> rows, std::shared_ptr<Connection> connection);
 
@@ -107,7 +110,9 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   friend class Field;
   Recordset();
   void CheckOpen() const;
-  std::size_t CurrentRow() const;  // storage row of the current position; throws without one
+  // Storage row of the current position; throws without one.
+  std::size_t CurrentRow() const { return currentRow_ ? *currentRow_ : FindCurrentRow(); }
+  std::size_t FindCurrentRow() const;
   void Rebuild();                  // the visible rows after a filter change
   void Skip(int direction);        // past deleted rows
   bool Exists(std::ptrdiff_t position) const;

@@ -63,22 +63,28 @@ std::optional<Decimal> Parse(std::basic_string_view<Char> text) {
 template <class Char>
 bool IsPlain(std::basic_string_view<Char> text, int scale) {
   const std::size_t n = text.size();
+  auto digit = [](Char c) { return c >= Char('0') && c <= Char('9'); };
   std::size_t i = 0;
   const bool negative = n > 0 && text[0] == Char('-');
   if (negative) ++i;
   const std::size_t integerStart = i;
-  bool nonZero = false;
-  for (; i < n && text[i] >= Char('0') && text[i] <= Char('9'); ++i) nonZero = nonZero || text[i] != Char('0');
+  while (i < n && digit(text[i])) ++i;
   const std::size_t integerLength = i - integerStart;
   if (integerLength == 0 || (integerLength > 1 && text[integerStart] == Char('0'))) return false;
   std::size_t fraction = 0;
   if (i < n) {
     if (text[i] != Char('.')) return false;
-    for (++i; i < n && text[i] >= Char('0') && text[i] <= Char('9'); ++i, ++fraction) nonZero = nonZero || text[i] != Char('0');
+    const std::size_t fractionStart = ++i;
+    while (i < n && digit(text[i])) ++i;
+    fraction = i - fractionStart;
     if (i < n || fraction == 0) return false;
   }
   if (scale >= 0 && fraction != static_cast<std::size_t>(scale)) return false;
-  return nonZero || !negative;
+  // "-" only before a value other than zero.
+  if (!negative) return true;
+  for (std::size_t k = integerStart; k < n; ++k)
+    if (text[k] != Char('0') && text[k] != Char('.')) return true;
+  return false;
 }
 
 }  // namespace

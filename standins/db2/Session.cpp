@@ -248,7 +248,17 @@ void Session::EnsureSchemaFile(const std::u16string& schema) {
 }
 
 std::unique_ptr<Statement> Session::Prepare(std::u16string_view sql) {
-  return std::unique_ptr<Statement>(new Statement(*this, sql));
+  // A table read page by page sends one query with other LIMIT and OFFSET numbers each
+  // time: such a text takes the last page's parse instead of being parsed again.
+  std::int64_t limit = 0, offset = 0;
+  if (lastPage_ && lastPage_->IsSamePageAs(sql, limit, offset)) {
+    return std::unique_ptr<Statement>(new Statement(*lastPage_, sql, limit, offset));
+  }
+  std::unique_ptr<Statement> statement(new Statement(*this, sql));
+  if (statement->pageLimit_ >= 0 && sql.starts_with(statement->pageQuery_)) {
+    lastPage_.reset(new Statement(*statement, sql, statement->pageLimit_, statement->pageOffset_));
+  }
+  return statement;
 }
 
 Result Session::Execute(std::u16string_view sql) { return Prepare(sql)->Execute(); }
@@ -428,6 +438,44 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
   }
 }
 
+Statement::Statement(const Statement& page, std::u16string_view sql, std::int64_t limit, std::int64_t offset)
+    : session_(page.session_),
+      text_(sql),
+      rewritePending_(true),
+      schemas_(page.schemas_),
+      targetSchema_(page.targetSchema_),
+      targetTable_(page.targetTable_),
+      selectBases_(page.selectBases_),
+      pageQuery_(page.pageQuery_),
+      pageLimit_(limit),
+      pageOffset_(offset) {}
+
+bool Statement::IsSamePageAs(std::u16string_view sql, std::int64_t& limit, std::int64_t& offset) const {
+  const std::size_t head = pageQuery_.size();
+  if (sql.size() <= head || sql.substr(0, head) != pageQuery_) return false;
+  const std::u16string_view mine = std::u16string_view(text_).substr(head), theirs = sql.substr(head);
+  auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  std::int64_t numbers[2] = {0, 0};
+  int found = 0;
+  std::size_t i = 0, j = 0;
+  while (i < mine.size() && j < theirs.size()) {
+    if (digit(mine[i]) && digit(theirs[j])) {
+      const std::size_t from = j;
+      while (i < mine.size() && digit(mine[i])) ++i;
+      while (j < theirs.size() && digit(theirs[j])) ++j;
+      auto number = nr::ParseInt(theirs.substr(from, j - from));
+      if (found == 2 || !number || *number < 0) return false;
+      numbers[found++] = *number;
+    } else if (mine[i++] != theirs[j++]) {
+      return false;
+    }
+  }
+  if (i != mine.size() || j != theirs.size() || found != 2) return false;
+  limit = numbers[0];
+  offset = numbers[1];
+  return true;
+}
+
 Statement::~Statement() = default;
 
 void Statement::Bind(int index, Value value) { BoundValue(index) = std::move(value); }
@@ -446,6 +494,10 @@ void Statement::ClearBindings() {
 }
 
 void Statement::PrepareSqlite() {
+  if (rewritePending_) {
+    sqliteText_ = RewriteForSqlite(text_).text;
+    rewritePending_ = false;
+  }
   session_.UseSchemas(schemas_);
   if (stmt_ && preparedGeneration_ == session_.AttachGeneration() && preparedDdlGeneration_ == session_.DdlGeneration()) return;
   stmt_.reset();
@@ -596,7 +648,9 @@ std::unique_ptr<Cursor> Statement::OpenPage() {
     run->query = pageQuery_;
     run->nextOffset = pageOffset_;
     run->stamp = session_.CommitStamp();
-    run->statement = session_.Prepare(pageQuery_ + u" LIMIT 9223372036854775807 OFFSET " + nr::ToText(pageOffset_));
+    // The query without a limit from this page on: this page's parse, other numbers.
+    run->statement.reset(new Statement(*this, pageQuery_ + u" LIMIT 9223372036854775807 OFFSET " + nr::ToText(pageOffset_),
+                                       INT64_MAX, pageOffset_));
     run->statement->PrepareSqlite();
     sqlite3_reset(run->statement->stmt_.get());
   }

@@ -111,6 +111,11 @@ class Statement {
     bool assignment = false;  // INSERT value or SET: DB2 assignment rules apply strictly
   };
   Statement(Session& session, std::u16string_view sql);
+  // The statement `page` is with other LIMIT and OFFSET numbers, without parsing `sql` again.
+  Statement(const Statement& page, std::u16string_view sql, std::int64_t limit, std::int64_t offset);
+  // Whether `sql` is this page's text with other numbers in its "LIMIT n OFFSET m" (the same
+  // characters around exactly two runs of digits), and which numbers.
+  bool IsSamePageAs(std::u16string_view sql, std::int64_t& limit, std::int64_t& offset) const;
   void PrepareSqlite();
   Result RunQuery();
   std::unique_ptr<Cursor> OpenPage();
@@ -122,6 +127,7 @@ class Statement {
   Session& session_;
   std::u16string text_;
   std::u16string sqliteText_;
+  bool rewritePending_ = false;  // sqliteText_ is made from text_ when first needed
   std::optional<ddl::Command> ddl_;
   bool isDelete_ = false;
   bool writes_ = false;  // INSERT, UPDATE or DELETE
@@ -211,6 +217,7 @@ class Session {
   std::unique_ptr<nr::standin::WriterWait> writers_;  // outlives the connection
   std::vector<Cursor*> cursors_;       // open cursors on this session
   std::unique_ptr<PageRun> parkedRun_;  // between two pages
+  std::unique_ptr<Statement> lastPage_;  // the parse of the last page statement, for the next page
   std::u16string databaseName_;
   std::u16string currentSchema_;
   SqliteDb db_;

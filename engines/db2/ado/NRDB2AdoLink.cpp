@@ -42,7 +42,7 @@ class AdoRows : public LinkRows {
   bool ViewValue(int position, LinkView& out) override {
     return AdoCall([&] {
       ado::VariantView view;
-      return rows_->GetFields()->GetItem(position)->ViewValue(view) && nrdb2::ViewVariant(view, out);
+      return rows_->ViewValue(position, view) && nrdb2::ViewVariant(view, out);
     });
   }
   LinkValue Value(const std::u16string& name) override {

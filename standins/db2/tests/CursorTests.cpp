@@ -7,6 +7,7 @@
 
 #include "TestDatabase.h"
 #include "platform/text/Format.h"
+#include "standins/db2/Db2Error.h"
 #include "standins/db2/Server.h"
 
 namespace db2::testing {
@@ -64,6 +65,48 @@ TEST_F(Cursors, PagesOfEverySizeGiveTheWholeTableOnce) {
     SCOPED_TRACE(limit);
     EXPECT_EQ(Paged(*session_, limit), whole);
   }
+}
+
+// A page text that differs from the last page only in its LIMIT and OFFSET numbers reuses
+// that page's parse; any other difference is parsed anew. Every text gives what a fresh
+// session (which parsed nothing before) gives, streamed or fetched whole.
+TEST_F(Cursors, PagesThatLookAlikeGiveWhatAFreshSessionGives) {
+  const std::u16string head = u"SELECT \"ID\",\"NAME\",\"AMOUNT\" FROM \"S\".\"T\" ";
+  const std::vector<std::u16string> texts = {
+      Page(5, 0),
+      Page(7, 3),
+      Page(12, 240),
+      Page(0, 10),
+      Page(3, 100000),
+      head + u"LIMIT 0004 OFFSET 0010 ",
+      head + u"LIMIT 4 OFFSET 10 -- 2",
+      head + u"LIMIT 4 OFFSET 10",
+      head + u"limit 4 offset 11 ",
+      u"SELECT \"ID\",\"NAME\",\"AMOUNT\" FROM \"S\".\"T\" WHERE ID > 200 LIMIT 4 OFFSET 10 ",
+      u"SELECT \"ID\",\"NAME\" FROM \"S\".\"T\" LIMIT 4 OFFSET 10 ",
+      head + u"LIMIT 2 OFFSET 99999999999999999999 ",
+      head + u"LIMIT 2 OFFSET 1 ",
+  };
+  auto read = [&](Session& session, std::u16string_view sql, bool stream) {
+    try {
+      if (stream) return Streamed(session, sql);
+      Result r = session.Execute(sql);
+      std::string out;
+      for (std::size_t row = 0; row < r.rows.RowCount(); ++row) {
+        for (std::size_t c = 0; c < r.rows.columns.size(); ++c) out += (c ? "|" : (row ? "\n" : "")) + Text(r.rows.At(row, c));
+      }
+      return out;
+    } catch (const Db2Error& e) {
+      return "error " + std::to_string(e.SqlCode());
+    }
+  };
+  for (bool stream : {true, false}) {
+    for (const std::u16string& sql : texts) {
+      SCOPED_TRACE(nr::ToUtf8(sql) + (stream ? " (streamed)" : " (fetched)"));
+      EXPECT_EQ(read(*session_, sql, stream), read(*Connect(root_, u"TESTDB", u"S"), sql, stream));
+    }
+  }
+  EXPECT_EQ(read(*session_, Page(2, 1), true), "1|n1|1.25\n2|n2|2.25");
 }
 
 TEST_F(Cursors, APageClosedEarlyStillEndsWhereItsLimitSays) {
