@@ -4,7 +4,77 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nr::standin {
+namespace {
+
+// Widens the ASCII bytes that begin `s` (of `n`) into `to`, sixteen and eight at a time where it can;
+// gives how many there were.
+std::size_t WidenAscii(const unsigned char* s, std::size_t n, char16_t* to) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (n - done >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 8), _mm_unpackhi_epi8(bytes, zero));
+    done += 16;
+  }
+  if (n - done >= 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
+    if (_mm_movemask_epi8(bytes) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
+      done += 8;
+    }
+  }
+#endif
+  for (; done < n && s[done] < 0x80; ++done) to[done] = s[done];
+  return done;
+}
+
+}  // namespace
+
+bool DecodeUtf8(std::string_view utf8, std::u16string& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  out.resize(n);  // never more UTF-16 units than UTF-8 bytes
+  char16_t* to = out.data();
+  const unsigned char* end = s + n;
+  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  while (s < end) {
+    const unsigned char c = *s;
+    if (c < 0x80) {
+      const std::size_t ascii = WidenAscii(s, static_cast<std::size_t>(end - s), to);
+      s += ascii;
+      to += ascii;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (end - s < 2 || !continuation(s[1])) return false;
+      *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
+      s += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (end - s < 3 || !continuation(s[1]) || !continuation(s[2])) return false;
+      const char32_t u = static_cast<char32_t>(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+      if (u < 0x800) return false;  // a surrogate stands for itself: EncodeUtf8 wrote it alone
+      *to++ = static_cast<char16_t>(u);
+      s += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (end - s < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3])) return false;
+      const char32_t u = static_cast<char32_t>(((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F));
+      if (u < 0x10000 || u > 0x10FFFF) return false;
+      *to++ = static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+      s += 4;
+    } else {
+      return false;
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
 
 std::ptrdiff_t EncodeUtf8(std::u16string_view text, std::string& out) {
   const std::size_t room = text.size() * 3 + 1;  // never more than three bytes per UTF-16 unit, and the end
@@ -33,12 +103,13 @@ std::ptrdiff_t EncodeUtf8(std::u16string_view text, std::string& out) {
     } else if (c < 0x800) {
       *to++ = static_cast<char>(0xC0 | (c >> 6));
       *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0xD800 || c > 0xDFFF) {
+    } else if (c < 0xD800 || c > 0xDBFF || from == end || *from < 0xDC00 || *from > 0xDFFF) {
+      // Three bytes: any other unit of the plane, and a surrogate without its partner, which
+      // keeps its own value this way (SQLite would pair it with whatever unit comes next).
       *to++ = static_cast<char>(0xE0 | (c >> 12));
       *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
       *to++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      if (c > 0xDBFF || from == end || *from < 0xDC00 || *from > 0xDFFF) return -1;
       const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (*from++ - 0xDC00);
       *to++ = static_cast<char>(0xF0 | (u >> 18));
       *to++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
@@ -54,10 +125,9 @@ int BindTextUtf8(sqlite3_stmt* stmt, int index1, std::u16string_view text, std::
   const std::ptrdiff_t bytes = EncodeUtf8(text, kept);
   // Bound up to its end mark, SQLite knows the text is terminated and need not copy it to
   // terminate it when a function (a CHECK) reads it; a text holding U+0000 goes by its length.
-  if (bytes >= 0 && bytes < INT_MAX && !std::memchr(kept.data(), 0, static_cast<std::size_t>(bytes)))
+  if (bytes < INT_MAX && !std::memchr(kept.data(), 0, static_cast<std::size_t>(bytes)))
     return sqlite3_bind_text(stmt, index1, kept.data(), -1, SQLITE_STATIC);
-  if (bytes >= 0) return sqlite3_bind_text64(stmt, index1, kept.data(), static_cast<sqlite3_uint64>(bytes), SQLITE_STATIC, SQLITE_UTF8);
-  return sqlite3_bind_text16(stmt, index1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+  return sqlite3_bind_text64(stmt, index1, kept.data(), static_cast<sqlite3_uint64>(bytes), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 }  // namespace nr::standin

@@ -12,20 +12,28 @@
 #include "standins/db2/DateTime.h"
 #include "standins/db2/Db2Error.h"
 #include "platform/text/Decimal.h"
+#include "standins/common/SqliteText.h"
 #include "standins/db2/Sqlite.h"
 #include "standins/db2/Types.h"
 
 namespace db2 {
 namespace {
 
+// Texts in and out of the functions as the server writes them (nr::standin::EncodeUtf8), so a
+// value that passes through one (a column's new type) keeps every unit.
 std::u16string ArgText(sqlite3_value* v) {
-  auto text = static_cast<const char16_t*>(sqlite3_value_text16(v));
-  if (!text) return {};
-  return std::u16string(text, static_cast<std::size_t>(sqlite3_value_bytes16(v)) / 2);
+  const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  if (!utf8) return {};
+  std::u16string text;
+  if (nr::standin::DecodeUtf8({utf8, static_cast<std::size_t>(sqlite3_value_bytes(v))}, text)) return text;
+  auto units = static_cast<const char16_t*>(sqlite3_value_text16(v));
+  return units ? std::u16string(units, static_cast<std::size_t>(sqlite3_value_bytes16(v)) / 2) : std::u16string();
 }
 
 void ResultText(sqlite3_context* ctx, const std::u16string& text) {
-  sqlite3_result_text16(ctx, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+  std::string utf8;
+  const std::ptrdiff_t bytes = nr::standin::EncodeUtf8(text, utf8);
+  sqlite3_result_text64(ctx, utf8.data(), static_cast<sqlite3_uint64>(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void ResultError(sqlite3_context* ctx, const std::u16string& message) {

@@ -5,9 +5,6 @@
 #include <optional>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/text/Text.h"
 #include "standins/common/SqliteText.h"
@@ -86,7 +83,11 @@ void ThrowSqliteError(sqlite3* db, int rc, StatementVerb verb) {
 
 SqliteStatement PrepareSqlite(sqlite3* db, std::u16string_view sql) {
   sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * sizeof(char16_t)), &raw, nullptr);
+  // Encoded here, so that a text literal keeps a surrogate without its partner as a bound
+  // value keeps it (SQLite's own conversion would pair it with the next unit).
+  std::string utf8;
+  const std::ptrdiff_t bytes = nr::standin::EncodeUtf8(sql, utf8);
+  int rc = sqlite3_prepare_v2(db, utf8.data(), static_cast<int>(bytes), &raw, nullptr);
   SqliteStatement stmt(raw);
   if (rc != SQLITE_OK) ThrowSqliteError(db, rc);
   return stmt;
@@ -125,8 +126,7 @@ int BindText(sqlite3_stmt* stmt, int index1, std::u16string_view text, std::stri
   if (kept) return nr::standin::BindTextUtf8(stmt, index1, text, *kept);
   thread_local std::string scratch;
   const std::ptrdiff_t bytes = nr::standin::EncodeUtf8(text, scratch);
-  if (bytes >= 0) return sqlite3_bind_text64(stmt, index1, scratch.data(), static_cast<sqlite3_uint64>(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
-  return sqlite3_bind_text16(stmt, index1, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+  return sqlite3_bind_text64(stmt, index1, scratch.data(), static_cast<sqlite3_uint64>(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void Bind(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value, std::string* kept) {
@@ -154,73 +154,6 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value,
   Bind(db, stmt, index1, value, &kept);
 }
 
-namespace {
-
-// Widens the ASCII bytes that begin `s` (of `n`) into `to`, sixteen and eight at a time where it can;
-// gives how many there were.
-std::size_t WidenAscii(const unsigned char* s, std::size_t n, char16_t* to) {
-  std::size_t done = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  while (n - done >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
-    if (_mm_movemask_epi8(bytes) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 8), _mm_unpackhi_epi8(bytes, zero));
-    done += 16;
-  }
-  if (n - done >= 8) {
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
-    if (_mm_movemask_epi8(bytes) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
-      done += 8;
-    }
-  }
-#endif
-  for (; done < n && s[done] < 0x80; ++done) to[done] = s[done];
-  return done;
-}
-
-// Well-formed UTF-8 decoded straight into `out` as UTF-16; false (with `out` undefined) for
-// anything else, which is left to SQLite's own decoding. U+FFFE and U+FFFF are decoded here
-// as they were written (SQLite's decoding would replace them by U+FFFD).
-bool DecodeUtf8(const unsigned char* s, std::size_t n, std::u16string& out) {
-  out.resize(n);  // never more UTF-16 units than UTF-8 bytes
-  char16_t* to = out.data();
-  const unsigned char* end = s + n;
-  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-  while (s < end) {
-    const unsigned char c = *s;
-    if (c < 0x80) {
-      const std::size_t ascii = WidenAscii(s, static_cast<std::size_t>(end - s), to);
-      s += ascii;
-      to += ascii;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      if (end - s < 2 || !continuation(s[1])) return false;
-      *to++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
-      s += 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      if (end - s < 3 || !continuation(s[1]) || !continuation(s[2])) return false;
-      const char32_t u = static_cast<char32_t>(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
-      if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) return false;
-      *to++ = static_cast<char16_t>(u);
-      s += 3;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      if (end - s < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3])) return false;
-      const char32_t u = static_cast<char32_t>(((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F));
-      if (u < 0x10000 || u > 0x10FFFF) return false;
-      *to++ = static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
-      *to++ = static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
-      s += 4;
-    } else {
-      return false;
-    }
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return true;
-}
-
-}  // namespace
 
 void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
   // The cell is read through its own value object: one look-up of the column instead of one
@@ -235,7 +168,7 @@ void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
       const unsigned char* bytes = sqlite3_value_text(cell);
       const auto length = static_cast<std::size_t>(sqlite3_value_bytes(cell));
       std::u16string& text = out.RefillText();
-      if (bytes && DecodeUtf8(bytes, length, text)) return;
+      if (bytes && nr::standin::DecodeUtf8({reinterpret_cast<const char*>(bytes), length}, text)) return;
       auto wide = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
       int wideBytes = sqlite3_column_bytes16(stmt, column);
       text.assign(wide ? wide : u"", wide ? static_cast<std::size_t>(wideBytes) / 2 : 0);

@@ -97,6 +97,24 @@ struct Side {
 // Rows of a table in comparable text, one vector per row, sorted.
 using Rows = std::vector<std::vector<std::string>>;
 
+// Text as UTF-8, with a surrogate that lacks its partner written as "<D83D>": UTF-8 has no
+// form for it, and U+FFFD in its place would hide that it was lost.
+inline std::string ComparableText(std::u16string_view text) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      out += nr::ToUtf8(text.substr(from, i - from));
+      out += "<" + nr::ToUtf8(nr::Format(u"%04X", static_cast<unsigned>(c))) + ">";
+      from = i + 1;
+    }
+  }
+  return out + nr::ToUtf8(text.substr(from));
+}
+
 // One form per value: numbers exact without trailing fraction zeros, date-times as numbers of
 // their parts with the fraction's significant digits, binary as hex, text as it is.
 inline std::string Comparable(const CNRVariant* value) {
@@ -139,7 +157,7 @@ inline std::string Comparable(const CNRVariant* value) {
                                    moment.m_nHour, moment.m_nMinute, moment.m_nSecond, fraction));
     }
   }
-  return nr::ToUtf8(text);
+  return ComparableText(text);
 }
 
 inline Rows ReadRows(CNRDatabaseConnectionInfo* params, const std::u16string& tableName) {

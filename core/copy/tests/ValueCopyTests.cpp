@@ -21,7 +21,7 @@ const std::u16string kMSSQLRows =
     u"INSERT INTO [Extremes] VALUES (1, 9223372036854775807, 32767, 255, 1,"
     u" 999999999999999999999.9999999999, 9999999999999999999999999999999, 1234, 1.5E300,"
     u" 3.4E38, '9999-12-31 23:59:59.999999', '9999-12-31 23:59:59.997', '9999-12-31', '23:59:59',"
-    u" N'it''s \"quoted\" \U0001F600 \u4e2d\u00e9', 'it''s \"q\" caf\u00e9', N'" + [] { std::u16string s; for (int i = 0; i < 3000; ++i) s += u"\u00e9x"; return s; }() + u"', 0x00FF0010FF00,"
+    u" N'it''s \"quoted\" \U0001F600 \u4e2d\u00e9 \xD83D|\xDE00|\uFFFE\uFFFF', 'it''s \"q\" caf\u00e9', N'" + [] { std::u16string s; for (int i = 0; i < 3000; ++i) s += u"\u00e9x"; return s; }() + u"', 0x00FF0010FF00,"
     u" '6F9619FF-8B86-D011-B42D-00C04FC964FF');"
     u"INSERT INTO [Extremes] VALUES (2, '-9223372036854775808', -32768, 0, 0,"
     u" '-999999999999999999999.9999999999', '-9999999999999999999999999999999', -1234, -2.5E-300,"
@@ -48,7 +48,7 @@ void InsertDB2Rows(const Side& side) {
       {Value::Integer(1), Value::Integer(INT64_MAX), Value::Integer(32767), Value::Integer(2147483647),
        Value::Decimal(u"999999999999999999999.9999999999"), Value::Decimal(u"9999999999999999999999999999999"),
        Value::Double(1.5E300), Value::Text(u"9999-12-31 23:59:59.999999"), Value::Text(u"9999-12-31"),
-       Value::Text(u"23:59:59"), Value::Text(u"it's \"q\" \u00e9"), Value::Text(u"it's \U0001F600 \u4e2d")},
+       Value::Text(u"23:59:59"), Value::Text(u"it's \"q\" \u00e9"), Value::Text(u"it's \U0001F600 \u4e2d \xD83D|\xDE00|\uFFFE\uFFFF")},
       {Value::Integer(2), Value::Integer(INT64_MIN), Value::Integer(-32768), Value::Integer(-2147483647 - 1),
        Value::Decimal(u"-999999999999999999999.9999999999"), Value::Decimal(u"-9999999999999999999999999999999"),
        Value::Double(-2.5E-300), Value::Text(u"0001-01-01 00:00:00.000001"), Value::Text(u"1000-01-01"),
@@ -107,6 +107,12 @@ TEST_P(ValueCopy, EveryValueArrivesAndStaysInSync) {
   ASSERT_EQ(Run(source, destination), orSuccess) << Record::Errors();
   const Rows expected = ReadRows(source.params.get(), table);
   ASSERT_EQ(expected.size(), fromDB2 ? 3u : 4u);
+  // Surrogates without their partner and the two noncharacters are read as they were written
+  // (so that the rows compared below could not both have lost them).
+  bool odd = false;
+  for (const auto& row : expected)
+    for (const auto& value : row) odd |= value.find(ComparableText(u"\xD83D|\xDE00|\uFFFE\uFFFF")) != std::string::npos;
+  EXPECT_TRUE(odd) << Show(expected);
   EXPECT_EQ(ReadRows(destination.params.get(), table), expected) << "source:\n" << Show(expected);
 
   // The second run compares every row and finds nothing to change.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -56,8 +57,8 @@ class SqliteText : public ::testing::Test {
   std::unique_ptr<sqlite3, CloseDb> db_;
 };
 
-// Every text is stored exactly as SQLite's own conversion from UTF-16 stores it, zero units
-// and unpaired surrogates included.
+// A text whose surrogates come in pairs is stored exactly as SQLite's own conversion from
+// UTF-16 stores it, zero units included.
 TEST_F(SqliteText, BoundAsUtf8StoresWhatSqliteStoresFromUtf16) {
   const std::u16string texts[] = {
       u"",
@@ -66,9 +67,7 @@ TEST_F(SqliteText, BoundAsUtf8StoresWhatSqliteStoresFromUtf16) {
       u"outside the plane \U0001F600 and \U0010FFFF",
       std::u16string(u"zero\0inside", 11),
       std::u16string(1, u'\0'),
-      std::u16string(u"high \xD83D alone", 12),
-      std::u16string(u"low \xDE00 alone", 11),
-      std::u16string(u"ends high \xD83D", 11),
+      u"a\uFFFEb\uFFFF",
       std::u16string(300, u'\u00e9'),
   };
   int key = 0;
@@ -82,13 +81,55 @@ TEST_F(SqliteText, BoundAsUtf8StoresWhatSqliteStoresFromUtf16) {
   }
 }
 
-TEST(SqliteTextEncode, WritesUtf8AndAnEndMarkOrRefusesUnpairedSurrogates) {
+TEST(SqliteTextEncode, WritesUtf8AndAnEndMark) {
   std::string out(64, 'x');
   EXPECT_EQ(nr::standin::EncodeUtf8(u"a\u00e9\u20ac\U0001F600", out), 10);
   EXPECT_EQ(out.substr(0, 11), std::string("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 10) + '\0');
   EXPECT_EQ(nr::standin::EncodeUtf8(u"", out), 0);
   EXPECT_EQ(out[0], '\0');
-  EXPECT_EQ(nr::standin::EncodeUtf8(std::u16string(1, u'\xDC00'), out), -1);
+}
+
+// A surrogate without its partner is stored as the three bytes of its own value and read back
+// as itself; SQLite's conversion would pair it with the next unit and lose that unit. U+FFFE and
+// U+FFFF come back as themselves too (SQLite's decoding reads all of these as U+FFFD).
+TEST_F(SqliteText, EveryUnitReadsBackAsWritten) {
+  struct Case {
+    std::u16string text;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {std::u16string(u"high \xD83D alone", 12), "high \xED\xA0\xBD alone"},
+      {std::u16string(u"low \xDE00 alone", 11), "low \xED\xB8\x80 alone"},
+      {std::u16string(u"ends high \xD83D", 11), "ends high \xED\xA0\xBD"},
+      {std::u16string(u"\xDE00\xD83D", 2), "\xED\xB8\x80\xED\xA0\xBD"},  // a pair the wrong way round
+      {std::u16string(u"\xD83D\xD83D\xDE00", 3), "\xED\xA0\xBD\xF0\x9F\x98\x80"},  // a high one, then a pair
+      {u"a\uFFFEb\uFFFF", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF"},
+      {u"\uFFFD \U0010FFFF", "\xEF\xBF\xBD \xF4\x8F\xBF\xBF"},
+  };
+  int key = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(key);
+    const Stored stored = Store(key++, c.text, true);
+    EXPECT_EQ(stored.bytes, c.stored);
+    std::u16string back = u"left over";
+    ASSERT_TRUE(nr::standin::DecodeUtf8(stored.bytes, back));
+    EXPECT_EQ(back, c.text);
+  }
+}
+
+// Bytes that no encoder here writes are left to SQLite's decoding.
+TEST(SqliteTextDecode, RefusesWhatIsNotUtf8) {
+  const std::string refused[] = {"\xC3", "a\xE2\x82", "\xC0\x80", "\xE0\x80\x80", "\xF5\x80\x80\x80",
+                                 "\xF4\x90\x80\x80", "\x80", "ab\xFF"};
+  for (const std::string& bytes : refused) {
+    std::u16string out;
+    EXPECT_FALSE(nr::standin::DecodeUtf8(bytes, out)) << bytes;
+  }
+  const char bytes[] = "zero\0inside and a long ASCII run after it";
+  const char16_t units[] = u"zero\0inside and a long ASCII run after it";
+  std::u16string out;
+  ASSERT_TRUE(nr::standin::DecodeUtf8(std::string(bytes, sizeof bytes - 1), out));
+  EXPECT_EQ(out, std::u16string(units, std::size(units) - 1));
 }
 
 }  // namespace

@@ -82,6 +82,22 @@ TEST_F(DdlTest, LossyTypeChangeKeepsTableUnchanged) {
   EXPECT_EQ(Rows(u"SELECT \"NAME\",\"AMT\" FROM \"S\".\"P\""), "abcdefgh|12.2500");
 }
 
+// A column's new type rewrites its values: a text keeps every unit, the two noncharacters and
+// surrogates without their partner included, whether it came in bound or as a literal.
+TEST_F(DdlTest, TypeChangeKeepsEveryUnitOfATextColumn) {
+  const std::u16string odd = u"\xD83D|\xDE00|\uFFFE\uFFFF";
+  auto insert = session_->Prepare(u"INSERT INTO \"S\".\"P\" (\"ID\",\"NAME\",\"C\") VALUES (?,'x',?)");
+  insert->Bind(0, Value::Integer(1));
+  insert->Bind(1, Value::Text(odd));
+  insert->Execute();
+  Run(u"INSERT INTO \"S\".\"P\" (\"ID\",\"NAME\",\"C\") VALUES (2,'y','" + odd + u"')");
+  Run(u"ALTER TABLE \"S\".\"P\" ALTER C SET DATA TYPE VARCHAR(40)");
+  Result rows = Run(u"SELECT \"C\" FROM \"S\".\"P\" ORDER BY \"ID\"");
+  ASSERT_EQ(rows.rows.RowCount(), 2u);
+  EXPECT_EQ(rows.rows.At(0, 0).AsText(), odd);
+  EXPECT_EQ(rows.rows.At(1, 0).AsText(), odd);
+}
+
 TEST_F(DdlTest, RebuildKeepsRowsIndexesAndKeys) {
   Run(u"ALTER TABLE \"S\".\"P\"  ADD CONSTRAINT  \"UQ_NAME\" UNIQUE (\"NAME\")");
   Run(u"CREATE INDEX \"IX_C\" ON \"S\".\"P\" (\"C\")");

@@ -52,11 +52,13 @@ TEST_F(ValueTest, DecimalStaysExactAndOrdersNumerically) {
 }
 
 // Texts read back unit for unit, fetched whole or streamed: one to four UTF-8 bytes per
-// character, the replacement character and the two noncharacters at the end of the BMP.
+// character, the replacement character, the two noncharacters at the end of the BMP and
+// surrogates without their partner.
 TEST_F(ValueTest, TextsReadBackAsWritten) {
   Run(u"CREATE TABLE \"S\".\"W\" (\"K\" INTEGER NOT NULL, \"T\" VARGRAPHIC(40))");
   const std::u16string texts[] = {u"",       u"plain ASCII", u"Z\u00fcrich \u2014 \u00fcn\u00ef", u"\u4e2d\u6587\U0001F600x",
-                                  u"\uFFFD", u"a\uFFFEb",      u"\uFFFF",                     u"\u07FF\u0800\uD7FF\uE000\U0010FFFF"};
+                                  u"\uFFFD", u"a\uFFFEb",      u"\uFFFF",                     u"\u07FF\u0800\uD7FF\uE000\U0010FFFF",
+                                  u"high \xD83D, low \xDE00", u"\xDE00\xD83D",   u"ends \xDBFF"};
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     auto insert = session_->Prepare(u"INSERT INTO \"S\".\"W\" VALUES (?, ?)");
     insert->Bind(0, Value::Integer(static_cast<std::int64_t>(i)));

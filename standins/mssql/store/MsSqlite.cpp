@@ -60,7 +60,11 @@ SqliteHandle OpenSqlite(const std::string& path_utf8) {
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::u16string_view sql) : db_(db) {
   sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * sizeof(char16_t)), &raw, nullptr);
+  // Encoded here, so that a text literal keeps a surrogate without its partner as a bound
+  // value keeps it (SQLite's own conversion would pair it with the next unit).
+  std::string utf8;
+  const std::ptrdiff_t bytes = nr::standin::EncodeUtf8(sql, utf8);
+  int rc = sqlite3_prepare_v2(db, utf8.data(), static_cast<int>(bytes), &raw, nullptr);
   stmt_.reset(raw);
   if (rc != SQLITE_OK) ThrowSqlite(db, rc);
   if (!raw) throw MsStoreError(u"Empty statement.", 102);
@@ -120,6 +124,12 @@ MsValue SqliteStatement::Column(int index) const {
     case SQLITE_INTEGER: return MsValue::Int(sqlite3_column_int64(s, index));
     case SQLITE_FLOAT: return MsValue::Real(sqlite3_column_double(s, index));
     case SQLITE_TEXT: {
+      // As the store wrote it: SQLite's own decoding would turn U+FFFE, U+FFFF and a lone
+      // surrogate into U+FFFD.
+      auto utf8 = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+      std::u16string text;
+      if (nr::standin::DecodeUtf8({utf8 ? utf8 : "", static_cast<std::size_t>(sqlite3_column_bytes(s, index))}, text))
+        return MsValue::Text(std::move(text));
       auto p = static_cast<const char16_t*>(sqlite3_column_text16(s, index));
       int bytes = sqlite3_column_bytes16(s, index);
       return MsValue::Text(std::u16string(p ? p : u"", static_cast<std::size_t>(bytes) / 2));
@@ -162,7 +172,8 @@ MsResult RunStatement(sqlite3* db, std::u16string_view sql, const std::vector<Ms
 }
 
 void ExecScript(sqlite3* db, std::u16string_view sql) {
-  std::string utf8 = nr::ToUtf8(sql);
+  std::string utf8;
+  nr::standin::EncodeUtf8(sql, utf8);  // ends with a zero byte; literals keep every unit
   char* error = nullptr;
   int rc = sqlite3_exec(db, utf8.c_str(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {

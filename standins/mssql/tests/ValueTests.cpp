@@ -190,6 +190,9 @@ TEST_F(MsValues, BulkTextsAndNumbersComeBackAsTheStoreConvertsThem) {
       {u"a\uFFFFb\uFFFE", u"1e3", u"9223372036854775807", u"123456789.123", "1000", "9223372036854775807",
        "123456789.123"},
       {longText, u"abc", u"12x", u"7", "abc", "12x", "7.000"},
+      // surrogates without their partner, and U+FFFE in a text too long for a short buffer
+      {u"high \xD83D, low \xDE00, the wrong way \xDE00\xD83D, at the end \xD83D", u"2", u"8", u"8", "2", "8", "8.000"},
+      {longText + u"\uFFFE\xDBFF", u"3", u"9", u"9", "3", "9", "9.000"},
       {u"\u0800\uFDD0\U0010FFFF", u"-0", u"0", u"0", "0", "0", "0.000"},
       // ASCII runs (read eight bytes at a time) ending at each place of a word and at a text's end
       {u"12345678", u"100000", u"1", u"1", "1e+05", "1", "1.000"},
@@ -226,9 +229,7 @@ TEST_F(MsValues, BulkTextsAndNumbersComeBackAsTheStoreConvertsThem) {
     SCOPED_TRACE(r);
     ASSERT_FALSE(back.GetEOF());
     EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(1)->GetWideString()), nr::ToUtf8(plain.rows.at(r).at(0).AsText()));
-    if (r != 3) {  // U+FFFE and U+FFFF read back as U+FFFD, by every way
-      EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(1)->GetWideString()), nr::ToUtf8(cases[r].text));
-    }
+    EXPECT_EQ(std::u16string(back.GetFieldValue(1)->GetWideString()), cases[r].text);
     EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(2)->GetWideString()), cases[r].number_back);
     EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(3)->GetWideString()), cases[r].count_back);
     EXPECT_EQ(nr::ToUtf8(back.GetFieldValue(4)->GetWideString()), cases[r].exact_back);
