@@ -31,10 +31,60 @@ std::size_t MatchingParen(const std::vector<Token>& t, std::size_t open) {
   return t.size();
 }
 
+// True when the "-" at `minus` is a sign: no value stands before it.
+bool IsSign(const std::vector<Token>& t, std::size_t minus) {
+  const std::size_t before = PreviousSignificant(t, minus);
+  if (before >= t.size()) return true;
+  const Token& p = t[before];
+  switch (p.kind) {
+    case TokenKind::Number:
+    case TokenKind::String:
+    case TokenKind::HexString:
+    case TokenKind::QuotedName:
+    case TokenKind::Parameter: return false;
+    case TokenKind::Symbol: return !p.IsSymbol(u")");
+    case TokenKind::Word: {
+      static const std::u16string_view kBeforeValues[] = {u"SELECT", u"WHERE", u"THEN", u"ELSE", u"WHEN", u"AND",
+                                                           u"OR",     u"NOT",   u"BETWEEN", u"DEFAULT", u"VALUES", u"IN",
+                                                           u"SET",    u"ON",    u"HAVING", u"LIKE", u"IS", u"CASE"};
+      for (std::u16string_view word : kBeforeValues)
+        if (p.IsWord(word)) return true;
+      return false;
+    }
+    default: return true;
+  }
+}
+
+// A number without an exponent that SQLite would read as a double cut to 15 digits (one of more
+// than 15 digits with a decimal point, or an integer beyond 64 bits) goes to SQLite as a text
+// (with its sign): a DECIMAL column takes and compares it exactly, and anything that computes
+// with it turns it into the same number as before.
+bool LongExactNumber(const Token& tok) {
+  if (tok.kind != TokenKind::Number || tok.raw.find_first_of(u"eExX") != std::u16string::npos) return false;
+  std::u16string digits;
+  for (char16_t c : tok.raw)
+    if (c >= u'0' && c <= u'9' && !(digits.empty() && c == u'0')) digits += c;
+  if (tok.raw.find(u'.') != std::u16string::npos) return digits.size() > 15;
+  return digits.size() > 19 || (digits.size() == 19 && digits > u"9223372036854775807");
+}
+
 std::u16string Rewrite(const std::vector<Token>& t, std::size_t from, std::size_t to, std::vector<std::u16string>& schemas) {
   std::u16string out;
   for (std::size_t i = from; i < to; ++i) {
     const Token& tok = t[i];
+    if (LongExactNumber(tok)) {
+      std::u16string sign;
+      const std::size_t minus = PreviousSignificant(t, i);
+      if (minus < t.size() && minus >= from && t[minus].IsSymbol(u"-") && IsSign(t, minus)) {
+        // The sign and the blanks after it were written already: they go inside the text.
+        std::size_t written = 0;
+        for (std::size_t k = minus; k < i; ++k) written += t[k].raw.size();
+        out.resize(out.size() - written);
+        sign = u"-";
+      }
+      out += u"'" + sign + tok.raw + u"'";
+      continue;
+    }
     if (tok.IsName()) {
       std::size_t dot = NextSignificant(t, i + 1);
       std::size_t prev = PreviousSignificant(t, i);

@@ -38,8 +38,7 @@ const char16_t* const kDB2Table =
     u" DEC31 DECIMAL(31,10), NUM NUMERIC(31,0), DBL DOUBLE, STAMP TIMESTAMP, DAY DATE, CLOCK TIME,"
     u" TXT VARCHAR(200), GRAPH VARGRAPHIC(200))";
 
-// DB2 rows go in through parameters: DECIMAL literals of more than 15 digits in SQL text
-// would pass through a double in the stand-in.
+// DB2 rows go in through parameters, as the copy engine writes them.
 void InsertDB2Rows(const Side& side) {
   using db2::Value;
   auto session = db2::Connect(side.root, side.database, u"APP");

@@ -51,6 +51,24 @@ TEST_F(ValueTest, DecimalStaysExactAndOrdersNumerically) {
   EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"D\" = 10"), "4");
 }
 
+// A DECIMAL literal of up to 31 digits in SQL text stays exact wherever it stands: an insert,
+// a SET list and a WHERE clause, with a sign and without; a computation reads it as a number.
+TEST_F(ValueTest, LongDecimalLiteralsInTextStayExact) {
+  Run(u"INSERT INTO \"S\".\"V\" (\"K\",\"D\") VALUES (1, 12345678901234567890123.12345678), (2,-12345678901234567890123.12345677)");
+  Run(u"INSERT INTO \"S\".\"V\" (\"K\",\"D\") VALUES (3, - 9999999999999999999999.99999999)");
+  EXPECT_EQ(Rows(u"SELECT \"D\" FROM \"S\".\"V\" ORDER BY \"K\""),
+            "12345678901234567890123.12345678\n-12345678901234567890123.12345677\n-9999999999999999999999.99999999");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"D\" = 12345678901234567890123.12345678"), "1");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"D\" = 12345678901234567890123.12345679"), "");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"D\" < -12345678901234567890123.12345676 ORDER BY 1"), "2");
+  Run(u"UPDATE \"S\".\"V\" SET \"D\" = 1111111111111111111111.11111111 WHERE \"K\" = 3");
+  EXPECT_EQ(Rows(u"SELECT \"D\" FROM \"S\".\"V\" WHERE \"K\" = 3"), "1111111111111111111111.11111111");
+  EXPECT_EQ(Rows(u"SELECT \"K\" FROM \"S\".\"V\" WHERE \"K\" = 4 - 1"), "3");  // a minus between values stays one
+  EXPECT_EQ(Rows(u"SELECT 1 + 1000000000000000000 FROM SYSIBM.SYSDUMMY1"), "1000000000000000001");
+  Run(u"INSERT INTO \"S\".\"V\" (\"K\",\"D\") VALUES (5, 99999999999999999999999)");  // beyond 64 bits
+  EXPECT_EQ(Rows(u"SELECT \"D\" FROM \"S\".\"V\" WHERE \"K\" = 5"), "99999999999999999999999.00000000");
+}
+
 // Texts read back unit for unit, fetched whole or streamed: one to four UTF-8 bytes per
 // character, the replacement character, the two noncharacters at the end of the BMP and
 // surrogates without their partner.
