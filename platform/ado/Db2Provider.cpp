@@ -203,23 +203,27 @@ void ReadVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v, V
 }
 
 // Rows the results of one connection let go of, refilled by its next fetches: a long read,
-// or one page after another, does not allocate per row. Large values are not kept.
+// or one page after another, does not allocate per row. It keeps as many cells as a window
+// of a narrow table holds (so pages of any size reuse their rows), fewer rows of a wide one;
+// large values are not kept.
 class RowPool {
  public:
-  static constexpr std::size_t kRows = 256;
+  static constexpr std::size_t kCells = 32768;
   static constexpr std::size_t kSmallText = 256;  // UTF-16 units
 
-  bool Full() const { return rows_.size() >= kRows; }
+  bool Full() const { return cells_ >= kCells; }
   void Give(std::vector<db2::Value>&& row) {
-    if (Full()) return;
+    if (Full() || row.empty()) return;
     for (db2::Value& value : row)
       if (IsLarge(value)) value = db2::Value::Null();
+    cells_ += row.size();
     rows_.push_back(std::move(row));
   }
   void Take(std::vector<db2::Value>& row) {
     if (rows_.empty()) return;
     row = std::move(rows_.back());
     rows_.pop_back();
+    cells_ -= row.size();
   }
 
  private:
@@ -232,6 +236,7 @@ class RowPool {
     }
   }
   std::vector<std::vector<db2::Value>> rows_;
+  std::size_t cells_ = 0;  // values in rows_
 };
 
 // Rows from a cursor, held in a window: a result of up to kKeepWhole rows stays whole;

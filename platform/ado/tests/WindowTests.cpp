@@ -89,6 +89,19 @@ TEST_F(WindowTest, PagesOfTwoTablesInTurnShowOnlyTheirOwnValues) {
     ASSERT_EQ(expected, page * 100 + 100);
     if (page % 10 == 0) checkU();
   }
+  // Pages of thousands of rows refill thousands of rows the pages before let go of.
+  for (int pageSize : {2500, 4000}) {
+    for (int offset = 0; offset < kRows; offset += pageSize) {
+      auto t = Open(nr::Format(u"SELECT \"NAME\",\"ID\" FROM \"S\".\"T\" ORDER BY \"ID\" LIMIT %d OFFSET %d", pageSize, offset));
+      int expected = offset;
+      for (; !t->GetEndOfFile(); t->MoveNext(), ++expected) {
+        ASSERT_EQ(Value(t, u"ID").ToInt32(), expected);
+        ASSERT_EQ(Value(t, u"NAME").ToText(), nr::Format(u"n%d", expected));
+      }
+      ASSERT_EQ(expected, std::min(offset + pageSize, kRows));
+      checkU();
+    }
+  }
 }
 
 }  // namespace
