@@ -3,7 +3,8 @@
 // disk in the same run. A 6-column table (integer key, two texts, a decimal, a timestamp,
 // a nullable double); bulk writes of 100 rows per send; reads whole (Quant off) and page
 // by page (Quant on, pages of 100 and 10,000); MS SQL Server read by 1, 2 and 4 threads
-// over disjoint ranges. Reads keep the fastest of five rounds. Every read checks that it saw each row once.
+// over disjoint ranges. A read runs five rounds, each after a round of the floor's read, and
+// is set beside the floor's fastest round of its own. Every read checks that it saw each row once.
 //
 // Usage: engine_bench [rows] [folder]   (100000 rows in a fresh folder under /tmp by default)
 //        NR_BENCH_ONLY=db2|mssql measures one engine only (for a profiler).
@@ -103,13 +104,21 @@ double ProcessorSeconds() {
 
 // `rounds` > 1 runs the step that often and keeps its fastest time: for figures that are
 // compared with each other, where one slow round (another process, the disk) would decide.
-void Record(std::string path, double floorSeconds, const std::function<void()>& step, int rounds = 1) {
+// With `floorStep`, each round runs the floor's step first and the figure keeps the floor's
+// fastest time beside its own: this machine's processors change speed by up to half for
+// seconds at a time, so a floor measured a minute earlier could make a ratio of either speed.
+void Record(std::string path, double floorSeconds, const std::function<void()>& step, int rounds = 1,
+            const std::function<void()>& floorStep = nullptr) {
   // The pages the last step wrote go to the disk first: the system writing them back in the
   // middle of a step slowed that step down by half.
   ::sync();
   ResetPeak();
   Figure figure{std::move(path), 0, floorSeconds, 0};
   for (int round = 0; round < rounds; ++round) {
+    if (floorStep) {
+      const double floor = Timed(floorStep);
+      if (round == 0 || floor < figure.floorSeconds) figure.floorSeconds = floor;
+    }
     const double processor = ProcessorSeconds();
     const double seconds = Timed(step);
     std::fprintf(stderr, "%-44s %8.2f s (processor %.2f s)\n", figure.path.c_str(), seconds, ProcessorSeconds() - processor);
@@ -175,6 +184,7 @@ struct Seen {
 
 struct Floor {
   double write = 0, read = 0;
+  std::function<void()> readStep;  // the floor's read, run beside each engine read
 };
 
 // What the machine gives several readers of one file: plain SQLite read by 1 and 4 threads
@@ -246,9 +256,12 @@ Floor MeasureFloor(const std::filesystem::path& folder) {
     sqlite3_finalize(insert);
   });
   g_figures.push_back({"floor: SQLite write", floor.write, 0, PeakMb()});
-  Record("floor: SQLite read", 0, [&] {
+  sqlite3_close(db);
+  floor.readStep = [file] {
+    sqlite3* reader = nullptr;
+    sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, NAME, STREET, AMOUNT, MADE, RATIO FROM T", -1, &select, nullptr);
+    sqlite3_prepare_v2(reader, "SELECT ID, NAME, STREET, AMOUNT, MADE, RATIO FROM T", -1, &select, nullptr);
     std::int64_t rows = 0, keySum = 0;
     std::size_t chars = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
@@ -258,10 +271,11 @@ Floor MeasureFloor(const std::filesystem::path& folder) {
       ++rows;
     }
     sqlite3_finalize(select);
+    sqlite3_close(reader);
     if (rows != g_rows || chars == 0) throw std::runtime_error("floor read");
-  }, kReadRounds);
+  };
+  Record("floor: SQLite read", 0, floor.readStep, kReadRounds);
   floor.read = g_figures.back().seconds;
-  sqlite3_close(db);
   MeasureFloorRanges(file);
   return floor;
 }
@@ -341,7 +355,7 @@ void Db2(const Floor& floor) {
     Seen seen;
     for (rs.GetNextRecordset(&live, nullptr, 0); !rs.GetEOF(); rs.MoveNext()) seen.Row(rs);
     seen.Expect(0, g_rows);
-  }, kReadRounds);
+  }, kReadRounds, floor.readStep);
   for (int page : {100, 10000}) {
     Record("DB2 read, Quant on, page " + std::to_string(page), floor.read, [&] {
       CNRDB2Recordset rs(0);
@@ -354,7 +368,7 @@ void Db2(const Floor& floor) {
         for (; !rs.GetEOF(); rs.MoveNext(), ++read) seen.Row(rs);
       }
       seen.Expect(0, g_rows);
-    }, kReadRounds);
+    }, kReadRounds, floor.readStep);
   }
 }
 
@@ -410,7 +424,7 @@ void MsSql(const Floor& floor) {
   for (int quant : {0, 1})
     for (int page : {100, 10000}) {
       Record("MS SQL Server read, Quant " + std::string(quant ? "on" : "off") + ", page " + std::to_string(page), floor.read,
-             [&] { ReadPages(t, page, quant).Expect(0, g_rows); }, kReadRounds);
+             [&] { ReadPages(t, page, quant).Expect(0, g_rows); }, kReadRounds, floor.readStep);
     }
   double one = 0;
   for (int threads : {1, 2, 4}) {
@@ -441,7 +455,7 @@ void MsSql(const Floor& floor) {
       for (auto& worker : workers) worker.join();
       for (const auto& failure : failures)
         if (!failure.empty()) throw std::runtime_error(failure);
-    }, kReadRounds);
+    }, kReadRounds, floor.readStep);
     if (threads == 1) one = g_figures.back().seconds;
     else g_scaling.push_back({"MS SQL Server", threads, one / g_figures.back().seconds});
   }
