@@ -76,6 +76,13 @@ bool DecodeUtf8(std::string_view utf8, std::u16string& out) {
   return true;
 }
 
+void ReadText(sqlite3_value* value, std::u16string& out) {
+  const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (utf8 && DecodeUtf8({utf8, static_cast<std::size_t>(sqlite3_value_bytes(value))}, out)) return;
+  const auto* units = static_cast<const char16_t*>(sqlite3_value_text16(value));
+  out.assign(units ? units : u"", units ? static_cast<std::size_t>(sqlite3_value_bytes16(value)) / 2 : 0);
+}
+
 std::ptrdiff_t EncodeUtf8(std::u16string_view text, std::string& out) {
   const std::size_t room = text.size() * 3 + 1;  // never more than three bytes per UTF-16 unit, and the end
   if (out.size() < room) out.resize(room);

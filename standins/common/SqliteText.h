@@ -25,4 +25,8 @@ int BindTextUtf8(sqlite3_stmt* stmt, int index1, std::u16string_view text, std::
 // nothing useful): such a text is left to SQLite's decoding.
 bool DecodeUtf8(std::string_view utf8, std::u16string& out);
 
+// A stored text into `out`, which keeps its allocation: as DecodeUtf8 reads it, or as SQLite
+// converts it when the bytes are not what EncodeUtf8 writes.
+void ReadText(sqlite3_value* value, std::u16string& out);
+
 }  // namespace nr::standin

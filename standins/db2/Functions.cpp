@@ -22,12 +22,9 @@ namespace {
 // Texts in and out of the functions as the server writes them (nr::standin::EncodeUtf8), so a
 // value that passes through one (a column's new type) keeps every unit.
 std::u16string ArgText(sqlite3_value* v) {
-  const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  if (!utf8) return {};
   std::u16string text;
-  if (nr::standin::DecodeUtf8({utf8, static_cast<std::size_t>(sqlite3_value_bytes(v))}, text)) return text;
-  auto units = static_cast<const char16_t*>(sqlite3_value_text16(v));
-  return units ? std::u16string(units, static_cast<std::size_t>(sqlite3_value_bytes16(v)) / 2) : std::u16string();
+  nr::standin::ReadText(v, text);
+  return text;
 }
 
 void ResultText(sqlite3_context* ctx, const std::u16string& text) {

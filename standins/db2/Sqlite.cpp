@@ -5,7 +5,6 @@
 #include <optional>
 #include <thread>
 
-
 #include "platform/text/Text.h"
 #include "standins/common/SqliteText.h"
 #include "standins/db2/Db2Error.h"
@@ -165,13 +164,7 @@ void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
     case SQLITE_FLOAT: out = Value::Double(sqlite3_value_double(cell)); return;
     case SQLITE_TEXT: {
       // Stored as UTF-8: decoded once, into the value's own text.
-      const unsigned char* bytes = sqlite3_value_text(cell);
-      const auto length = static_cast<std::size_t>(sqlite3_value_bytes(cell));
-      std::u16string& text = out.RefillText();
-      if (bytes && nr::standin::DecodeUtf8({reinterpret_cast<const char*>(bytes), length}, text)) return;
-      auto wide = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
-      int wideBytes = sqlite3_column_bytes16(stmt, column);
-      text.assign(wide ? wide : u"", wide ? static_cast<std::size_t>(wideBytes) / 2 : 0);
+      nr::standin::ReadText(cell, out.RefillText());
       return;
     }
     case SQLITE_BLOB: {

@@ -33,6 +33,21 @@ struct Connection {
   }
   ~Connection() { sqlite3_close_v2(db); }
   int Exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+  // `rows` rows of 4000 bytes into t (thread 0), committed a hundred at a time; false at the
+  // first statement that fails.
+  bool InsertInHundreds(int rows) {
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "INSERT INTO store.t VALUES (0, ?, zeroblob(4000))", -1, &insert, nullptr) == SQLITE_OK;
+    for (int n = 0; ok && n < rows; ++n) {
+      if (n % 100 == 0) ok = Exec("BEGIN") == SQLITE_OK;
+      sqlite3_bind_int(insert, 1, n);
+      ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+      sqlite3_reset(insert);
+      if (ok && (n % 100 == 99 || n == rows - 1)) ok = Exec("COMMIT") == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    return ok;
+  }
   long long Count(const std::string& table) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, ("SELECT count(*) FROM store." + table).c_str(), -1, &stmt, nullptr);
@@ -124,19 +139,7 @@ TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
   // 120 MB in transactions of about 400 KB: without checkpoints (one per 10,000 pages, about
   // 40 MB of log) the log would hold all of it.
   Connection writer(File(), 10s);
-  const std::string row = "INSERT INTO store.t VALUES (0, ?, zeroblob(4000))";
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(writer.db, row.c_str(), -1, &insert, nullptr), SQLITE_OK);
-  for (int n = 0; n < 30000; ++n) {
-    if (n % 100 == 0) writer.Exec("BEGIN");
-    sqlite3_bind_int(insert, 1, n);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-    if (n % 100 == 99) {
-      ASSERT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
-    }
-  }
-  sqlite3_finalize(insert);
+  ASSERT_TRUE(writer.InsertInHundreds(30000));
   EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 64u << 20);
 }
 
@@ -183,21 +186,8 @@ TEST_F(WriterWaitTest, AReaderThatKeepsItsSnapshotDoesNotHoldTheWriter) {
   sqlite3_stmt* open = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(reader.db, "SELECT n FROM store.t", -1, &open, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(open), SQLITE_ROW);  // the read stays open
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(writer.db, "INSERT INTO store.t VALUES (0, ?, zeroblob(4000))", -1, &insert, nullptr),
-            SQLITE_OK);
-  for (int n = 0; n < 12000; ++n) {  // past the mark, the reader keeping the log from starting over
-    if (n % 100 == 0) {
-      ASSERT_EQ(writer.Exec("BEGIN"), SQLITE_OK);
-    }
-    sqlite3_bind_int(insert, 1, n);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-    if (n % 100 == 99) {
-      ASSERT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
-    }
-  }
-  sqlite3_finalize(insert);
+  // Past the mark, the reader keeping the log from starting over.
+  ASSERT_TRUE(writer.InsertInHundreds(12000));
   sqlite3_finalize(open);
   EXPECT_EQ(reader.Count("t"), 12001);
 }

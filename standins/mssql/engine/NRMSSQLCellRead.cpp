@@ -40,8 +40,8 @@ std::string_view StoredUtf8(sqlite3_value* value) {
   return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
-// The stored value as text. A text is decoded here from the stored UTF-8, as the store wrote
-// it (SQLite's own decoding would turn U+FFFE, U+FFFF and a lone surrogate into U+FFFD).
+// The stored value as text; a text as the store wrote it (SQLite's own decoding would turn
+// U+FFFE, U+FFFF and a lone surrogate into U+FFFD).
 void SetStoredText(sqlite3_value* value, int storage, DataTypes type, CNRVariant& out) {
   if (storage == SQLITE_INTEGER) {
     char digits[24];
@@ -49,15 +49,9 @@ void SetStoredText(sqlite3_value* value, int storage, DataTypes type, CNRVariant
     SetAscii(std::string_view(digits, static_cast<std::size_t>(end - digits)), type, out);
     return;
   }
-  if (storage == SQLITE_TEXT) {
-    thread_local std::u16string wide;  // keeps its allocation from text to text
-    if (nr::standin::DecodeUtf8(StoredUtf8(value), wide)) {
-      out.SetWideString(wide.data(), wide.size(), type);
-      return;
-    }
-  }
-  const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(value));
-  out.SetWideString(text ? text : u"", type);
+  thread_local std::u16string text;  // keeps its allocation from text to text
+  nr::standin::ReadText(value, text);
+  out.SetWideString(text.data(), text.size(), type);
 }
 
 // A double as nr::ToText writes it.

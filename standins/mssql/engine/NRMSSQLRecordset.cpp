@@ -361,7 +361,6 @@ CNRVariant* CNRMSSQLRecordset::GetFieldValue(int position) {
     return &m_Rows[m_nPosition][p];
   }
   if (position < 0 || position >= GetFieldCount()) return nullptr;
-  if (m_nMode == kBulk && p < m_Touched.size() && !m_Touched[p]) return &(m_Unset = CNRVariant());
   if ((m_nMode == kAddNew || m_nMode == kBulk || m_nMode == kEdit) && p < m_Pending.size()) return &m_Pending[p];
   if (m_nPosition >= m_Rows.size()) return nullptr;
   return &m_Rows[m_nPosition][p];

@@ -156,7 +156,6 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::vector<bool> m_Touched;        // columns given a value since AddNew, AddBulk or Edit
   std::vector<bool> m_BulkColumns;    // columns the pending bulk sends
   CNRVariant* m_pBulkRow = nullptr;   // the caller's buffer of the last AddBulk
-  CNRVariant m_Unset;                 // what a column of a bulk row reads before it is given a value
   Change m_LastChange;
   std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
   std::vector<nr::mssql::StoreWay> m_StoreWays;          // by position, with m_Types

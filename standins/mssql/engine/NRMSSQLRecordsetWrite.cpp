@@ -49,16 +49,16 @@ int CNRMSSQLRecordset::AddNew() {
 int CNRMSSQLRecordset::AddBulk(CNRVariant* row) {
   Table();
   const auto fields = static_cast<std::size_t>(GetFieldCount());
-  // The last bulk row's values keep their allocations for this row's: a column holds a value
-  // again only once it is given one (m_Touched); until then it reads as unset.
+  static const CNRVariant none;  // assigned, so that a refilled row keeps its values' allocations
   if (m_nMode != kBulk || m_Pending.size() != fields) {
     m_BulkColumns.assign(fields, false);
     m_Pending.assign(fields, CNRVariant());
+  } else {
+    for (CNRVariant& value : m_Pending) value = none;  // the last bulk row's values go
   }
   m_nMode = kBulk;
   m_Touched.assign(fields, false);
   m_pBulkRow = row;
-  static const CNRVariant none;  // assigned, so that a refilled row keeps its values' allocations
   if (row)  // columns not given a value take the server's default
     for (std::size_t k = 0; k < m_Pending.size(); ++k) row[k] = none;
   m_LastChange = {};
@@ -272,8 +272,6 @@ std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
   Change c = m_LastChange;
   if (m_nMode == kBulk) {  // a buffered row: the texts of its insert
     c = {Change::kInsert, {}, m_Pending, m_Touched};
-    for (std::size_t k = 0; k < c.after.size(); ++k)
-      if (!m_Touched[k]) c.after[k] = CNRVariant();  // a value of an earlier row
   }
   switch (c.kind) {
     case Change::kInsert: {

@@ -126,13 +126,9 @@ MsValue SqliteStatement::Column(int index) const {
     case SQLITE_TEXT: {
       // As the store wrote it: SQLite's own decoding would turn U+FFFE, U+FFFF and a lone
       // surrogate into U+FFFD.
-      auto utf8 = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
       std::u16string text;
-      if (nr::standin::DecodeUtf8({utf8 ? utf8 : "", static_cast<std::size_t>(sqlite3_column_bytes(s, index))}, text))
-        return MsValue::Text(std::move(text));
-      auto p = static_cast<const char16_t*>(sqlite3_column_text16(s, index));
-      int bytes = sqlite3_column_bytes16(s, index);
-      return MsValue::Text(std::u16string(p ? p : u"", static_cast<std::size_t>(bytes) / 2));
+      nr::standin::ReadText(sqlite3_column_value(s, index), text);
+      return MsValue::Text(std::move(text));
     }
     case SQLITE_BLOB: {
       auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, index));
