@@ -230,6 +230,12 @@ int CNRVariant::SetWideString(const std::u16string& text, DataTypes type) {
 }
 
 int CNRVariant::SetWideString(const char16_t* text, std::size_t length, DataTypes type) {
+  if (text && value_.RefillUnits(text, length)) {  // the usual case of a value refilled row after row
+    converted_ = CNRTextBuffer();
+    encoding_ = teUTF16;
+    type_ = type;
+    return 1;
+  }
   return Store(text, text ? 2 * UnitsBeforeZero(text, length) : 0, teUTF16, type);
 }
 int CNRVariant::SetChar(char value, DataTypes type) {

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/NRModelTypes.h"
 
 namespace {
@@ -52,6 +56,27 @@ bool CNRTextBuffer::Refill(const void* bytes, std::size_t length) {
   tail[1] = 0;
   if (length % 2) tail[2] = 0;
   length_ = length;
+  cleared_ = false;
+  return true;
+}
+
+bool CNRTextBuffer::RefillUnits(const char16_t* units, std::size_t count) {
+  if (!units_ || count + 1 > heldUnits_) return false;
+  char16_t* held = units_.get();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight units at a time while none is zero. Copied forward block by block, so units that
+  // lie further on in this same allocation are read before they are written over.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(held + i), block);
+  }
+#endif
+  for (; i < count && units[i] != 0; ++i) held[i] = units[i];
+  held[i] = 0;
+  length_ = 2 * i;
   cleared_ = false;
   return true;
 }

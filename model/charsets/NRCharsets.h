@@ -29,6 +29,9 @@ class CNRTextBuffer {
   // Replaces the text in place when it fits the allocation (the bytes may lie inside it);
   // false, leaving the text as it was, when it does not.
   bool Refill(const void* bytes, std::size_t length);
+  // The same for UTF-16 units, cut at the first zero unit among `count` in the one pass that
+  // copies them.
+  bool RefillUnits(const char16_t* units, std::size_t count);
   // No value from here on; the allocation stays for a later Refill.
   void Clear();
 

@@ -145,6 +145,29 @@ TEST(Variant, ValueRefilledAfterNullReadsExactly) {
   }
 }
 
+// A value refilled in place takes exactly the units before the first zero, whatever the
+// lengths on either side of an eight-unit block, also from a text inside its own allocation.
+TEST(Variant, RefilledTextStopsAtItsFirstZeroUnit) {
+  CNRVariant value(std::u16string(64, u'x'), dtText);
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t zeroAt = 0; zeroAt <= length; ++zeroAt) {
+      std::u16string text;
+      for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(i == zeroAt ? 0 : 0xFFFF - i);
+      value.SetWideString(text.data(), text.size(), dtNumber);
+      const std::u16string expected = text.substr(0, std::min(zeroAt, length));
+      ASSERT_EQ(value.GetLength(), 2 * expected.size()) << length << " " << zeroAt;
+      ASSERT_EQ(std::u16string(value.GetWideString()), expected);
+      ASSERT_EQ(value.GetType(), dtNumber);
+    }
+  }
+  value.SetWideString(u"0123456789abcdefghij", dtText);
+  value.GetString(teUTF8);  // a converted copy, which must go with the text it was made of
+  const char16_t* own = value.GetWideString();
+  value.SetWideString(own + 3, 17, dtText);
+  EXPECT_EQ(std::u16string(value.GetWideString()), u"3456789abcdefghij");
+  EXPECT_STREQ(value.GetString(teUTF8), "3456789abcdefghij");
+}
+
 TEST(Variant, SetTypeAndSetBinaryLeaveTheValue) {
   CNRVariant value("12", teASCII, dtText);
   value.SetType(dtNumber);

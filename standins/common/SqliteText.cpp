@@ -11,44 +11,61 @@
 namespace nr::standin {
 namespace {
 
-// Widens the ASCII bytes that begin `s` (of `n`) into `to`, sixteen and eight at a time where it can;
-// gives how many there were.
-std::size_t WidenAscii(const unsigned char* s, std::size_t n, char16_t* to) {
-  std::size_t done = 0;
 #if defined(__SSE2__)
+// Writes the sixteen (or the first eight) bytes at `s` widened to `to`, whatever they are, and
+// gives how many of them begin as ASCII: the caller keeps those and writes over the rest.
+inline std::size_t WidenSixteen(const unsigned char* s, char16_t* to) {
   const __m128i zero = _mm_setzero_si128();
-  while (n - done >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
-    if (_mm_movemask_epi8(bytes) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 8), _mm_unpackhi_epi8(bytes, zero));
-    done += 16;
-  }
-  if (n - done >= 8) {
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
-    if (_mm_movemask_epi8(bytes) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(bytes, zero));
-      done += 8;
-    }
-  }
-#endif
-  for (; done < n && s[done] < 0x80; ++done) to[done] = s[done];
-  return done;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  return mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
 }
+inline std::size_t WidenEight(const unsigned char* s, char16_t* to) {
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFu;
+  return mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : 8;
+}
+#endif
 
 }  // namespace
 
 bool DecodeUtf8(std::string_view utf8, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
-  out.resize(n);  // never more UTF-16 units than UTF-8 bytes
+  // Never more UTF-16 units than UTF-8 bytes; a text refilled row after row mostly has the
+  // room already, so little or nothing is filled first.
+  if (out.size() < n) out.resize(n);
   char16_t* to = out.data();
-  const unsigned char* end = s + n;
+  const unsigned char* const end = s + n;
   auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
   while (s < end) {
     const unsigned char c = *s;
     if (c < 0x80) {
-      const std::size_t ascii = WidenAscii(s, static_cast<std::size_t>(end - s), to);
+      // An ASCII run, sixteen or eight bytes at a time: whole blocks are widened, and only the
+      // units of the run's own bytes are kept. Writing a block never passes the room: up to
+      // here there are no more units than bytes, and the block's bytes are all in the text.
+      std::size_t ascii;
+#if defined(__SSE2__)
+      const std::size_t left = static_cast<std::size_t>(end - s);
+      if (left >= 16) ascii = WidenSixteen(s, to);
+      else if (left >= 8) ascii = WidenEight(s, to);
+      else {
+        ascii = 0;
+        while (ascii < left && s[ascii] < 0x80) {
+          to[ascii] = s[ascii];
+          ++ascii;
+        }
+      }
+#else
+      ascii = 0;
+      while (s + ascii < end && s[ascii] < 0x80) {
+        to[ascii] = s[ascii];
+        ++ascii;
+      }
+#endif
       s += ascii;
       to += ascii;
     } else if (c >= 0xC2 && c <= 0xDF) {

@@ -132,4 +132,24 @@ TEST(SqliteTextDecode, RefusesWhatIsNotUtf8) {
   EXPECT_EQ(out, std::u16string(units, std::size(units) - 1));
 }
 
+// ASCII runs of every length up to past two blocks, before, between and after units of every
+// encoded width, read back into a text that held something shorter or longer before.
+TEST(SqliteTextDecode, ReadsBackRunsOfEveryLength) {
+  const std::u16string others[] = {u"\u00e9", u"\u20ac", std::u16string(u"\xD83D", 1), u"\U0001F600", u"\uFFFF"};
+  std::string bytes;
+  std::u16string back = u"held before";
+  for (const std::u16string& other : others) {
+    for (std::size_t run = 0; run <= 40; ++run) {
+      std::u16string ascii;
+      for (std::size_t i = 0; i < run; ++i) ascii += static_cast<char16_t>(u'a' + i % 26);
+      for (const std::u16string& text : {ascii, ascii + other, other + ascii, ascii + other + ascii + other + ascii,
+                                         other + ascii + other, ascii + other + other + ascii}) {
+        const std::ptrdiff_t length = nr::standin::EncodeUtf8(text, bytes);
+        ASSERT_TRUE(nr::standin::DecodeUtf8(std::string_view(bytes.data(), static_cast<std::size_t>(length)), back));
+        ASSERT_EQ(back, text) << "run " << run;
+      }
+    }
+  }
+}
+
 }  // namespace
