@@ -1,6 +1,8 @@
 #include "model/charsets/NRCharsets.h"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #if defined(__SSE2__)
@@ -63,17 +65,37 @@ bool CNRTextBuffer::Refill(const void* bytes, std::size_t length) {
 bool CNRTextBuffer::RefillUnits(const char16_t* units, std::size_t count) {
   if (!units_ || count + 1 > heldUnits_) return false;
   char16_t* held = units_.get();
+  // Whole blocks are copied while none holds a zero, forward, so that units further on in this
+  // same allocation are read before they are written over. A text ending in part of a block
+  // has its last block read again from its end, unless it lies in this allocation (then the
+  // units copied already may have been written over it).
+  const std::less<const char16_t*> before;
+  const bool apart = !before(units, held + heldUnits_) || !before(held, units + count);
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Eight units at a time while none is zero. Copied forward block by block, so units that
-  // lie further on in this same allocation are read before they are written over.
   const __m128i zero = _mm_setzero_si128();
-  for (; i + 8 <= count; i += 8) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(held + i), block);
+  auto noZero = [&](std::size_t at, __m128i& block) {
+    block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) == 0;
+  };
+  __m128i block;
+  for (; i + 8 <= count && noZero(i, block); i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(held + i), block);
+  if (i < count && i + 8 > count && count >= 8 && apart && noZero(count - 8, block)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(held + count - 8), block);
+    i = count;
   }
 #endif
+  // Four units at a time; the test is nonzero exactly when one of the four 16-bit lanes is zero.
+  auto noZeroWord = [&](std::size_t at, std::uint64_t& word) {
+    std::memcpy(&word, units + at, sizeof word);
+    return ((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) == 0;
+  };
+  std::uint64_t word;
+  for (; i + 4 <= count && noZeroWord(i, word); i += 4) std::memcpy(held + i, &word, sizeof word);
+  if (i < count && i + 4 > count && count >= 4 && apart && noZeroWord(count - 4, word)) {
+    std::memcpy(held + count - 4, &word, sizeof word);
+    i = count;
+  }
   for (; i < count && units[i] != 0; ++i) held[i] = units[i];
   held[i] = 0;
   length_ = 2 * i;

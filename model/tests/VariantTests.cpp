@@ -166,6 +166,12 @@ TEST(Variant, RefilledTextStopsAtItsFirstZeroUnit) {
   value.SetWideString(own + 3, 17, dtText);
   EXPECT_EQ(std::u16string(value.GetWideString()), u"3456789abcdefghij");
   EXPECT_STREQ(value.GetString(teUTF8), "3456789abcdefghij");
+  const std::u16string digits = u"0123456789abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t offset = 1; offset <= 12; ++offset) {
+    value.SetWideString(digits, dtText);
+    value.SetWideString(value.GetWideString() + offset, digits.size() - offset, dtText);
+    EXPECT_EQ(std::u16string(value.GetWideString()), digits.substr(offset)) << offset;
+  }
 }
 
 TEST(Variant, SetTypeAndSetBinaryLeaveTheValue) {

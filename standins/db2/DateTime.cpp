@@ -8,6 +8,10 @@
 #include <ctime>
 
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace db2 {
 namespace {
 
@@ -118,18 +122,51 @@ std::optional<DateTimeParts> ParseDateTime(std::u16string_view text) {
 
 namespace {
 
+#if defined(__SSE2__)
+// Whether the 26 bytes at `s` have the shape "dddd-dd-dd dd:dd:dd.dddddd", sixteen at a time
+// (bytes 0 to 15, then 10 to 25): a digit where the pattern has "0", its own byte elsewhere.
+bool StoredShape(const char* s) {
+  const __m128i zeroDigit = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  auto matches = [&](const char* at, const char* pattern) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i digitLane = _mm_cmpeq_epi8(want, zeroDigit);
+    const __m128i value = _mm_sub_epi8(bytes, zeroDigit);
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(value, nine), value);
+    const __m128i same = _mm_cmpeq_epi8(bytes, want);
+    return _mm_movemask_epi8(_mm_or_si128(_mm_and_si128(digitLane, digit), _mm_andnot_si128(digitLane, same))) == 0xFFFF;
+  };
+  return matches(s, "0000-00-00 00:00") && matches(s + 10, " 00:00:00.000000");
+}
+#endif
+
 template <typename Char>
 bool ParseStored(std::basic_string_view<Char> text, std::optional<DateTimeParts>& parts) {
-  if (text.size() != 26 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' ||
-      text[19] != '.')
+  if (text.size() != 26) return false;
+  // UTF-8 bytes have their shape checked in two blocks; units are checked one by one.
+#if defined(__SSE2__)
+  constexpr bool kBlocks = sizeof(Char) == 1;
+  if constexpr (kBlocks) {
+    if (!StoredShape(reinterpret_cast<const char*>(text.data()))) return false;
+  } else
+#else
+  constexpr bool kBlocks = false;
+#endif
+  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' || text[19] != '.') {
     return false;
+  }
   bool digits = true;
   auto number = [&](std::size_t from, std::size_t count) {
     std::uint32_t n = 0;
     for (std::size_t i = from; i < from + count; ++i) {
       const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[i])) - '0';
-      digits = digits && digit <= 9;
-      n = n * 10 + (digit <= 9 ? digit : 0);
+      if constexpr (kBlocks) {
+        n = n * 10 + digit;
+      } else {
+        digits = digits && digit <= 9;
+        n = n * 10 + (digit <= 9 ? digit : 0);
+      }
     }
     return static_cast<int>(n);
   };

@@ -31,10 +31,14 @@ void ReadValue(const LinkValue& value, CNRVariant& out) { ReadValue(LinkView::Of
 void ReadValue(const LinkView& value, CNRVariant& out) {
   using Kind = LinkValue::Kind;
   switch (value.kind) {
-    case Kind::Null:
-      out = CNRVariant();
+    case Kind::Null: {
+      // Assigned from a null rather than replaced by one: the value keeps its allocation for
+      // the values read after it.
+      static const CNRVariant kNull;
+      out = kNull;
       out.SetType(dtNone);
       break;
+    }
     case Kind::Int: {
       char digits[24];
       const auto end = std::to_chars(digits, digits + sizeof digits, value.integer).ptr;

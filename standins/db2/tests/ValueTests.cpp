@@ -172,6 +172,29 @@ TEST(StoredTimestamp, ReadsAsTheParserReads) {
   }
 }
 
+// Every byte of a stored-form timestamp changed to one of a few others: the UTF-8 reading,
+// sixteen bytes at a time, decides as the unit by unit reading of the same text does.
+TEST(StoredTimestamp, NarrowAndWideReadingsAgreeOnEveryByte) {
+  const std::string base = "2024-02-29 23:59:59.123456";
+  const char others[] = {'0', '9', '5', '/', ':', '-', ' ', '.', 'T', 'a', '\x7f', '\x80', '\xff', '\0'};
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    for (char other : others) {
+      std::string text = base;
+      text[at] = other;
+      std::u16string wideText;
+      for (char c : text) wideText += static_cast<char16_t>(static_cast<unsigned char>(c));
+      std::optional<DateTimeParts> wide, narrow;
+      const bool shaped = ParseStoredTimestamp(wideText, wide);
+      const std::string where = std::to_string(at) + " " + std::to_string(static_cast<int>(other));
+      ASSERT_EQ(ParseStoredTimestamp(text, narrow), shaped) << where;
+      ASSERT_EQ(narrow.has_value(), wide.has_value()) << where;
+      if (narrow) {
+        EXPECT_EQ(FormatTimestamp(*narrow, 12), FormatTimestamp(*wide, 12));
+      }
+    }
+  }
+}
+
 // A value a write binds as it is must be exactly what the assignment would store, and the
 // assignment must accept it; everything else still goes through the assignment.
 TEST(AssignsAsIs, OnlyForValuesTheAssignmentKeepsUnchanged) {
