@@ -244,6 +244,10 @@ TEST(Variant, NumbersReadLikeTheCLibraryReaders) {
       {u"1e-400", 1, 1, 0},
       {u"\uFF11\uFF12", 0, 0, 0},  // digits outside ASCII are no digits
       {u"+-3", 0, 0, 0},
+      // Longer than any number is written: read the same way.
+      {u"1" + std::u16string(69, u'0'), 2147483647, std::numeric_limits<std::int64_t>::max(), 1e69},
+      {u"0," + std::u16string(62, u'5'), 0, 0, 0.55555555555555555},
+      {u"  0,2" + std::u16string(80, u'0') + u"1x", 0, 0, 0.2},
   };
   for (const ReadCase& c : cases) {
     for (int form = 0; form < 2; ++form) {
