@@ -284,6 +284,7 @@ class Db2Rows : public Rows {
   void Release(std::size_t row) override {
     if (first_ + held_.size() <= kKeepWhole || columns_.empty()) return;
     while (first_ < row && held_.size() > 1) {
+      lastRow_ = nullptr;
       pool_->Give(std::move(held_.front()));
       held_.pop_front();
       ++first_;
@@ -337,7 +338,15 @@ class Db2Rows : public Rows {
   }
 
  private:
-  const db2::Value& At(std::size_t row, std::size_t column) const { return held_[row - first_][column]; }
+  const db2::Value& At(std::size_t row, std::size_t column) const {
+    // A reader asks for the fields of one row after another: that row is found in the window
+    // once. Rows added at the end leave it where it is; letting rows go forgets it.
+    if (!lastRow_ || lastIndex_ != row) {
+      lastRow_ = &held_[row - first_];
+      lastIndex_ = row;
+    }
+    return (*lastRow_)[column];
+  }
   db2::Value& At(std::size_t row, std::size_t column) { return held_[row - first_][column]; }
 
   const db2::TableDef& BaseTable() {
@@ -404,6 +413,8 @@ class Db2Rows : public Rows {
   std::unique_ptr<db2::Cursor> cursor_;
   std::vector<db2::ResultColumn> columns_;
   std::deque<std::vector<db2::Value>> held_;  // the rows held, from row first_ on
+  mutable const std::vector<db2::Value>* lastRow_ = nullptr;  // the row At found last, row lastIndex_
+  mutable std::size_t lastIndex_ = 0;
   std::size_t first_ = 0;
   bool done_ = false;
   std::vector<ColumnInfo> infos_;

@@ -22,6 +22,9 @@ inline std::size_t WidenSixteen(const unsigned char* s, char16_t* to) {
   const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
   return mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
 }
+inline bool AllAscii(const unsigned char* eight) {
+  return (_mm_movemask_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(eight))) & 0xFF) == 0;
+}
 inline std::size_t WidenEight(const unsigned char* s, char16_t* to) {
   const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
@@ -52,7 +55,12 @@ bool DecodeUtf8(std::string_view utf8, std::u16string& out) {
       const std::size_t left = static_cast<std::size_t>(end - s);
       if (left >= 16) ascii = WidenSixteen(s, to);
       else if (left >= 8) ascii = WidenEight(s, to);
-      else {
+      else if (n >= 8 && AllAscii(end - 8)) {
+        // The text's last eight bytes, read again from its end: those before `s` are ASCII
+        // too, so each gave the one unit just before `to`.
+        WidenEight(end - 8, to + left - 8);
+        ascii = left;
+      } else {
         ascii = 0;
         while (ascii < left && s[ascii] < 0x80) {
           to[ascii] = s[ascii];

@@ -663,12 +663,25 @@ std::unique_ptr<Cursor> Statement::OpenPage() {
 
 Cursor::Cursor(Session& session, std::vector<ResultColumn> columns, SqliteStatement stmt)
     : session_(session), columns_(std::move(columns)), stmt_(std::move(stmt)), stamp_(session.CommitStamp()) {
+  PlanOutput();
   session_.cursors_.push_back(this);
 }
 
 Cursor::Cursor(Session& session, std::vector<ResultColumn> columns, std::unique_ptr<PageRun> run, std::int64_t limit)
     : session_(session), columns_(std::move(columns)), run_(std::move(run)), left_(limit), stamp_(run_->stamp) {
+  PlanOutput();
   session_.cursors_.push_back(this);
+}
+
+// Decided once per column, as ToOutput decides per value.
+void Cursor::PlanOutput() {
+  output_.clear();
+  for (const ResultColumn& column : columns_) {
+    const std::optional<Db2Type>& type = column.type;
+    if (type && type->Family() == TypeFamily::Exact) output_.push_back(Output::Exact);
+    else if (type && (type->kind == TypeKind::Char || type->kind == TypeKind::Graphic)) output_.push_back(Output::Padded);
+    else output_.push_back(Output::AsStored);
+  }
 }
 
 Cursor::~Cursor() {
@@ -687,8 +700,25 @@ bool Cursor::Step(std::vector<Value>& row) {
   if (rc == SQLITE_ROW) {
     row.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-      ReadSqlite(stmt, static_cast<int>(i), row[i]);
-      ToOutput(columns_[i].type, row[i]);
+      Value& value = row[i];
+      switch (output_[i]) {
+        case Output::AsStored: ReadSqlite(stmt, static_cast<int>(i), value); break;
+        case Output::Padded:
+          ReadSqlite(stmt, static_cast<int>(i), value);
+          ToOutput(columns_[i].type, value);
+          break;
+        case Output::Exact:
+          // A stored decimal text is nearly always in its output form already: read straight
+          // into a Decimal value and checked there; any other goes the general way.
+          ReadSqliteDecimal(stmt, static_cast<int>(i), value);
+          if (value.kind() != Value::Kind::Decimal) {
+            ToOutput(columns_[i].type, value);
+          } else {
+            const int scale = columns_[i].type->kind == TypeKind::Decimal ? columns_[i].type->scale : -1;
+            if (!nr::IsPlainDecimal(value.AsDecimal(), scale)) value = OutputValue(columns_[i].type, Value::Text(value.AsDecimal()));
+          }
+          break;
+      }
     }
     if (run_) ++run_->nextOffset;
     if (left_ > 0) --left_;

@@ -67,12 +67,16 @@ class Cursor {
   friend class Statement;
   Cursor(Session& session, std::vector<ResultColumn> columns, SqliteStatement stmt);
   Cursor(Session& session, std::vector<ResultColumn> columns, std::unique_ptr<PageRun> run, std::int64_t limit);
+  // What a column's stored values need to become output values.
+  enum class Output : std::uint8_t { AsStored, Exact, Padded };
+  void PlanOutput();
   bool Step(std::vector<Value>& row);  // from the store
   void ReadAhead();                    // every remaining row into memory; lets go of the store
   void Finish();                       // hands a page run back to the session
 
   Session& session_;
   std::vector<ResultColumn> columns_;
+  std::vector<Output> output_;     // per column
   SqliteStatement stmt_;           // a query of its own, or
   std::unique_ptr<PageRun> run_;   // a page of a run that later pages may continue
   std::int64_t left_ = -1;         // rows left in the page; -1 without a limit

@@ -160,8 +160,8 @@ void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
   // thread only, so there is nothing for the protection to guard against.)
   sqlite3_value* cell = sqlite3_column_value(stmt, column);
   switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER: out = Value::Integer(sqlite3_value_int64(cell)); return;
-    case SQLITE_FLOAT: out = Value::Double(sqlite3_value_double(cell)); return;
+    case SQLITE_INTEGER: out.SetInteger(sqlite3_value_int64(cell)); return;
+    case SQLITE_FLOAT: out.SetDouble(sqlite3_value_double(cell)); return;
     case SQLITE_TEXT: {
       // Stored as UTF-8: decoded once, into the value's own text.
       nr::standin::ReadText(cell, out.RefillText());
@@ -173,8 +173,14 @@ void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out) {
       out = Value::Blob(Bytes(data, data + bytes));
       return;
     }
-    default: out = Value::Null(); return;
+    default: out.SetNull(); return;
   }
+}
+
+void ReadSqliteDecimal(sqlite3_stmt* stmt, int column, Value& out) {
+  sqlite3_value* cell = sqlite3_column_value(stmt, column);
+  if (sqlite3_value_type(cell) == SQLITE_TEXT) nr::standin::ReadText(cell, out.RefillDecimal());
+  else ReadSqlite(stmt, column, out);
 }
 
 Value ReadSqlite(sqlite3_stmt* stmt, int column) {

@@ -36,6 +36,8 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, int index1, const Value& value,
 Value ReadSqlite(sqlite3_stmt* stmt, int column);
 // The same, written into `out`: a text it held lends its allocation.
 void ReadSqlite(sqlite3_stmt* stmt, int column, Value& out);
+// The same, except that a stored text is read as a Decimal value of that text (unchecked).
+void ReadSqliteDecimal(sqlite3_stmt* stmt, int column, Value& out);
 // Steps to the end, retrying while another connection holds the database busy.
 int StepSqlite(sqlite3_stmt* stmt);
 

@@ -49,6 +49,20 @@ class Value {
     }
     return std::get<std::u16string>(data_);
   }
+  // Numbers and null set in place, without a value between.
+  void SetInteger(std::int64_t v) { data_.emplace<std::int64_t>(v); }
+  void SetDouble(double v) { data_.emplace<double>(v); }
+  void SetNull() { data_.emplace<std::monostate>(); }
+  // The same for a Decimal value: a text it held (Text or Decimal) lends its allocation.
+  std::u16string& RefillDecimal() {
+    if (auto* text = std::get_if<std::u16string>(&data_)) {
+      DecimalText decimal{std::move(*text)};
+      data_ = std::move(decimal);
+    } else if (!std::holds_alternative<DecimalText>(data_)) {
+      data_ = DecimalText{};
+    }
+    return std::get<DecimalText>(data_).text;
+  }
   // A Text value becomes a Decimal of the same text, without copying it.
   void TextToDecimal() {
     std::u16string text = std::move(std::get<std::u16string>(data_));
