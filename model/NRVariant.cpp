@@ -275,6 +275,13 @@ const char16_t* CNRVariant::GetWideString() const {
   return text ? text->Units() : nullptr;
 }
 
+std::u16string_view CNRVariant::GetWideText() const {
+  const CNRTextBuffer* text = TextIn(teUTF16);
+  if (!text) return {};
+  // Whole units of the bytes, and of an odd last byte with the terminator's first zero.
+  return {text->Units(), UnitsBeforeZero(text->Units(), (text->Length() + 1) / 2)};
+}
+
 const char* CNRVariant::GetString(TextEncodings encoding) const {
   const CNRTextBuffer* text = TextIn(encoding);
   return text ? text->Chars() : nullptr;

@@ -239,8 +239,7 @@ void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkPara
     }
     return;
   }
-  const char16_t* raw = value.GetWideString();
-  const std::u16string_view text = raw ? std::u16string_view(raw) : std::u16string_view();
+  const std::u16string_view text = value.GetWideText();
   const DataTypes kind = value.GetType();
   // Binary data is empty by its length: read as text it ends at its first zero byte.
   const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();
