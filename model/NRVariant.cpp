@@ -269,6 +269,13 @@ const char16_t* CNRVariant::GetWideString() const {
   return text ? text->Units() : nullptr;
 }
 
+std::u16string_view CNRVariant::GetWideText() const {
+  const CNRTextBuffer* text = TextIn(teUTF16);
+  if (!text) return {};
+  // Whole units of the bytes, and of an odd last byte with the terminator's first zero.
+  return {text->Units(), UnitsBeforeZero(text->Units(), (text->Length() + 1) / 2)};
+}
+
 const char* CNRVariant::GetString(TextEncodings encoding) const {
   const CNRTextBuffer* text = TextIn(encoding);
   return text ? text->Chars() : nullptr;
@@ -307,7 +314,25 @@ float CNRVariant::GetFloat() const {
 }
 
 // Reads a copy: the stored value stays as it was.
-double CNRVariant::GetDouble() const { return ReadLeadingDouble(WithDecimalPoint(NumberText())); }
+double CNRVariant::GetDouble() const {
+  // As ReadLeadingDouble(WithDecimalPoint(NumberText())), through a buffer on the stack: a
+  // number is short, and a value read for every row should not build two strings for it.
+  char buffer[64];
+  std::size_t n = 0;
+  auto put = [&](char c) {
+    if (n == sizeof buffer) return false;
+    buffer[n++] = c == ',' ? '.' : c;
+    return true;
+  };
+  if (encoding_ == teUTF16) {
+    for (const char16_t* unit = value_.Units(); unit && *unit; ++unit)
+      if (!put(*unit < 0x80 ? static_cast<char>(*unit) : '\x01')) return ReadLeadingDouble(WithDecimalPoint(NumberText()));
+  } else {
+    for (const char* c = value_.Chars(); c && *c; ++c)
+      if (!put(*c)) return ReadLeadingDouble(WithDecimalPoint(NumberText()));
+  }
+  return ReadLeadingDouble(std::string_view(buffer, n));
+}
 
 CNRDateTime CNRVariant::GetDateTime() const {
   if (IsNULL()) return CNRDateTime::Null();

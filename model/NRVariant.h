@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/NRDateTime.h"
 #include "model/NRModelTypes.h"
@@ -62,6 +63,8 @@ class CNRVariant {
   void SetType(DataTypes type) { type_ = type; }
 
   const char16_t* GetWideString() const;                 // null when there is no value
+  // The same text with its length (up to its first zero unit); empty when there is no value.
+  std::u16string_view GetWideText() const;
   const char* GetString(TextEncodings encoding) const;  // null when there is no value
   const std::uint8_t* GetData() const { return value_.Bytes(); }
   const std::uint8_t* GetRawData(std::uint32_t& length) const;

@@ -125,11 +125,10 @@ CNRCoreCopy::RowBuffer CNRCoreCopy::TakeBulkRow(int slot, int columns) {
     m_SpareBulkColumns[s] = columns;
   }
   if (spare.empty()) return std::make_unique<CNRVariant[]>(static_cast<std::size_t>(columns));
+  // Reused as it is: AddBulk, which every bulk row goes through first, fills the whole row
+  // with the columns' defaults, and its values keep their allocations.
   RowBuffer row = std::move(spare.back());
   spare.pop_back();
-  // As fresh as a new row; a value set to null keeps its allocation.
-  static const CNRVariant fresh;
-  for (int i = 0; i < columns; ++i) row[static_cast<std::size_t>(i)] = fresh;
   return row;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "model/NRVariant.h"
 #include "platform/text/Text.h"
@@ -215,6 +216,10 @@ TEST(Variant, NumbersReadLikeTheCLibraryReaders) {
       {u"1e-400", 1, 1, 0},
       {u"\uFF11\uFF12", 0, 0, 0},  // digits outside ASCII are no digits
       {u"+-3", 0, 0, 0},
+      // Longer than any number is written: read the same way.
+      {u"1" + std::u16string(69, u'0'), 2147483647, std::numeric_limits<std::int64_t>::max(), 1e69},
+      {u"0," + std::u16string(62, u'5'), 0, 0, 0.55555555555555555},
+      {u"  0,2" + std::u16string(80, u'0') + u"1x", 0, 0, 0.2},
   };
   for (const ReadCase& c : cases) {
     for (int form = 0; form < 2; ++form) {
@@ -307,3 +312,22 @@ TEST(Variant, DateTimeFormats) {
 }
 
 }  // namespace
+
+TEST(Variant, GetWideTextIsGetWideStringWithItsLength) {
+  std::vector<CNRVariant> values;
+  values.emplace_back(std::u16string(u"customer 7 it's \u00e9 \U0001F600"), dtText);
+  values.emplace_back(std::u16string(u""), dtText);
+  values.emplace_back(std::u16string(37, u'x'), dtText);  // not a whole number of eight units
+  values.emplace_back("caf\xe9 1,5", teANSI, dtText);     // converted to UTF-16 first
+  values.emplace_back("12345", teASCII, dtNumber);
+  values.emplace_back();
+  CNRVariant odd;
+  odd.SetData("abc", 3, dtBinary);  // raw bytes, an odd number of them
+  values.push_back(odd);
+  for (const CNRVariant& value : values) {
+    const char16_t* text = value.GetWideString();
+    const std::u16string_view expected = text ? std::u16string_view(text) : std::u16string_view();
+    EXPECT_EQ(value.GetWideText(), expected) << (text ? nr::ToUtf8(std::u16string(expected)) : "<null>");
+    EXPECT_EQ(value.GetWideText().data() == nullptr, text == nullptr);
+  }
+}

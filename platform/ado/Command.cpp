@@ -95,7 +95,7 @@ std::shared_ptr<Recordset> Command::Execute(Variant* recordsAffected, const Vari
     value.size = p.GetSize();
     value.precision = p.GetPrecision();
     value.scale = p.GetNumericScale();
-    value.value = p.GetValue();
+    value.value = &p.GetValue();
     items[i]->ResetChunks();
   }
   provider::Outcome outcome;

@@ -44,6 +44,11 @@ class Parameter {
   void PutNumericScale(std::uint8_t scale) { scale_ = scale; }
   const Variant& GetValue() const { return value_; }
   void PutValue(const Variant& value);
+  // The value to refill in place, as PutValue would replace it: a text keeps its allocation.
+  Variant& RefillValue() {
+    appending_ = false;
+    return value_;
+  }
   // Long binary or text data: the first call after a value was set or the command ran
   // replaces the value, later calls append to it.
   void AppendChunk(const Variant& chunk);

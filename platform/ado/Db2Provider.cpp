@@ -42,7 +42,7 @@ std::u16string DateText(double oleDate, DataTypeEnum type) {
 
 // A value as the parameter's type sends it.
 db2::Value ToValue(const ParameterValue& p) {
-  const Variant& v = p.value;
+  const Variant& v = *p.value;
   if (v.IsNull() || (v.IsEmpty() && p.type != adLongVarBinary && p.type != adVarBinary && p.type != adBinary)) return db2::Value::Null();
   switch (p.type) {
     case adTinyInt: case adSmallInt: case adInteger: case adBigInt:
@@ -77,7 +77,7 @@ db2::Value ToValue(const ParameterValue& p) {
 // ToValue into `out`: a text or an exact decimal goes into the text `out` already holds, so a
 // statement run again and again does not allocate for it.
 void RefillValue(const ParameterValue& p, db2::Value& out) {
-  const Variant& v = p.value;
+  const Variant& v = *p.value;
   bool typedNumber = false, typedDecimal = false;
   switch (p.type) {
     case adTinyInt: case adSmallInt: case adInteger: case adBigInt:
@@ -310,7 +310,7 @@ class Db2Rows : public Rows {
         const db2::ResultColumn& c = columns_.at(column);
         if (c.baseColumn.empty()) throw Error(kErrFail, u"Insufficient base table information for updating or refreshing.");
         const db2::ColumnDef& def = table.columns[static_cast<std::size_t>(table.FindColumn(c.baseColumn))];
-        db2::Value v = db2::AssignToColumn(def.type, ToValue(ParameterValue{adEmpty, 0, 0, 0, value}), def.name);
+        db2::Value v = db2::AssignToColumn(def.type, ToValue(ParameterValue{adEmpty, 0, 0, 0, &value}), def.name);
         sets.emplace_back(def.name, v);
         stored.push_back(std::move(v));
       }

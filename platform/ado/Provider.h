@@ -55,7 +55,8 @@ struct ParameterValue {
   std::int32_t size = 0;
   std::uint8_t precision = 0;
   std::uint8_t scale = 0;
-  Variant value;
+  // The parameter's value where its command keeps it, for the length of the execution.
+  const Variant* value = nullptr;
 };
 
 struct Outcome {

@@ -82,9 +82,10 @@ class AdoCommand : public LinkCommand {
         while (list.GetCount() > 0) list.Delete(list.GetCount() - 1);
         for (std::size_t i = 0; i < parameters.size(); ++i) list.Append(ado::Parameter::Create());
       }
+      const auto& items = list.Items();
       for (std::size_t i = 0; i < parameters.size(); ++i) {
         const LinkParameter& given = parameters[i];
-        auto parameter = list.GetItem(static_cast<std::int32_t>(i));
+        ado::Parameter* parameter = items[i].get();
         parameter->PutDirection(ado::adParamInput);
         parameter->PutType(given.type);
         parameter->PutSize(given.size);
@@ -94,8 +95,7 @@ class AdoCommand : public LinkCommand {
           parameter->ResetChunks();
           parameter->AppendChunk(ToVariant(given.value));
         } else {
-          WriteVariant(given.value, value_);
-          parameter->PutValue(value_);
+          WriteVariant(given.value, parameter->RefillValue());
         }
       }
     });
@@ -105,7 +105,6 @@ class AdoCommand : public LinkCommand {
 
  private:
   std::shared_ptr<ado::Command> command_;
-  ado::Variant value_;  // the value being bound, kept for its allocation
 };
 
 class AdoLink : public Link {

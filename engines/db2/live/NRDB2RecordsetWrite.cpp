@@ -122,6 +122,9 @@ int CNRDB2Recordset::AddBulk(CNRVariant* row) {
 
 int CNRDB2Recordset::SetFieldValue(int position, CNRVariant* value) {
   if (m_RowBuffer.empty() || !value || position < 0 || position >= static_cast<int>(m_RowBuffer.size())) return 0;
+  // A bulk row is sent from the caller's own row array (the copy puts each value there too);
+  // the one-row buffer is not read again before AddNew or Edit refill it, so it is left alone.
+  if (m_nMode == kBulk) return 1;
   m_RowBuffer[static_cast<std::size_t>(position)] = *value;
   return 1;
 }
@@ -236,8 +239,7 @@ void CNRDB2Recordset::Bind(CNRVariant& value, const ColumnPlan& column, LinkPara
     }
     return;
   }
-  const char16_t* raw = value.GetWideString();
-  const std::u16string_view text = raw ? std::u16string_view(raw) : std::u16string_view();
+  const std::u16string_view text = value.GetWideText();
   const DataTypes kind = value.GetType();
   // Binary data is empty by its length: read as text it ends at its first zero byte.
   const bool empty = kind == dtBinary ? value.GetLength() == 0 : text.empty();

@@ -367,7 +367,7 @@ CNRVariant* CNRMSSQLRecordset::GetFieldValue(int position) {
     return &m_Rows[m_nPosition][p];
   }
   if (position < 0 || position >= GetFieldCount()) return nullptr;
-  if ((m_nMode == kAddNew || m_nMode == kBulk || m_nMode == kEdit) && p < m_Pending.size()) return &m_Pending[p];
+  if ((m_nMode == kAddNew || m_nMode == kBulk || m_nMode == kEdit) && p < m_Touched.size()) return &PendingRow()[p];
   if (m_nPosition >= m_Rows.size()) return nullptr;
   return &m_Rows[m_nPosition][p];
 }
@@ -376,8 +376,13 @@ CNRVariant* CNRMSSQLRecordset::GetFieldValue(std::u16string fieldName) { return 
 int CNRMSSQLRecordset::SetFieldValue(int position, CNRVariant* value) {
   if (position < 0 || position >= GetFieldCount() || m_nMode == kNone) return 0;
   auto p = static_cast<std::size_t>(position);
-  if (value) m_Pending[p] = *value;  // assigned, not copied into a temporary first
-  else m_Pending[p] = CNRVariant();
+  if (m_nMode == kBulk && m_pBulkRow) {
+    // The caller copies the value into its row (or hands it over), which the send reads.
+  } else if (value) {
+    m_Pending[p] = *value;  // assigned, not copied into a temporary first
+  } else {
+    m_Pending[p] = CNRVariant();
+  }
   m_Touched[p] = true;
   if (m_nMode == kBulk) m_BulkColumns[p] = true;
   return 1;

@@ -160,13 +160,16 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::vector<bool> m_Touched;        // columns given a value since AddNew, AddBulk or Edit
   std::vector<bool> m_BulkColumns;    // columns the pending bulk sends
   CNRVariant* m_pBulkRow = nullptr;   // the caller's buffer of the last AddBulk
+  // The values of the row being added or edited: in a bulk the caller's buffer, if it gave one.
+  CNRVariant* PendingRow() { return m_nMode == kBulk && m_pBulkRow ? m_pBulkRow : m_Pending.data(); }
   Change m_LastChange;
   std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
   std::vector<nr::mssql::StoreWay> m_StoreWays;          // by position, with m_Types
   std::vector<nr::mssql::CellReader> m_Readers;          // of the select list
   std::u16string m_strReadList;                           // empty until first needed
   std::unique_ptr<nr::mssql::SqliteStatement> m_pInsert;  // the last INSERT, kept for the next send
-  std::u16string m_strInsert;                             // its text
+  std::u16string m_strInsert;                             // its text up to the row markers
+  std::size_t m_nInsertRows = 0;                          // and the rows it inserts
   std::unique_ptr<nr::mssql::SqliteStatement> m_pSavepoint, m_pRelease;  // around a bulk send
   // The group of writes the sends joined: the kept statements are finalized while no other
   // thread may commit it.

@@ -50,17 +50,20 @@ int CNRMSSQLRecordset::AddBulk(CNRVariant* row) {
   Table();
   const auto fields = static_cast<std::size_t>(GetFieldCount());
   static const CNRVariant none;  // assigned, so that a refilled row keeps its values' allocations
-  if (m_nMode != kBulk || m_Pending.size() != fields) {
-    m_BulkColumns.assign(fields, false);
+  if (m_nMode != kBulk || m_BulkColumns.size() != fields) m_BulkColumns.assign(fields, false);
+  m_nMode = kBulk;
+  m_Touched.assign(fields, false);
+  m_pBulkRow = row;
+  if (row) {
+    // The caller's row is the pending row (the caller copies each value it sets into it, and
+    // the send reads it); columns not given a value take the server's default.
+    for (std::size_t k = 0; k < fields; ++k) row[k] = none;
+    m_Pending.clear();
+  } else if (m_Pending.size() != fields) {
     m_Pending.assign(fields, CNRVariant());
   } else {
     for (CNRVariant& value : m_Pending) value = none;  // the last bulk row's values go
   }
-  m_nMode = kBulk;
-  m_Touched.assign(fields, false);
-  m_pBulkRow = row;
-  if (row)  // columns not given a value take the server's default
-    for (std::size_t k = 0; k < m_Pending.size(); ++k) row[k] = none;
   m_LastChange = {};
   return 1;
 }
@@ -125,19 +128,21 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
     for (std::size_t r = 0; r < rows.size(); ++r) s.Sql(u"INSERT INTO " + target + u" DEFAULT VALUES");
     return;
   }
-  std::u16string one = u"(";
-  for (std::size_t k = 0; k < positions.size(); ++k) one += k ? u", ?" : u"?";
-  one += u")";
+  const std::u16string head = u"INSERT INTO " + target + u" (" + names + u") VALUES ";
   const std::size_t perStatement = std::max<std::size_t>(1, kMaxParams / positions.size());
   for (std::size_t first = 0; first < rows.size(); first += perStatement) {
     std::size_t last = std::min(rows.size(), first + perStatement);
-    std::u16string sql = u"INSERT INTO " + target + u" (" + names + u") VALUES ";
-    for (std::size_t r = first; r < last; ++r) sql += (r == first ? u"" : u", ") + one;
     // Sends of equal size repeat one text: prepare it once and rebind it.
-    if (!m_pInsert || sql != m_strInsert) {
+    if (!m_pInsert || last - first != m_nInsertRows || head != m_strInsert) {
+      std::u16string one = u"(";
+      for (std::size_t k = 0; k < positions.size(); ++k) one += k ? u", ?" : u"?";
+      one += u")";
+      std::u16string sql = head;
+      for (std::size_t r = first; r < last; ++r) sql += (r == first ? u"" : u", ") + one;
       m_pInsert.reset();
       m_pInsert = std::make_unique<nr::mssql::SqliteStatement>(s.Handle(), sql);
-      m_strInsert = sql;
+      m_strInsert = head;
+      m_nInsertRows = last - first;
     }
     nr::mssql::SqliteStatement& insert = *m_pInsert;
     try {
@@ -277,7 +282,8 @@ std::u16string CNRMSSQLRecordset::DeleteText(const Row& row) {
 std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
   Change c = m_LastChange;
   if (m_nMode == kBulk) {  // a buffered row: the texts of its insert
-    c = {Change::kInsert, {}, m_Pending, m_Touched};
+    const CNRVariant* row = PendingRow();
+    c = {Change::kInsert, {}, Row(row, row + m_Touched.size()), m_Touched};
   }
   switch (c.kind) {
     case Change::kInsert: {
@@ -348,8 +354,7 @@ void CNRMSSQLRecordset::BindValue(nr::mssql::SqliteStatement& stmt, int index, c
   const StoreWay way = m_StoreWays[static_cast<std::size_t>(position)];
   if (value.IsNULL() || value.GetType() == dtNone) return stmt.BindNull(index);
   if (way != StoreWay::Other) {
-    const char16_t* raw = value.GetWideString();
-    const std::u16string_view text = raw ? std::u16string_view(raw) : std::u16string_view();
+    const std::u16string_view text = value.GetWideText();
     if (way == StoreWay::Text || (way == StoreWay::Exact && KeptAsIs(text))) return stmt.BindText(index, text);
     if (way == StoreWay::Number) {
       char buffer[64];
