@@ -168,7 +168,8 @@ CNRVariant::CNRVariant(const CNRVariant& other) { *this = other; }
 CNRVariant& CNRVariant::operator=(const CNRVariant& other) {
   if (this == &other) return *this;
   Store(other.value_.Bytes(), other.value_.Length(), other.encoding_, other.type_);
-  binary_ = other.binary_.IsNull() ? CNRTextBuffer() : CNRTextBuffer::CopyOf(other.binary_.Bytes(), other.binary_.Length());
+  if (!other.binary_.IsNull()) binary_ = CNRTextBuffer::CopyOf(other.binary_.Bytes(), other.binary_.Length());
+  else if (!binary_.IsNull()) binary_ = CNRTextBuffer();
   return *this;
 }
 

@@ -206,10 +206,10 @@ class NRCORE_EXPORT CNRCoreCopy {
   OperationResult InsertKeptRow(CNRRecordset* destination, CNRVariant* values, const std::function<std::u16string()>& keyText,
                                 const int* destinationPositions, int n, int slot, const char* spent = nullptr);
   template <typename ValueOf, typename KeyText>
-  OperationResult InsertRow(CNRRecordset* destination, ValueOf valueOf, KeyText keyText, const int* destinationPositions,
+  OperationResult InsertRow(CNRRecordset* destination, ValueOf valueOf, const KeyText& keyText, const int* destinationPositions,
                             int n, int slot, const char* spent = nullptr);
-  // A bulk row of `columns` fresh values for the slot: one of the rows a sent batch left, so
-  // that the values keep their allocations from batch to batch.
+  // A bulk row of `columns` values for the slot: one of the rows a sent batch left, so that the
+  // values keep their allocations from batch to batch (AddBulk fills it with the defaults).
   RowBuffer TakeBulkRow(int slot, int columns);
   OperationResult CopyTableDataUpdate(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
                                       int* destinationPositions, int* destinationKeyPositions, int n, int m);

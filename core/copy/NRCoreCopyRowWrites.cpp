@@ -160,7 +160,7 @@ OperationResult CNRCoreCopy::InsertKeptRow(CNRRecordset* destination, CNRVariant
 }
 
 template <typename ValueOf, typename KeyText>
-OperationResult CNRCoreCopy::InsertRow(CNRRecordset* destination, ValueOf valueOf, KeyText keyText,
+OperationResult CNRCoreCopy::InsertRow(CNRRecordset* destination, ValueOf valueOf, const KeyText& keyText,
                                        const int* destinationPositions, int n, int slot, const char* spent) {
   const auto s = static_cast<std::size_t>(slot);
   // A bulk row is prepared by the row copy for each row it buffers; without one the row is
