@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/NRDateTime.h"
 #include "model/NRModelTypes.h"
@@ -28,6 +29,16 @@ class CNRVariant {
   CNRVariant(CNRVariant&& other) noexcept = default;
   CNRVariant& operator=(const CNRVariant& other);
   CNRVariant& operator=(CNRVariant&& other) noexcept = default;
+  // Exchanges the two values, allocations included, field by field.
+  friend void swap(CNRVariant& a, CNRVariant& b) noexcept {
+    using std::swap;
+    swap(a.value_, b.value_);
+    swap(a.encoding_, b.encoding_);
+    swap(a.converted_, b.converted_);
+    swap(a.convertedEncoding_, b.convertedEncoding_);
+    swap(a.type_, b.type_);
+    swap(a.binary_, b.binary_);
+  }
   ~CNRVariant();
 
   CNRVariant(const void* data, std::uint32_t length, DataTypes type);

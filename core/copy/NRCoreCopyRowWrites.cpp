@@ -170,15 +170,15 @@ OperationResult CNRCoreCopy::InsertRow(CNRRecordset* destination, ValueOf valueO
     if (bulkRow) destination->AddBulk(bulkRow);
     else destination->AddNew();
     const bool mark = m_MarkedDestination[s] != destination && MarksInsertedColumns(KindOf(destination));
+    CNRVariant none;
     for (int i = 0; i < n; ++i) {
       CNRVariant* value = valueOf(i);
       const int at = destinationPositions[i];
       if (at < 0) continue;
-      CNRVariant none;
       destination->SetFieldValue(at, value ? value : &none);
       if (!bulkRow) {
       } else if (value && spent && spent[i]) {
-        std::swap(bulkRow[at], *value);
+        swap(bulkRow[at], *value);
       } else {
         bulkRow[at] = value ? *value : none;
       }

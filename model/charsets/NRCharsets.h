@@ -23,6 +23,12 @@ class CNRTextBuffer {
   CNRTextBuffer() = default;
   CNRTextBuffer(CNRTextBuffer&& other) noexcept;
   CNRTextBuffer& operator=(CNRTextBuffer&& other) noexcept;
+  friend void swap(CNRTextBuffer& a, CNRTextBuffer& b) noexcept {
+    std::swap(a.units_, b.units_);
+    std::swap(a.length_, b.length_);
+    std::swap(a.heldUnits_, b.heldUnits_);
+    std::swap(a.cleared_, b.cleared_);
+  }
   // A zero-filled buffer for `length` bytes plus the terminator; null when memory runs out.
   static CNRTextBuffer Allocate(std::size_t length);
   static CNRTextBuffer CopyOf(const void* bytes, std::size_t length);

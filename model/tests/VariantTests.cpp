@@ -331,3 +331,22 @@ TEST(Variant, GetWideTextIsGetWideStringWithItsLength) {
     EXPECT_EQ(value.GetWideText().data() == nullptr, text == nullptr);
   }
 }
+
+TEST(Variant, SwapExchangesWholeValues) {
+  CNRVariant text(std::u16string(u"caf\u00e9 \U0001F600"), dtText), number("-12,5", teANSI, dtNumber), empty;
+  text.GetString(teUTF8);  // a converted text cached on one side
+  const std::uint8_t bytes[] = {0, 1, 2};
+  number.SetBinary(bytes, 3);
+  swap(text, number);
+  EXPECT_EQ(text.GetType(), dtNumber);
+  EXPECT_EQ(text.GetDouble(), -12.5);
+  std::uint32_t length = 0;
+  ASSERT_NE(text.GetBinary(length), nullptr);
+  EXPECT_EQ(length, 3u);
+  EXPECT_EQ(std::u16string(number.GetWideString()), u"caf\u00e9 \U0001F600");
+  EXPECT_EQ(std::string(number.GetString(teUTF8)), "caf\xc3\xa9 \xf0\x9f\x98\x80");
+  EXPECT_EQ(number.GetBinary(length), nullptr);
+  swap(number, empty);
+  EXPECT_TRUE(number.IsNULL());
+  EXPECT_EQ(std::u16string(empty.GetWideString()), u"caf\u00e9 \U0001F600");
+}
