@@ -33,6 +33,7 @@ class WriterWait {
   // After a commit that left `pages` pages in the log of `file`: checkpoints the log when that
   // is due for the store (passively: it never waits for the other connections).
   void Checkpoint(sqlite3* db, const char* file, int pages);
+  const std::shared_ptr<StoreCommits>& Store() const { return store_; }
 
  private:
   std::shared_ptr<StoreCommits> store_;

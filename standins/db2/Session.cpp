@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -165,6 +166,7 @@ Session::Session(const std::filesystem::path& databaseFolder, std::u16string dat
   commits_ = nr::standin::CommitCounter(store);
   nr::standin::CountCommits(db_.get(), commits_.get());
   writers_ = nr::standin::WaitForWriters(db_.get(), store, std::chrono::seconds(60));
+  group_ = std::make_unique<nr::standin::CommitGroup>(db_.get(), writers_->Store());
   Attach(u"SYSCAT", folder_ / "SYSCAT.sqlite");
   Attach(u"SYSIBM", folder_ / "SYSIBM.sqlite");
   ExecSqlite(db_.get(), u"PRAGMA foreign_keys = ON");
@@ -172,7 +174,13 @@ Session::Session(const std::filesystem::path& databaseFolder, std::u16string dat
 }
 
 Session::~Session() {
+  nr::standin::CommitGroup::Hold hold(group_.get());
   parkedRun_.reset();  // its statement goes before the connection
+  lastPage_.reset();
+}
+
+void Session::SettleWrites() {
+  if (const int rc = group_->Settle(); rc != SQLITE_OK) ThrowSqliteError(nullptr, rc);
 }
 
 void Session::BeforeStatement(bool writes) {
@@ -188,6 +196,7 @@ std::filesystem::path Session::SchemaFile(const std::u16string& schema) const {
 }
 
 void Session::Attach(const std::u16string& alias, const std::filesystem::path& file) {
+  SettleWrites();  // files are attached outside any transaction
   SqliteStatement stmt = PrepareSqlite(db_.get(), u"ATTACH DATABASE ? AS " + QuoteName(alias));
   std::string path = file.string();
   sqlite3_bind_text(stmt.get(), 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
@@ -228,6 +237,7 @@ void Session::DetachSchema(const std::u16string& schema) {
   auto found = std::find(attached_.begin(), attached_.end(), schema);
   if (found == attached_.end()) return;
   BeforeStatement(true);  // open queries may read the file
+  SettleWrites();
   ExecSqlite(db_.get(), u"DETACH DATABASE " + QuoteName(schema));
   attached_.erase(found);
   ++attachGeneration_;
@@ -248,6 +258,7 @@ void Session::EnsureSchemaFile(const std::u16string& schema) {
 }
 
 std::unique_ptr<Statement> Session::Prepare(std::u16string_view sql) {
+  SettleWrites();  // a statement is parsed against the committed catalog, and may attach files
   // A table read page by page sends one query with other LIMIT and OFFSET numbers each
   // time: such a text takes the last page's parse instead of being parsed again.
   std::int64_t limit = 0, offset = 0;
@@ -264,6 +275,7 @@ std::unique_ptr<Statement> Session::Prepare(std::u16string_view sql) {
 Result Session::Execute(std::u16string_view sql) { return Prepare(sql)->Execute(); }
 
 std::optional<TableDef> Session::Table(const std::u16string& schema, const std::u16string& table) {
+  SettleWrites();
   return catalog::LoadTable(db_.get(), schema, table);
 }
 
@@ -476,7 +488,10 @@ bool Statement::IsSamePageAs(std::u16string_view sql, std::int64_t& limit, std::
   return true;
 }
 
-Statement::~Statement() = default;
+Statement::~Statement() {
+  nr::standin::CommitGroup::Hold hold(session_.Group());
+  stmt_.reset();
+}
 
 void Statement::Bind(int index, Value value) { BoundValue(index) = std::move(value); }
 
@@ -593,7 +608,11 @@ const Value& Statement::ToBind(std::size_t index, Value& scratch) const {
 }
 
 Result Statement::Execute(bool stream) {
+  nr::standin::CommitGroup::Hold hold(session_.Group());
   session_.BeforeStatement(writes_ || ddl_.has_value());
+  // A write joins the session's group of writes; anything else finds every write committed.
+  const bool grouped = writes_ && !ddl_;
+  if (!grouped) session_.SettleWrites();
   if (ddl_) {
     ExecuteDdl(session_, *ddl_);
     session_.NoteDdl();
@@ -605,7 +624,12 @@ Result Statement::Execute(bool stream) {
     result.cursor = OpenPage();
     return result;
   }
-  PrepareSqlite();
+  PrepareSqlite();  // may attach a file, which commits the group first
+  std::optional<nr::standin::CommitGroup::Write> write;
+  if (grouped) {
+    write.emplace(session_.Group());
+    if (write->Begun() != SQLITE_OK) ThrowSqliteError(nullptr, write->Begun());
+  }
   sqlite3* db = session_.Db();
   sqlite3_reset(stmt_.get());
   if (columns_.empty()) {
@@ -629,11 +653,19 @@ Result Statement::Execute(bool stream) {
   int rc = StepSqlite(stmt_.get());
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     sqlite3_reset(stmt_.get());
-    ThrowSqliteError(db, rc, isDelete_ ? StatementVerb::Delete : StatementVerb::Other);
+    try {
+      ThrowSqliteError(db, rc, isDelete_ ? StatementVerb::Delete : StatementVerb::Other);
+    } catch (...) {
+      if (write) write->Failed();  // after the error was read: the group's commit resets it
+      throw;
+    }
   }
   Result result;
   result.rowsAffected = sqlite3_changes64(db);
   sqlite3_reset(stmt_.get());
+  if (write) {
+    if (const int committed = write->Done(); committed != SQLITE_OK) ThrowSqliteError(nullptr, committed);
+  }
   return result;
 }
 
@@ -685,12 +717,15 @@ void Cursor::PlanOutput() {
 }
 
 Cursor::~Cursor() {
+  nr::standin::CommitGroup::Hold hold(session_.Group());
   session_.cursors_.erase(std::find(session_.cursors_.begin(), session_.cursors_.end(), this));
   try {
     Finish();
   } catch (...) {
     // The run is simply not continued.
   }
+  stmt_.reset();
+  run_.reset();
 }
 
 bool Cursor::Step(std::vector<Value>& row) {

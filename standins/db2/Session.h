@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "standins/common/CommitGroup.h"
 #include "standins/common/WriterWait.h"
 #include "standins/db2/DdlParser.h"
 #include "standins/db2/Sqlite.h"
@@ -176,6 +177,10 @@ class Session {
   const std::u16string& CurrentSchema() const { return currentSchema_; }
   const std::u16string& DatabaseName() const { return databaseName_; }
   sqlite3* Db() const { return db_.get(); }
+  // The session's writes, committed in groups.
+  nr::standin::CommitGroup* Group() const { return group_.get(); }
+  // Before anything but a write: the open groups of writes are committed.
+  void SettleWrites();
 
   std::optional<TableDef> Table(const std::u16string& schema, const std::u16string& table);
   // The table rowset of OLE DB: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, DESCRIPTION.
@@ -225,6 +230,7 @@ class Session {
   std::u16string databaseName_;
   std::u16string currentSchema_;
   SqliteDb db_;
+  std::unique_ptr<nr::standin::CommitGroup> group_;  // commits before the connection closes
   std::list<std::u16string> attached_;  // most recently used first
   std::uint64_t attachGeneration_ = 1;
   std::uint64_t ddlGeneration_ = 1;

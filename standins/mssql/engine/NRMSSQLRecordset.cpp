@@ -37,7 +37,16 @@ MsType TypeOf(CNRMSSQLFieldInfo* f) {
 }  // namespace
 
 CNRMSSQLRecordset::CNRMSSQLRecordset() = default;
-CNRMSSQLRecordset::~CNRMSSQLRecordset() = default;
+CNRMSSQLRecordset::~CNRMSSQLRecordset() { ReleaseStatements(); }
+
+void CNRMSSQLRecordset::ReleaseStatements() {
+  const auto group = m_pGroup.lock();
+  nr::standin::CommitGroup::Hold hold(group.get());
+  m_pInsert.reset();
+  m_strInsert.clear();
+  m_pSavepoint.reset();
+  m_pRelease.reset();
+}
 
 const MsType& CNRMSSQLRecordset::ColumnType(int position) {
   if (m_Types.empty()) {
@@ -62,10 +71,7 @@ void CNRMSSQLRecordset::Bind(CNRTable* table) {
     m_pTable = ms;
     m_strOrderBy.clear();
     ForgetColumns();
-    m_pInsert.reset();
-    m_strInsert.clear();
-    m_pSavepoint.reset();
-    m_pRelease.reset();
+    ReleaseStatements();
   }
 }
 

@@ -14,6 +14,10 @@
 #include "standins/mssql/engine/NRMSSQLCellRead.h"
 #include "standins/mssql/model/NRMSSQLModel.h"
 
+namespace nr::standin {
+class CommitGroup;
+}
+
 class CNRMSSQLTable;
 class CNRMSSQLFieldInfo;
 
@@ -167,4 +171,8 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::u16string m_strInsert;                             // its text up to the row markers
   std::size_t m_nInsertRows = 0;                          // and the rows it inserts
   std::unique_ptr<nr::mssql::SqliteStatement> m_pSavepoint, m_pRelease;  // around a bulk send
+  // The group of writes the sends joined: the kept statements are finalized while no other
+  // thread may commit it.
+  std::weak_ptr<nr::standin::CommitGroup> m_pGroup;
+  void ReleaseStatements();
 };

@@ -189,7 +189,12 @@ int CNRMSSQLRecordset::Update(int) {
         }
       };
       Write([&] {
-        s.BeforeStatement();
+        // The send joins the session's group of writes: it commits with the sends after it.
+        nr::standin::CommitGroup::Hold hold(s.Group().get());
+        s.LetReadersGo();
+        nr::standin::CommitGroup::Write grouped(s.Group().get());
+        if (grouped.Begun() != SQLITE_OK) nr::mssql::ThrowSqlite(nullptr, grouped.Begun());
+        m_pGroup = s.Group();
         run(m_pSavepoint, u"SAVEPOINT nr_bulk");
         try {
           InsertRows(rows);
@@ -198,6 +203,7 @@ int CNRMSSQLRecordset::Update(int) {
           s.Script(u"ROLLBACK TO nr_bulk; RELEASE nr_bulk");
           throw;
         }
+        if (const int rc = grouped.Done(); rc != SQLITE_OK) nr::mssql::ThrowSqlite(nullptr, rc);
         return 0;
       });
       m_BulkRows.clear();

@@ -142,6 +142,7 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
   db_ = OpenSqlite(":memory:");
   nr::standin::CountCommits(db_.get(), commits_.get());
   writers_ = nr::standin::WaitForWriters(db_.get(), store, std::chrono::seconds(10));
+  group_ = std::make_shared<nr::standin::CommitGroup>(db_.get(), writers_->Store());
   RegisterFunctions(db_.get());
   sqlite3_create_function_v2(
       db_.get(), "nr_history_on", 0, SQLITE_UTF8, &historyOn_,
@@ -207,6 +208,7 @@ void MsSession::DropDatabase(std::u16string_view name) {
 }
 
 void MsSession::DetachAll() {
+  SettleWrites();  // a file is detached outside any transaction
   for (auto it = attached_.rbegin(); it != attached_.rend(); ++it) ExecScript(db_.get(), u"DETACH DATABASE " + QuoteName(*it));
   attached_.clear();
 }
@@ -265,6 +267,7 @@ void MsSession::CreateSchema(std::u16string_view name) {
 }
 
 std::vector<std::u16string> MsSession::TableNames(std::u16string_view schema, bool views) const {
+  SettleWrites();
   std::vector<std::u16string> names;
   if (!HasSchema(schema)) return names;
   auto r = RunStatement(db_.get(),
@@ -281,7 +284,16 @@ void MsSession::Park(const std::shared_ptr<ParkedReader>& reader) {
   parked_.push_back(reader);
 }
 
+void MsSession::SettleWrites() const {
+  if (const int rc = group_->Settle(); rc != SQLITE_OK) ThrowSqlite(nullptr, rc);
+}
+
 void MsSession::BeforeStatement() {
+  SettleWrites();
+  LetReadersGo();
+}
+
+void MsSession::LetReadersGo() {
   if (parked_.empty()) return;
   auto readers = std::move(parked_);
   parked_.clear();

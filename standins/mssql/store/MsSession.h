@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/common/CommitGroup.h"
 #include "standins/common/WriterWait.h"
 #include "standins/mssql/store/MsBatch.h"
 #include "standins/mssql/store/MsSqlite.h"
@@ -66,8 +67,15 @@ class MsSession {
   // Commits to any database of this server by any session of the process.
   std::uint64_t CommitStamp() const { return commits_->load(); }
   void Park(const std::shared_ptr<ParkedReader>& reader);
-  // Lets every parked reader go; every statement of the session does this first.
+  // Commits the open groups of writes and lets every parked reader go; every statement of the
+  // session but a grouped write does this first.
   void BeforeStatement();
+  // The session's writes, committed in groups: a bulk send joins the group.
+  const std::shared_ptr<nr::standin::CommitGroup>& Group() const { return group_; }
+  // Lets every parked reader go, committing nothing: before a grouped write.
+  void LetReadersGo();
+  // Commits this session's group of writes and those of the other sessions of the server.
+  void SettleWrites() const;
 
   // While off, the history triggers of this session's changes record nothing.
   void SetHistoryRecording(bool on) { historyOn_ = on ? 1 : 0; }
@@ -104,6 +112,7 @@ class MsSession {
   std::shared_ptr<std::atomic<std::uint64_t>> commits_;
   std::unique_ptr<nr::standin::WriterWait> writers_;  // outlives the connection
   SqliteHandle db_;
+  std::shared_ptr<nr::standin::CommitGroup> group_;  // commits before the connection closes
   std::vector<std::weak_ptr<ParkedReader>> parked_;
   std::vector<std::u16string> attached_;
   int historyOn_ = 1;
