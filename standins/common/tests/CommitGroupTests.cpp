@@ -98,8 +98,12 @@ class CommitGroupTest : public ::testing::Test {
 TEST_F(CommitGroupTest, AnotherConnectionOfTheProcessFindsTheWritesCommitted) {
   Connection writer(File());
   Connection reader(File());
+  const auto started = std::chrono::steady_clock::now();
   for (int n = 0; n < 3; ++n) ASSERT_EQ(writer.Write(Row(0, n)), SQLITE_OK);
-  EXPECT_TRUE(writer.GroupOpen()) << "the writes were not grouped";
+  // Unless the machine stalled past the longest a group stays open, it is open still.
+  if (std::chrono::steady_clock::now() - started < CommitGroup::kLongest / 2) {
+    EXPECT_TRUE(writer.GroupOpen()) << "the writes were not grouped";
+  }
   EXPECT_EQ(reader.Count(), 3);
   EXPECT_FALSE(writer.GroupOpen());
   // A writer of another connection gets the lock, and the first writer gets it back.
