@@ -202,10 +202,7 @@ int CommitGroup::EndWrite(bool ok) {
   if (sqlite3_get_autocommit(db_)) {
     // The failure took the whole transaction back, the writes before it too.
     std::lock_guard<std::mutex> guard(state_->lock);
-    state_->open = false;
-    state_->wanted = false;
-    state_->queued = false;
-    store_->Closed(state_.get());
+    store_->Closed(*state_);
     return SQLITE_OK;
   }
   ++writes_;

@@ -47,9 +47,12 @@ void StoreCommits::Opened(const std::shared_ptr<GroupState>& group) {
   ++openGroups_;
 }
 
-void StoreCommits::Closed(const GroupState* group) {
+void StoreCommits::Closed(GroupState& group) {
+  group.open = false;
+  group.wanted = false;
+  group.queued = false;
   std::lock_guard<std::mutex> guard(groupsLock_);
-  auto at = std::find_if(groups_.begin(), groups_.end(), [&](const auto& open) { return open.get() == group; });
+  auto at = std::find_if(groups_.begin(), groups_.end(), [&](const auto& open) { return open.get() == &group; });
   if (at == groups_.end()) return;
   groups_.erase(at);
   --openGroups_;
@@ -89,10 +92,7 @@ int StoreCommits::CommitLent(GroupState& group) {
     if (!sqlite3_get_autocommit(group.db)) sqlite3_exec(group.db, "ROLLBACK", nullptr, nullptr, nullptr);
     group.failure = rc;
   }
-  group.open = false;
-  group.wanted = false;
-  group.queued = false;
-  Closed(&group);
+  Closed(group);
   return rc;
 }
 

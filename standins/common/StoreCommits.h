@@ -53,7 +53,8 @@ class StoreCommits {
 
   // The open groups of writes.
   void Opened(const std::shared_ptr<GroupState>& group);
-  void Closed(const GroupState* group);
+  // The group's transaction ended (committed or taken back); its lock held.
+  void Closed(GroupState& group);
   // Commits every open group but `except` whose owner lent it, and asks the owners of the
   // others to commit theirs; true when none other is open any more. A writer (`toWrite`)
   // leaves a group of another thread its turn.
