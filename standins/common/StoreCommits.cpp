@@ -1,6 +1,7 @@
 #include "standins/common/StoreCommits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nr::standin {
 
@@ -10,16 +11,80 @@ namespace {
 // pages (about 40 MB of log) rather than SQLite's 1000, since each checkpoint flushes the file
 // and at 1000 pages a large bulk write spent a third of its time waiting for those flushes.
 constexpr int kCheckpointPages = 10000;
+// After a background checkpoint, the pages left that a commit checkpoints itself, so that the
+// log can start over; with more left, the background checkpoints again.
+constexpr int kCatchUpPages = 256;
+// A writer this far ahead of a background checkpoint waits for it.
+constexpr int kMostLogPages = 2 * kCheckpointPages;
 
 }  // namespace
 
-bool StoreCommits::CheckpointDue(const char* file, int pages) {
+StoreCommits::~StoreCommits() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stopping_ = true;
+  }
+  checkpointEnded_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+StoreCommits::Checkpoint StoreCommits::CheckpointDue(const std::string& file, int pages) {
+  std::unique_lock<std::mutex> guard(lock_);
+  Log& log = logs_[file];
+  if (pages < log.mark) log.mark = 0;  // the log started over
+  if (log.running) {
+    if (pages < kMostLogPages) return Checkpoint::kNone;
+    checkpointEnded_.wait(guard, [&] { return !log.running || stopping_; });
+  }
+  if (log.backfilled >= 0) {
+    const int backfilled = std::exchange(log.backfilled, -1);
+    // A reader kept the checkpoint from the pages it began with: the next one is at the next mark.
+    if (backfilled < log.mark) return Checkpoint::kNone;
+    const int left = pages - backfilled;
+    log.mark = pages;
+    if (left <= kCatchUpPages || pages >= kMostLogPages) return Checkpoint::kNow;
+    log.running = true;  // the writer got far meanwhile: the background goes after it once more
+    return Checkpoint::kBackground;
+  }
+  if (pages < log.mark + kCheckpointPages) return Checkpoint::kNone;
+  log.mark = pages;
+  log.running = true;
+  return Checkpoint::kBackground;
+}
+
+void StoreCommits::CheckpointInBackground(const std::string& file) {
   std::lock_guard<std::mutex> guard(lock_);
-  int& last = checkpointedAt_[file ? file : ""];
-  if (pages < last) last = 0;  // the log started over
-  if (pages < last + kCheckpointPages) return false;
-  last = pages;
-  return true;
+  toCheckpoint_.push_back(file);
+  if (!checkpointer_.joinable()) checkpointer_ = std::thread([this] { RunCheckpoints(); });
+  checkpointEnded_.notify_all();
+}
+
+void StoreCommits::RunCheckpoints() {
+  std::unique_lock<std::mutex> guard(lock_);
+  while (true) {
+    checkpointEnded_.wait(guard, [&] { return stopping_ || !toCheckpoint_.empty(); });
+    if (toCheckpoint_.empty()) return;  // stopping, nothing left
+    const std::string file = toCheckpoint_.front();
+    toCheckpoint_.erase(toCheckpoint_.begin());
+    guard.unlock();
+    // A connection of its own, so that the writers' connections go on: passive, it never waits
+    // for them, and it checkpoints what was committed when it began.
+    int logPages = 0;
+    int done = -1;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 1000);
+      // A fresh connection finds the file in write-ahead-log mode at its first read.
+      sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+      if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &done) != SQLITE_OK) done = -1;
+    }
+    sqlite3_close_v2(db);  // the last connection to the file checkpoints the rest and removes the log
+    guard.lock();
+    Log& log = logs_[file];
+    log.running = false;
+    log.backfilled = done;  // after a failure the next mark tries again
+    checkpointEnded_.notify_all();
+  }
 }
 
 std::uint64_t StoreCommits::Count() {

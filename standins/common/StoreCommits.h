@@ -40,12 +40,18 @@ inline constexpr std::chrono::milliseconds kTurn{10};
 
 class StoreCommits {
  public:
-  // Whether a log of `pages` pages is due for a checkpoint: at the mark, and again only once
-  // it grew by as much. A log starts over only at a write that begins after a complete
-  // checkpoint while no other connection reads it; writers that overlap seldom leave such a
-  // moment, and a checkpoint after every commit past the mark flushed the file each time
-  // (with four writers on one file, seven times as many flushes as with one).
-  bool CheckpointDue(const char* file, int pages);
+  ~StoreCommits();
+
+  // What a commit that left `pages` pages in the log of `file` (a path) does about a checkpoint.
+  // The log is checkpointed every 10,000 pages (about 40 MB), on a thread of the store's own,
+  // so that the writer goes on meanwhile. A log starts over only at a write that begins after a
+  // complete checkpoint while no other connection reads it, so once the background checkpoint
+  // is done the next commit checkpoints the few pages written meanwhile itself (kNow); a writer
+  // far ahead of the background waits for it first, which bounds the log.
+  enum class Checkpoint { kNone, kNow, kBackground };
+  Checkpoint CheckpointDue(const std::string& file, int pages);
+  // Starts the checkpoint of `file` on the store's thread; CheckpointDue said kBackground.
+  void CheckpointInBackground(const std::string& file);
   std::uint64_t Count();
   void Add();
   // Sleeps until the count differs from `seen` or `step` passed; the count then.
@@ -68,7 +74,17 @@ class StoreCommits {
   std::mutex lock_;
   std::condition_variable changed_;
   std::uint64_t count_ = 0;
-  std::map<std::string, int> checkpointedAt_;  // per file of the store: pages of its log at its last checkpoint
+  struct Log {
+    int mark = 0;           // pages of the log when its last checkpoint was started
+    bool running = false;   // in the background
+    int backfilled = -1;    // pages the last background checkpoint left checkpointed; -1: none done since
+  };
+  void RunCheckpoints();
+  std::map<std::string, Log> logs_;  // per file of the store, under lock_
+  std::vector<std::string> toCheckpoint_;  // under lock_
+  std::condition_variable checkpointEnded_;
+  bool stopping_ = false;
+  std::thread checkpointer_;  // started with the first background checkpoint
   std::vector<std::shared_ptr<GroupState>> groups_;  // open, under groupsLock_
   std::mutex groupsLock_;
   std::atomic<int> openGroups_{0};

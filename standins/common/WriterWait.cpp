@@ -48,7 +48,18 @@ bool WriterWait::Wait(int attempt) {
 void WriterWait::Committed() { store_->Add(); }
 
 void WriterWait::Checkpoint(sqlite3* db, const char* file, int pages) {
-  if (store_->CheckpointDue(file, pages)) sqlite3_wal_checkpoint(db, file);
+  const char* path = sqlite3_db_filename(db, file);
+  if (!path || !*path) return;  // a temporary file keeps no log
+  switch (store_->CheckpointDue(path, pages)) {
+    case StoreCommits::Checkpoint::kNone:
+      return;
+    case StoreCommits::Checkpoint::kNow:
+      sqlite3_wal_checkpoint(db, file);
+      return;
+    case StoreCommits::Checkpoint::kBackground:
+      store_->CheckpointInBackground(path);
+      return;
+  }
 }
 
 std::unique_ptr<WriterWait> WaitForWriters(sqlite3* db, const std::string& key, std::chrono::milliseconds timeout) {

@@ -30,8 +30,8 @@ class WriterWait {
   bool Wait(int attempt);
   // After a commit of the connection, the write lock is free again.
   void Committed();
-  // After a commit that left `pages` pages in the log of `file`: checkpoints the log when that
-  // is due for the store (passively: it never waits for the other connections).
+  // After a commit that left `pages` pages in the log of `file`: has the log checkpointed when
+  // that is due (StoreCommits::CheckpointDue), passively: it never waits for other connections.
   void Checkpoint(sqlite3* db, const char* file, int pages);
   const std::shared_ptr<StoreCommits>& Store() const { return store_; }
 
@@ -45,7 +45,7 @@ class WriterWait {
 // Replaces the busy timeout of `db`, one of the connections to the store named by `key`
 // (e.g. its folder): a write that finds the store locked waits up to `timeout` in all.
 // The connection's write-ahead log hook becomes the commit signal and also checkpoints the
-// log once it holds 10,000 pages, in place of SQLite's automatic checkpoint (so PRAGMA
+// log every 10,000 pages, in place of SQLite's automatic checkpoint (so PRAGMA
 // wal_autocheckpoint must not be set on the connection: it would take the hook back).
 std::unique_ptr<WriterWait> WaitForWriters(sqlite3* db, const std::string& key, std::chrono::milliseconds timeout);
 

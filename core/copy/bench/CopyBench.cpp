@@ -1,9 +1,9 @@
 // Copy speed and memory of the copy engine: a mixed-type table copied from the MS SQL Server
-// stand-in into the embedded DB2 server and back, sequentially and on four threads, against
-// the floor measured in the same run (plain SQLite: the same rows read from the source file and
+// stand-in into the embedded DB2 server and back, sequentially and on four threads, each against
+// the floor measured just before it (plain SQLite: the same rows read from the source file and
 // inserted into a fresh file with one prepared statement in one transaction). A second reference,
 // the same with a commit every 100 rows in write-ahead-log mode as the stand-ins keep their files,
-// shows what the copy's batches (each sent and committed on its own) cost by themselves.
+// shows what committing each of the copy's 100-row batches on its own would cost.
 //
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
 // The copies re-create the destination table and send bulk batches, as a first copy does.
@@ -136,8 +136,10 @@ double Floor(const std::u16string& database, const fs::path& folder, int commitE
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-// One copy operation from source to destination with a first copy's options.
-double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destination, int threads) {
+// One copy operation from source to destination with a first copy's options. The copy starts
+// the chunks of a table at least `startPause` apart (300 ms, its own rule).
+double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destination, int threads,
+            std::chrono::milliseconds startPause = std::chrono::milliseconds(300)) {
   std::unique_ptr<CNRDatabaseConnection> connection(g_ClassFactory.CreateDatabaseConnection(source));
   std::unique_ptr<CNRDatabaseInfo> structure(static_cast<CNRDatabaseInfo*>(connection->GetDatabaseInfo(0, 0)->Clone(0)));
   connection.reset();
@@ -152,6 +154,7 @@ double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destin
   // Re-created, and with the insert flag of a synchronization set again after that.
   for (CNRTableInfo* table : target->m_Tables) table->SetOverwriteTable(1), table->SetSyncInsert(1);
   CNRCoreCopy copy;
+  copy.SetThreadStartPause(startPause);
   const auto started = std::chrono::steady_clock::now();
   const OperationResult result =
       copy.OperationStart(source, destination, target.get(), structure.get(), &Nothing, &Print, &Quiet, &Quiet);
@@ -169,12 +172,15 @@ double Copy(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectionInfo* destin
   return seconds;
 }
 
+// NR_BENCH_ONLY=<text>: only the copies whose line holds the text (the source and the floors always).
+bool Wanted(const char* what) {
+  const char* only = std::getenv("NR_BENCH_ONLY");
+  return !only || !std::strstr(what, " -> ") || std::strstr(what, only);
+}
+
 // Runs the measurement in a child process and prints its line; the seconds it took, or -1.
 double Measure(const char* what, int rows, const std::function<double()>& run) {
-  // NR_BENCH_ONLY=<text>: only the copies whose line holds the text (the source and the floors always).
-  const char* only = std::getenv("NR_BENCH_ONLY");
-  const bool copy = std::strstr(what, " -> ") != nullptr;
-  if (only && copy && !std::strstr(what, only)) return -1;
+  if (!Wanted(what)) return -1;
   // The pages the last measurement wrote go to the disk first: the system writing them back in
   // the middle of a measurement slowed it down by half.
   ::sync();
@@ -199,10 +205,10 @@ double Measure(const char* what, int rows, const std::function<double()>& run) {
   int status = 0;
   waitpid(child, &status, 0);
   if (!got || result[0] < 0) {
-    std::printf("  %-34s failed\n", what);
+    std::printf("  %-47s failed\n", what);
     return -1;
   }
-  std::printf("  %-34s %9.2f s %12.0f rows/s   peak %8.1f MB\n", what, result[0], rows / result[0], result[1] / 1024.0);
+  std::printf("  %-47s %9.2f s %12.0f rows/s   peak %8.1f MB\n", what, result[0], rows / result[0], result[1] / 1024.0);
   return result[0];
 }
 
@@ -228,21 +234,29 @@ int main(int argc, char** argv) {
       return 0.0;
     });
     db2::CreateDatabase(root, db2Name);
-    const double floor = Measure("floor: plain SQLite", rows, [&] { return Floor(source, root); });
     const double batched =
         Measure("floor with 100-row commits", rows, [&] { return Floor(source, root, kBatchRows); });
-    auto ratio = [&](double seconds) {
-      if (seconds <= 0 || floor <= 0) return;
-      std::printf("  %-34s %9.2f x the floor's time", "", seconds / floor);
-      if (batched > 0 && seconds != batched) std::printf(", %.2f x the 100-row floor's", seconds / batched);
-      std::printf("\n");
+    // The CPU of this machine changes speed for seconds at a time, so each copy is set beside
+    // the floor measured just before it.
+    auto copy = [&](const char* what, const std::function<double()>& run) {
+      if (!Wanted(what)) return -1.0;
+      const double floor = Measure("floor: plain SQLite", rows, [&] { return Floor(source, root); });
+      const double seconds = Measure(what, rows, run);
+      if (seconds > 0 && floor > 0) {
+        std::printf("  %-47s %9.2f x the floor's time", "", seconds / floor);
+        if (batched > 0) std::printf(", %.2f x the 100-row floor's", seconds / batched);
+        std::printf("\n");
+      }
+      return seconds;
     };
-    ratio(batched);
-    auto toDb2 = [&](int threads) { return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), threads); };
-    const double first = Measure("MS SQL Server -> DB2, 1 thread", rows, [&] { return toDb2(1); });
-    ratio(first);
-    const double second = Measure("MS SQL Server -> DB2, 4 threads", rows, [&] { return toDb2(4); });
-    ratio(second);
+    auto toDb2 = [&](int threads, std::chrono::milliseconds pause = std::chrono::milliseconds(300)) {
+      return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), threads, pause);
+    };
+    const double first = copy("MS SQL Server -> DB2, 1 thread", [&] { return toDb2(1); });
+    const double second = copy("MS SQL Server -> DB2, 4 threads", [&] { return toDb2(4); });
+    // What four threads do without the pause between chunk starts, which alone takes 2.1 s
+    // for the eight chunks of a million rows.
+    copy("MS SQL Server -> DB2, 4 threads, no start pause", [&] { return toDb2(4, std::chrono::milliseconds(0)); });
     if (first < 0 && second < 0) Measure("filling DB2 for the way back", rows, [&] {
       toDb2(1);
       return 0.0;
@@ -252,10 +266,8 @@ int main(int argc, char** argv) {
       nr::mssql::MsSession(kHost, u"").CreateDatabase(back);
       return 0.0;
     });
-    ratio(Measure("DB2 -> MS SQL Server, 1 thread", rows,
-                  [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 1); }));
-    ratio(Measure("DB2 -> MS SQL Server, 4 threads", rows,
-                  [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 4); }));
+    copy("DB2 -> MS SQL Server, 1 thread", [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 1); });
+    copy("DB2 -> MS SQL Server, 4 threads", [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 4); });
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "standins/common/SqliteSetup.h"
+#include "standins/common/StoreCommits.h"
 #include "standins/common/WriterWait.h"
 
 namespace fs = std::filesystem;
@@ -136,11 +137,25 @@ TEST_F(WriterWaitTest, AWriterThatNeverLetsGoEndsTheWaitAtTheTimeout) {
 }
 
 TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
-  // 120 MB in transactions of about 400 KB: without checkpoints (one per 10,000 pages, about
-  // 40 MB of log) the log would hold all of it.
+  // 120 MB in transactions of about 400 KB. The log is checkpointed in the background from
+  // 10,000 pages (about 40 MB) on and starts over once that is done, at the latest when it
+  // holds 20,000 pages: without checkpoints it would hold all of it.
   Connection writer(File(), 10s);
   ASSERT_TRUE(writer.InsertInHundreds(30000));
-  EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 64u << 20);
+  EXPECT_LT(fs::file_size(fs::path(File().string() + "-wal")), 96u << 20);
+  EXPECT_EQ(writer.Count("t"), 30000);
+}
+
+TEST(StoreCheckpoints, AFileGoneBeforeItsCheckpointIsLeftAlone) {
+  const fs::path file = fs::temp_directory_path() / "storecheckpoints-gone" / "store.sqlite";
+  fs::remove_all(file.parent_path());
+  fs::create_directories(file.parent_path());
+  {
+    nr::standin::StoreCommits store;
+    store.CheckpointInBackground(file.string());
+  }  // waits for the checkpoint
+  EXPECT_FALSE(fs::exists(file));
+  fs::remove_all(file.parent_path());
 }
 
 // Writers that always overlap, past the checkpoint mark: checkpoints between their commits
