@@ -1,6 +1,7 @@
 #include "core/copy/NRCoreBulkPipe.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -205,14 +206,17 @@ void CNRCoreBulkPipe::Drain(std::unique_lock<std::mutex>& guard) {
 bool CNRCoreBulkPipe::Give(Batch& batch, bool send) {
   const auto s = static_cast<std::size_t>(slot_);
   bool whole = true;
-  for (int row = 0; row < batch.rows; ++row) {
+  int row = 0;
+  // Made once for the batch, not for every row: it names the key of the row being given.
+  const std::function<std::u16string()> keyText = [&] { return KeyText(batch, row); };
+  for (; row < batch.rows; ++row) {
     // As the row copy buffers each row of a bulk: a fresh bulk row, and the send with the last.
     copy_.m_BulkRow[s] = copy_.TakeBulkRow(slot_, columns_);
     copy_.m_BulkFlush[s] = send && row == batch.rows - 1 ? 1 : 0;
     const auto buffered = static_cast<int>(copy_.m_BulkRows[s].size());
     CNRVariant* values = &batch.values[static_cast<std::size_t>(row) * static_cast<std::size_t>(fields_)];
-    if (copy_.InsertKeptRow(destination_, values, [&] { return KeyText(batch, row); },
-                            layout_.destinationPositions.data(), fields_, slot_, spent_.data()) != orSuccess) {
+    if (copy_.InsertKeptRow(destination_, values, keyText, layout_.destinationPositions.data(), fields_, slot_,
+                            spent_.data()) != orSuccess) {
       copy_.AddCountInsertedDst(-(buffered + 1));  // the rows of the batch so far, and this one
       whole = false;
     }

@@ -94,6 +94,18 @@ TEST(Text, NumbersReadTrimmedAsciiWithOnePlus) {
       {u"1\u00e9", std::nullopt, std::nullopt},
       {u"\uff11", std::nullopt, std::nullopt},  // a full-width digit is no ASCII digit
       {u" \t ", std::nullopt, std::nullopt},
+      // Around the plain digits read without a copy: 18 digits at most, a sign only before them.
+      {u"-", std::nullopt, std::nullopt},
+      {u"-0", 0, -0.0},
+      {u"007", 7, 7.0},
+      {u"999999999999999999", 999999999999999999, 999999999999999999.0},
+      {u"-999999999999999999", -999999999999999999, -999999999999999999.0},
+      {u"1000000000000000000", 1000000000000000000, 1e18},
+      {u"9223372036854775807", INT64_MAX, 9223372036854775807.0},
+      {u"--1", std::nullopt, std::nullopt},
+      {u"-+1", std::nullopt, std::nullopt},
+      {u"1-", std::nullopt, std::nullopt},
+      {u"12 3", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));

@@ -237,6 +237,15 @@ std::optional<T> ReadAscii(std::u16string_view text, Read read) {
 }  // namespace
 
 std::optional<std::int64_t> ParseInt(std::u16string_view text) {
+  // The usual case, at most 18 digits with an optional "-" and nothing around them, is read
+  // in place: no such number overflows.
+  const std::size_t sign = !text.empty() && text[0] == u'-' ? 1 : 0;
+  if (text.size() > sign && text.size() - sign <= 18) {
+    std::int64_t value = 0;
+    std::size_t i = sign;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
+    if (i == text.size()) return sign ? -value : value;
+  }
   return ReadAscii<std::int64_t>(text, [](const char* first, const char* last, std::int64_t& v) { return std::from_chars(first, last, v); });
 }
 

@@ -349,22 +349,48 @@ bool GraphicFits(sqlite3_value* text, std::int64_t length) {
   return sqlite3_value_bytes(text) <= length || sqlite3_value_bytes16(text) / 2 <= length;
 }
 
+// What a column check keeps for the statement: the column's type, parsed once, and whether
+// the column is among the assigned ones of the statement's run `run`.
+struct ColumnCheck {
+  Db2Type type;
+  std::uint64_t run = 0;
+  bool assigned = false;
+};
+
 void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int storage = sqlite3_value_type(argv[0]);
   if (storage == SQLITE_NULL) {
     sqlite3_result_int(ctx, 1);
     return;
   }
+  const auto* assigned = static_cast<const AssignedColumns*>(sqlite3_user_data(ctx));
+  if (assigned && assigned->names && assigned->every) {
+    sqlite3_result_int(ctx, 1);
+    return;
+  }
   try {
     // The column's type is the same on every row: parse it once per statement.
-    auto* type = static_cast<Db2Type*>(sqlite3_get_auxdata(ctx, 1));
-    Db2Type parsed;
-    if (!type) {
-      parsed = TypeFromCatalog(ArgText(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
-      auto owned = std::make_unique<Db2Type>(parsed);
-      sqlite3_set_auxdata(ctx, 1, owned.release(), [](void* p) { delete static_cast<Db2Type*>(p); });
-      type = &parsed;
+    auto* check = static_cast<ColumnCheck*>(sqlite3_get_auxdata(ctx, 1));
+    std::optional<ColumnCheck> parsed;  // made only on the statement's first row
+    if (!check) {
+      parsed.emplace();
+      parsed->type = TypeFromCatalog(ArgText(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
+      sqlite3_set_auxdata(ctx, 1, std::make_unique<ColumnCheck>(*parsed).release(),
+                          [](void* p) { delete static_cast<ColumnCheck*>(p); });
+      check = &*parsed;  // SQLite may have let go of it already
     }
+    if (assigned && assigned->names) {
+      if (check->run != assigned->run) {
+        const std::u16string column = ArgText(argv[4]);
+        check->assigned = std::find(assigned->names->begin(), assigned->names->end(), column) != assigned->names->end();
+        check->run = assigned->run;
+      }
+      if (check->assigned) {
+        sqlite3_result_int(ctx, 1);
+        return;
+      }
+    }
+    const Db2Type* type = &check->type;
     // Values in their stored form, as parameters arrive, pass on their size alone.
     TypeFamily family = type->Family();
     std::int64_t length = type->CatalogLength();
@@ -395,14 +421,15 @@ std::u16string VarcharFormat(std::u16string_view value, std::u16string_view form
   return out;
 }
 
-void RegisterFunctions(sqlite3* db) {
+void RegisterFunctions(sqlite3* db, const AssignedColumns* assigned) {
   sqlite3_create_collation_v2(db, "DB2DECIMAL", SQLITE_UTF8, nullptr, CompareDecimalText, nullptr);
   // UTF-8, the databases' encoding: the datetime text arrives without a conversion.
   sqlite3_create_function16(db, u"VARCHAR_FORMAT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"VARCHAR_FORMAT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"TO_CHAR", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, VarcharFormatFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_CURRENT_TIMESTAMP", 0, SQLITE_UTF16, nullptr, CurrentTimestampFunction, nullptr, nullptr);
-  sqlite3_create_function16(db, u"DB2_VALID", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, ValidFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_VALID", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, const_cast<AssignedColumns*>(assigned),
+                            ValidFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_ASSIGN", 9, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, AssignFunction, nullptr, nullptr);
 }
 

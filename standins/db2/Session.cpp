@@ -22,6 +22,48 @@ bool IsCatalogAlias(const std::u16string& name) {
   return name == u"SYSCAT" || name == u"SYSIBM" || nr::EqualsNoCase(name, u"main") || nr::EqualsNoCase(name, u"temp");
 }
 
+// Whether the tokens from `at` on are "VALUES ( ?, ... ), ( ?, ... ) ..." to the end of the
+// statement: every value a parameter of its own, nothing computed from one.
+bool ParametersOnly(const std::vector<Token>& t, std::size_t at) {
+  if (at >= t.size() || !t[at].IsWord(u"VALUES")) return false;
+  std::size_t i = at + 1;  // never past the end token, which matches no case below
+  while (true) {
+    if (!t[i++].IsSymbol(u"(")) return false;
+    while (true) {
+      if (t[i++].kind != TokenKind::Parameter) return false;
+      if (t[i].IsSymbol(u")")) break;
+      if (!t[i++].IsSymbol(u",")) return false;
+    }
+    ++i;  // the ")"
+    if (t[i].kind == TokenKind::End) return true;
+    if (!t[i++].IsSymbol(u",")) return false;
+  }
+}
+
+// While an INSERT of parameters alone steps, the column checks know the columns it fills.
+class AssignedRun {
+ public:
+  AssignedRun(AssignedColumns& assigned, const std::vector<std::u16string>& names, bool every) : assigned_(assigned) {
+    if (names.empty()) return;
+    assigned_.names = &names;
+    assigned_.every = every;
+    ++assigned_.run;
+    set_ = true;
+  }
+  ~AssignedRun() {
+    if (!set_) return;
+    assigned_.names = nullptr;
+    assigned_.every = false;
+    ++assigned_.run;
+  }
+  AssignedRun(const AssignedRun&) = delete;
+  AssignedRun& operator=(const AssignedRun&) = delete;
+
+ private:
+  AssignedColumns& assigned_;
+  bool set_ = false;
+};
+
 bool IsComparison(const Token& t) {
   return t.IsSymbol(u"=") || t.IsSymbol(u"<>") || t.IsSymbol(u"!=") || t.IsSymbol(u"<") || t.IsSymbol(u">") ||
          t.IsSymbol(u"<=") || t.IsSymbol(u">=");
@@ -161,7 +203,7 @@ Session::Session(const std::filesystem::path& databaseFolder, std::u16string dat
   // Double quotes delimit names only, as in DB2; never a string.
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  RegisterFunctions(db_.get());
+  RegisterFunctions(db_.get(), &assigned_);
   const std::string store = std::filesystem::absolute(folder_).lexically_normal().string();
   commits_ = nr::standin::CommitCounter(store);
   nr::standin::CountCommits(db_.get(), commits_.get());
@@ -373,11 +415,14 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
   // What each "?" is compared with or assigned to.
   std::vector<std::u16string> insertColumns;
   bool insertColumnsGiven = false;
+  std::size_t afterColumns = afterName;
   if (isInsert && afterName < t.size() && t[afterName].IsSymbol(u"(")) {
     insertColumnsGiven = true;
-    for (std::size_t i = afterName + 1; i < t.size() && !t[i].IsSymbol(u")"); ++i) {
+    std::size_t i = afterName + 1;
+    for (; i < t.size() && !t[i].IsSymbol(u")"); ++i) {
       if (t[i].IsName()) insertColumns.push_back(t[i].Name());
     }
+    afterColumns = i + 1;
   }
   int depth = 0, tuplePosition = 0;
   bool inValues = false, inWhere = false;
@@ -410,6 +455,7 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
     targets_.push_back(std::move(target));
   }
   parameters_.resize(targets_.size());
+  parametersOnly_ = isInsert && ParametersOnly(t, afterColumns);
 
   // "<query> LIMIT n OFFSET m": a page that may continue the previous one.
   const std::size_t n = t.size();
@@ -542,6 +588,19 @@ void Statement::PrepareSqlite() {
     }
     targetColumns_[i] = col;
   }
+  assignedColumns_.clear();
+  for (std::size_t i = 0; parametersOnly_ && i < targets_.size(); ++i) {
+    if (!targets_[i] || !targets_[i]->assignment || targetColumns_[i] < 0) continue;
+    const std::u16string& name = targetDef_->columns[static_cast<std::size_t>(targetColumns_[i])].name;
+    if (std::find(assignedColumns_.begin(), assignedColumns_.end(), name) == assignedColumns_.end())
+      assignedColumns_.push_back(name);
+  }
+  everyColumnAssigned_ = !assignedColumns_.empty();
+  for (std::size_t c = 0; everyColumnAssigned_ && c < targetDef_->columns.size(); ++c) {
+    const ColumnDef& column = targetDef_->columns[c];
+    if (!column.identity && std::find(assignedColumns_.begin(), assignedColumns_.end(), column.name) == assignedColumns_.end())
+      everyColumnAssigned_ = false;  // its check reads the default the INSERT leaves it
+  }
   // SQLite matches names without regard to case, so "x" would find a table "X": a
   // statement that writes must name a table the catalog knows exactly.
   if (writes_ && !targetTable_.empty() && !IsCatalogAlias(targetSchema_) && !targetDef_) {
@@ -650,7 +709,11 @@ Result Statement::Execute(bool stream) {
     result.cursor.reset(new Cursor(session_, columns_, std::move(stmt_)));
     return result;
   }
-  int rc = StepSqlite(stmt_.get());
+  int rc = SQLITE_OK;
+  {
+    AssignedRun run(session_.assigned_, assignedColumns_, everyColumnAssigned_);
+    rc = StepSqlite(stmt_.get());
+  }
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     sqlite3_reset(stmt_.get());
     try {

@@ -21,6 +21,7 @@
 #include "standins/common/CommitGroup.h"
 #include "standins/common/WriterWait.h"
 #include "standins/db2/DdlParser.h"
+#include "standins/db2/Functions.h"
 #include "standins/db2/Sqlite.h"
 #include "standins/db2/TableDef.h"
 #include "standins/db2/Value.h"
@@ -148,6 +149,11 @@ class Statement {
   std::uint64_t preparedDdlGeneration_ = 0;
   std::optional<TableDef> targetDef_;
   std::vector<int> targetColumns_;  // column of targetDef_ each parameter goes to; -1 for none
+  // An INSERT whose VALUES are parameters alone: the columns they fill, whose values ToBind
+  // assigns, so that the columns' checks need not check them again.
+  bool parametersOnly_ = false;
+  std::vector<std::u16string> assignedColumns_;
+  bool everyColumnAssigned_ = false;  // every column of the table that has a check
   // A page "<query> LIMIT n OFFSET m" without parameters: the query, n and m.
   std::u16string pageQuery_;
   std::int64_t pageLimit_ = -1, pageOffset_ = 0;
@@ -229,6 +235,7 @@ class Session {
   std::unique_ptr<Statement> lastPage_;  // the parse of the last page statement, for the next page
   std::u16string databaseName_;
   std::u16string currentSchema_;
+  AssignedColumns assigned_;  // read by the connection's column checks, so it outlives it
   SqliteDb db_;
   std::unique_ptr<nr::standin::CommitGroup> group_;  // commits before the connection closes
   std::list<std::u16string> attached_;  // most recently used first
