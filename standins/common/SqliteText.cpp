@@ -116,7 +116,17 @@ std::ptrdiff_t EncodeUtf8(std::u16string_view text, std::string& out) {
   const char16_t* from = text.data();
   const char16_t* const end = from + text.size();
   while (from < end) {
-    // ASCII, the bulk of most texts, four units at a time.
+    // ASCII, the bulk of most texts, eight units at a time, then four.
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)), zero = _mm_setzero_si128();
+    while (end - from >= 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+      from += 8;
+      to += 8;
+    }
+#endif
     while (end - from >= 4) {
       std::uint64_t units;
       std::memcpy(&units, from, sizeof units);

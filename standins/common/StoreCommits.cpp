@@ -7,15 +7,19 @@ namespace nr::standin {
 
 namespace {
 
-// The automatic checkpoint, which the log hook of WriterWait takes the place of: every 10,000
-// pages (about 40 MB of log) rather than SQLite's 1000, since each checkpoint flushes the file
-// and at 1000 pages a large bulk write spent a third of its time waiting for those flushes.
-constexpr int kCheckpointPages = 10000;
-// After a background checkpoint, the pages left that a commit checkpoints itself, so that the
-// log can start over; with more left, the background checkpoints again.
+// The automatic checkpoint, which the log hook of WriterWait takes the place of, runs on the
+// store's own thread every 2,500 pages (about 10 MB of log), so that little is left for the last
+// connection's close to checkpoint. The log starts over from 10,000 pages (about 40 MB) on: the
+// commit after a background checkpoint then checkpoints the few pages left itself, since only a
+// write that begins after a complete checkpoint can start the log over, and each such catch-up
+// flushes the file twice on the writer's time.
+constexpr int kCheckpointPages = 2500;
+constexpr int kRestartPages = 10000;
+// Pages a commit checkpoints itself to let the log start over; with more left, the background
+// checkpoints again first.
 constexpr int kCatchUpPages = 256;
 // A writer this far ahead of a background checkpoint waits for it.
-constexpr int kMostLogPages = 2 * kCheckpointPages;
+constexpr int kMostLogPages = 2 * kRestartPages;
 
 }  // namespace
 
@@ -40,11 +44,12 @@ StoreCommits::Checkpoint StoreCommits::CheckpointDue(const std::string& file, in
     const int backfilled = std::exchange(log.backfilled, -1);
     // A reader kept the checkpoint from the pages it began with: the next one is at the next mark.
     if (backfilled < log.mark) return Checkpoint::kNone;
-    const int left = pages - backfilled;
-    log.mark = pages;
-    if (left <= kCatchUpPages || pages >= kMostLogPages) return Checkpoint::kNow;
-    log.running = true;  // the writer got far meanwhile: the background goes after it once more
-    return Checkpoint::kBackground;
+    if (pages >= kRestartPages) {
+      log.mark = pages;
+      if (pages - backfilled <= kCatchUpPages || pages >= kMostLogPages) return Checkpoint::kNow;
+      log.running = true;  // the writer got far meanwhile: the background goes after it once more
+      return Checkpoint::kBackground;
+    }
   }
   if (pages < log.mark + kCheckpointPages) return Checkpoint::kNone;
   log.mark = pages;

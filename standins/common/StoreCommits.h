@@ -43,11 +43,11 @@ class StoreCommits {
   ~StoreCommits();
 
   // What a commit that left `pages` pages in the log of `file` (a path) does about a checkpoint.
-  // The log is checkpointed every 10,000 pages (about 40 MB), on a thread of the store's own,
-  // so that the writer goes on meanwhile. A log starts over only at a write that begins after a
-  // complete checkpoint while no other connection reads it, so once the background checkpoint
-  // is done the next commit checkpoints the few pages written meanwhile itself (kNow); a writer
-  // far ahead of the background waits for it first, which bounds the log.
+  // The log is checkpointed every 2,500 pages (about 10 MB), on a thread of the store's own, so
+  // that the writer goes on meanwhile. A log starts over only at a write that begins after a
+  // complete checkpoint while no other connection reads it, so past 10,000 pages, once the
+  // background checkpoint is done, the next commit checkpoints the few pages written meanwhile
+  // itself (kNow); a writer far ahead of the background waits for it first, which bounds the log.
   enum class Checkpoint { kNone, kNow, kBackground };
   Checkpoint CheckpointDue(const std::string& file, int pages);
   // Starts the checkpoint of `file` on the store's thread; CheckpointDue said kBackground.

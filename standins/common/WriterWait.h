@@ -45,7 +45,7 @@ class WriterWait {
 // Replaces the busy timeout of `db`, one of the connections to the store named by `key`
 // (e.g. its folder): a write that finds the store locked waits up to `timeout` in all.
 // The connection's write-ahead log hook becomes the commit signal and also checkpoints the
-// log every 10,000 pages, in place of SQLite's automatic checkpoint (so PRAGMA
+// log every 2,500 pages, in place of SQLite's automatic checkpoint (so PRAGMA
 // wal_autocheckpoint must not be set on the connection: it would take the hook back).
 std::unique_ptr<WriterWait> WaitForWriters(sqlite3* db, const std::string& key, std::chrono::milliseconds timeout);
 

@@ -135,7 +135,9 @@ TEST(SqliteTextDecode, RefusesWhatIsNotUtf8) {
 // ASCII runs of every length up to past two blocks, before, between and after units of every
 // encoded width, read back into a text that held something shorter or longer before.
 TEST(SqliteTextDecode, ReadsBackRunsOfEveryLength) {
-  const std::u16string others[] = {u"\u00e9", u"\u20ac", std::u16string(u"\xD83D", 1), u"\U0001F600", u"\uFFFF"};
+  // U+0141 and U+4E00 have no high bit in either byte: only a check of the whole unit sees them.
+  const std::u16string others[] = {u"\u00e9", u"\u20ac", std::u16string(u"\xD83D", 1), u"\U0001F600", u"\uFFFF",
+                                   u"\u0141", u"\u4e00"};
   std::string bytes;
   std::u16string back = u"held before";
   for (const std::u16string& other : others) {
