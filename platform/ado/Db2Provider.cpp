@@ -149,7 +149,12 @@ bool ViewVariant(const std::optional<db2::Db2Type>& type, const db2::Value& v, V
       out = VariantView{VT_R8, 0, v.AsDouble(), {}};
       return true;
     case db2::Value::Kind::Decimal:
-      if (!nr::IsPlainDecimal(v.AsDecimal(), -1)) return false;
+      // A DECIMAL or DECFLOAT column's values were put in their plain output form by the
+      // server's query or by the assignment of an update; another column's are checked.
+      if (!(type && (type->kind == db2::TypeKind::Decimal || type->kind == db2::TypeKind::DecFloat)) &&
+          !nr::IsPlainDecimal(v.AsDecimal(), -1)) {
+        return false;
+      }
       out = VariantView{VT_DECIMAL, 0, 0, v.AsDecimal()};
       return true;
     case db2::Value::Kind::Integer: {

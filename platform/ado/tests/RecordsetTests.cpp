@@ -66,6 +66,33 @@ TEST_F(RecordsetTest, UpdateSendsTheEditedRowKeyedOnThePrimaryKey) {
   EXPECT_EQ(Value(check, u"NAME").ToText(), u"one");
 }
 
+// A DECIMAL column's values are seen in their plain form at the column's scale, however
+// they were stored: by SQL arithmetic (kept as SQLite's own number text), by an INSERT or
+// by an update of the current row from an unpadded text.
+TEST_F(RecordsetTest, DecimalColumnValuesAreSeenInTheirPlainForm) {
+  Exec(u"UPDATE \"S\".\"T\" SET \"AMT\" = \"AMT\" * 2 WHERE \"ID\" = 1");
+  Exec(u"INSERT INTO \"S\".\"T\" (\"ID\",\"AMT\") VALUES (4,-0.001),(5,0.5),(6,-1234567.8)");
+  auto rs = Open(kSelect);
+  auto decimal = [&] {
+    VariantView view;
+    EXPECT_TRUE(rs->GetFields()->GetItem(3)->ViewValue(view));
+    EXPECT_EQ(view.vt, VT_DECIMAL);
+    return std::u16string(view.text);
+  };
+  EXPECT_EQ(decimal(), u"3.00");
+  rs->Move(2);
+  EXPECT_EQ(decimal(), u"3.00");
+  rs->GetFields()->GetItem(3)->PutValue(Variant(u"0012.5"));
+  rs->Update();
+  EXPECT_EQ(decimal(), u"12.50");
+  rs->MoveNext();
+  EXPECT_EQ(decimal(), u"0.00");
+  rs->MoveNext();
+  EXPECT_EQ(decimal(), u"0.50");
+  rs->MoveNext();
+  EXPECT_EQ(decimal(), u"-1234567.80");
+}
+
 TEST_F(RecordsetTest, DeleteRemovesTheCurrentRow) {
   auto rs = Open(kSelect);
   rs->MoveNext();
