@@ -163,10 +163,16 @@ void CNRMSSQLRecordset::Count(CNRFilterInfo* filter) {
   CountRows();
 }
 
+namespace {
+std::u16string CountText(const std::pair<std::u16string, std::u16string>& source) {
+  const auto& [from, where] = source;
+  return u"SELECT COUNT(*) FROM " + from + (where.empty() ? u"" : u" WHERE " + where);
+}
+}  // namespace
+
 void CNRMSSQLRecordset::CountRows() {
-  const auto& [from, where] = m_CountSource;
-  std::u16string sql = u"SELECT COUNT(*) FROM " + from + (where.empty() ? u"" : u" WHERE " + where);
-  m_nRecordCount = static_cast<std::int32_t>(Table().Connection().Execute(sql).rows.at(0).at(0).integer);
+  m_bRangeCountPending = false;
+  m_nRecordCount = static_cast<std::int32_t>(Table().Connection().Execute(CountText(m_CountSource)).rows.at(0).at(0).integer);
 }
 
 struct CNRMSSQLRecordset::Run : nr::mssql::ParkedReader {
@@ -175,6 +181,32 @@ struct CNRMSSQLRecordset::Run : nr::mssql::ParkedReader {
   std::int64_t nextOffset = 0;
   std::uint64_t stamp = 0;
 };
+
+std::int32_t CNRMSSQLRecordset::GetRecordCount() {
+  if (m_bRangeCountPending) CountRange();
+  return m_nRecordCount;
+}
+
+void CNRMSSQLRecordset::CountRange() {
+  m_bRangeCountPending = false;
+  if (m_Range.stop >= 0) {  // the rows ended inside the range
+    m_nRecordCount = static_cast<std::int32_t>(m_Range.stop - m_Range.start);
+  } else if (m_Range.next >= m_Range.start + m_Range.count) {  // read to its end: it holds all its rows
+    m_nRecordCount = static_cast<std::int32_t>(m_Range.count);
+  } else if (m_pRun && m_pRun->stmt) {  // its query is open: count the rows it opened on
+    try {
+      auto count = Table().Connection().Session().PrepareQueryInSnapshot(CountText(m_CountSource));
+      count->Step();
+      const std::int64_t rows = sqlite3_column_int64(count->Handle(), 0);
+      m_nRecordCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows - m_Range.start, 0, m_Range.count));
+    } catch (const nr::mssql::MsStoreError& e) {
+      throw CNRMSSQLException(e);
+    }
+  } else {  // its query failed before the range was read
+    CountRows();
+    m_nRecordCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_nRecordCount - m_Range.start, 0, m_Range.count));
+  }
+}
 
 namespace {
 // Rows of a range held at once: few enough that a window read stays in the processor cache.
@@ -193,6 +225,7 @@ void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string&
   const bool continues = m_pRun && m_pRun->key == key && m_pRun->nextOffset == offset &&
                          (sameResult || m_pRun->stamp == session.CommitStamp()) && (m_pRun->stmt || m_pRun->letGo);
   if (!continues) {
+    if (m_bRangeCountPending && m_pRun) CountRange();  // while the range's first query still stands
     if (m_pRun) m_pRun->letGo = nullptr;  // this recordset's last query simply ends
     m_pRun.reset();
     auto run = std::make_shared<Run>();
@@ -255,6 +288,7 @@ void CNRMSSQLRecordset::LetGo() {
     }
     m_Range.next = m_Range.start + m_Range.count;
   }
+  if (m_bRangeCountPending) CountRange();  // from the rows just read, before the query ends
   m_pRun.reset();
 }
 
@@ -291,15 +325,24 @@ void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, int) {
 }
 
 void CNRMSSQLRecordset::Create(CNRTable* table, CNRFilterInfo* filter, std::int32_t offset, int count, std::u16string query) {
-  Create(table, filter, 1);
-  if (count == 0) return;
+  if (count == 0) return Create(table, filter, 1);
+  Bind(table);
+  Reset();
+  ForgetColumns();  // the table's columns may have changed since
   m_strOrderBy = nr::Trim(query);
   auto source = nr::mssql::RowSourceOf(Table().GetQualifiedName(), filter);
+  m_CountSource = {source.from, source.where};
   const std::int64_t start = offset < 0 ? 0 : offset;
   m_Range = Range{source.where, source.from, DefaultOrder(), start, count < 0 ? 0 : count, start, true};
-  // The rows the range holds, from the count just made.
-  m_nRecordCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_nRecordCount - start, 0, m_Range.count));
-  OpenRange();
+  // The rows the range holds are counted when asked for: a reader that only reads them
+  // does not walk the whole table for their number.
+  m_nRecordCount = 0;
+  m_bRangeCountPending = true;
+  try {
+    OpenRange();
+  } catch (const nr::mssql::MsStoreError& e) {
+    throw CNRMSSQLException(e);
+  }
   m_strLastSource = u"\x01range";  // the range is the whole recordset: no further pages
 }
 
@@ -397,6 +440,7 @@ void CNRMSSQLRecordset::RefreshRecordset() {
 }
 
 void CNRMSSQLRecordset::Reset() {
+  m_bRangeCountPending = false;
   m_pRun.reset();
   m_Range = Range{};
   m_Rows.clear();

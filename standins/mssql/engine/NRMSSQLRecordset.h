@@ -52,7 +52,7 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   // With a count other than 0, opens rows offset .. offset + count - 1 in the order of
   // the ORDER BY list `query`; otherwise as the basic Create.
   void Create(CNRTable* table, CNRFilterInfo* filter, std::int32_t offset, int count, std::u16string query) override;
-  std::int32_t GetRecordCount() override { return m_nRecordCount; }
+  std::int32_t GetRecordCount() override;
   int GetNextRecordset(CNRTable* table, CNRFilterInfo* filter, int page) override;
   int SetSort(std::u16string fieldName, int ascending) override;
   int SetSort(int fieldPosition, int ascending) override;
@@ -96,6 +96,9 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   void Bind(CNRTable* table);
   void Count(CNRFilterInfo* filter);
   void CountRows();
+  // A range's rows are counted when first asked for, in the snapshot the range opened on:
+  // from its open query, or from the rows it read when that query ended.
+  void CountRange();
   // Forgets the rows held and the paging position.
   void Reset();
   // Reads up to `count` rows from `offset` on into m_Rows, continuing the open query
@@ -135,6 +138,7 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
 
   CNRMSSQLTable* m_pTable = nullptr;
   std::int32_t m_nRecordCount = 0;
+  bool m_bRangeCountPending = false;  // m_nRecordCount is not yet the range's count
   std::vector<Row> m_Rows;
   std::size_t m_nPosition = 0;
   // The current row was just deleted: the row now at the position is the next one, which

@@ -313,6 +313,10 @@ void MsSession::Script(std::u16string_view sql) {
 
 std::unique_ptr<SqliteStatement> MsSession::PrepareQuery(std::u16string_view tsql) {
   BeforeStatement();
+  return PrepareQueryInSnapshot(tsql);
+}
+
+std::unique_ptr<SqliteStatement> MsSession::PrepareQueryInSnapshot(std::u16string_view tsql) {
   auto statements = SplitStatements(tsql);
   if (statements.size() != 1) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
   MsStatement st = TranslateStatement(statements[0], kDefaultSchema);

@@ -61,6 +61,9 @@ class MsSession {
   void Script(std::u16string_view sql);  // SQLite statements without results
   // One T-SQL query, translated and prepared, for a reader that steps it itself.
   std::unique_ptr<SqliteStatement> PrepareQuery(std::u16string_view tsql);
+  // The same, letting no parked reader go: a query that reads within the snapshot of a
+  // parked reader's open query (it writes nothing, so the reader need not end first).
+  std::unique_ptr<SqliteStatement> PrepareQueryInSnapshot(std::u16string_view tsql);
 
   std::vector<std::u16string> TableNames(std::u16string_view schema, bool views = false) const;
 

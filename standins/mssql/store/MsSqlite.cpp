@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/text/Text.h"
+#include "standins/common/ReadAheadVfs.h"
 #include "standins/common/SqliteSetup.h"
 #include "standins/common/SqliteText.h"
 
@@ -45,8 +46,10 @@ void ThrowSqlite(sqlite3* db, int rc) {
 SqliteHandle OpenSqlite(const std::string& path_utf8) {
   nr::standin::ConfigureSqlite();
   sqlite3* raw = nullptr;
+  // The files it attaches are read a block at a time when a statement walks them.
   int rc = sqlite3_open_v2(path_utf8.c_str(), &raw,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           nr::standin::ReadAheadVfsName());
   SqliteHandle db(raw);
   if (rc != SQLITE_OK) ThrowSqlite(raw, rc);
   sqlite3_extended_result_codes(raw, 1);

@@ -147,4 +147,59 @@ TEST_F(Paging, APageLargerThanAWindowShowsTheRowsItOpenedOn) {
   EXPECT_EQ(Ids(rs), next);
 }
 
+// A range's row count is the number of rows it opened on, whenever it is asked for: at once,
+// after another connection deleted rows, after the range's own deletion (which reads the
+// rest of the range first), or after the last row was read.
+enum class AskedWhen { AtOnce, AfterOthersDelete, AfterOwnDelete, AfterTheLastRow };
+struct RangeCountCase {
+  const char* name;
+  int offset, count;
+  AskedWhen when;
+  int expected;
+};
+
+class RangeCount : public Paging, public ::testing::WithParamInterface<RangeCountCase> {};
+
+TEST_P(RangeCount, IsTheNumberOfRowsTheRangeOpenedOn) {
+  const RangeCountCase& c = GetParam();
+  CNRMSSQLRecordset range;
+  range.Create(&table_, nullptr, c.offset, c.count, u"[id] ASC");
+  int read = 0;
+  switch (c.when) {
+    case AskedWhen::AtOnce: break;
+    case AskedWhen::AfterOthersDelete: {
+      auto other = Connect();
+      other->RunSQL(u"DELETE FROM [dbo].[T] WHERE [id] >= 1000 OR [id] < 50");
+      FreshPage(0, 1);  // committed, whatever the other connection groups
+      break;
+    }
+    case AskedWhen::AfterOwnDelete:
+      for (; read < 10 && !range.GetEOF(); ++read) range.MoveNext();
+      ASSERT_FALSE(range.GetEOF());
+      range.DeleteRecord();
+      break;
+    case AskedWhen::AfterTheLastRow:
+      for (; !range.GetEOF(); range.MoveNext()) ++read;
+      EXPECT_EQ(read, c.expected);
+      break;
+  }
+  EXPECT_EQ(range.GetRecordCount(), c.expected);
+  EXPECT_EQ(range.GetRecordCount(), c.expected);  // asked again
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RangeCount,
+    ::testing::Values(RangeCountCase{"InsideAtOnce", 100, 2200, AskedWhen::AtOnce, 2200},
+                      RangeCountCase{"InsideAfterOthersDelete", 100, 2200, AskedWhen::AfterOthersDelete, 2200},
+                      RangeCountCase{"InsideAfterOwnDelete", 100, 2200, AskedWhen::AfterOwnDelete, 2200},
+                      RangeCountCase{"InsideAfterTheLastRow", 100, 2200, AskedWhen::AfterTheLastRow, 2200},
+                      RangeCountCase{"OneWindowAfterOthersDelete", 900, 200, AskedWhen::AfterOthersDelete, 200},
+                      RangeCountCase{"PastTheEndAtOnce", 2000, 1000, AskedWhen::AtOnce, 500},
+                      RangeCountCase{"PastTheEndAfterOthersDelete", 2000, 1000, AskedWhen::AfterOthersDelete, 500},
+                      RangeCountCase{"PastTheEndAfterOwnDelete", 2000, 1000, AskedWhen::AfterOwnDelete, 500},
+                      RangeCountCase{"PastTheEndAfterTheLastRow", 2000, 1000, AskedWhen::AfterTheLastRow, 500},
+                      RangeCountCase{"BeyondTheRowsAtOnce", 3000, 10, AskedWhen::AtOnce, 0},
+                      RangeCountCase{"BeyondTheRowsAfterOthersDelete", 3000, 10, AskedWhen::AfterOthersDelete, 0}),
+    [](const ::testing::TestParamInfo<RangeCountCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
