@@ -4,8 +4,10 @@
 #include "core/copy/NRCoreCopy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -171,8 +173,9 @@ void CNRCoreCopy::SetThreadStartPause(std::chrono::milliseconds pause) { m_Threa
 
 std::chrono::system_clock::time_point CNRCoreCopy::Now() const { return m_Clock(); }
 
-void CNRCoreCopy::PauseBetweenThreadStarts() {
-  if (m_ThreadStartPause.count() > 0) std::this_thread::sleep_for(m_ThreadStartPause);
+void CNRCoreCopy::PauseBeforeThreadStart(std::optional<std::chrono::steady_clock::time_point>& lastStart) {
+  if (lastStart && m_ThreadStartPause.count() > 0) std::this_thread::sleep_until(*lastStart + m_ThreadStartPause);
+  lastStart = std::chrono::steady_clock::now();
 }
 
 std::u16string CNRCoreCopy::ElapsedText(std::chrono::system_clock::time_point since) const {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -293,9 +294,11 @@ class NRCORE_EXPORT CNRCoreCopy {
                           std::unique_ptr<CNRRecordset>& perRecord, const std::function<void(CNRRecordset*)>& replay,
                           OperationResult& result);
 
-  // Time of the injected clock, and the pause between two thread starts of a pool.
+  // Time of the injected clock.
   std::chrono::system_clock::time_point Now() const;
-  void PauseBetweenThreadStarts();
+  // Keeps the thread starts of a pool at least the start pause apart: waits until the pause has
+  // passed since the pool's last start, then notes this one. Nothing waits after the last start.
+  void PauseBeforeThreadStart(std::optional<std::chrono::steady_clock::time_point>& lastStart);
   // "%.2d:%.2d:%.2d" of whole hours, minutes and seconds since a time point.
   std::u16string ElapsedText(std::chrono::system_clock::time_point since) const;
   // Calls the operation callback (the callbacks take their text by reference).

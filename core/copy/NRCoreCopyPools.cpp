@@ -200,13 +200,15 @@ OperationResult CNRCoreCopy::CopyTablesChunked(int low, int span, int bulkInsert
         WorkerPool<CNRCopyTableDataThread> pool(result);
         const std::vector<int> order = plan.StartOrder();
         std::size_t started = 0;
+        std::optional<std::chrono::steady_clock::time_point> lastStart;
         while (started < order.size() && !GetStopRequest()) {
           while (pool.Running() < static_cast<std::size_t>(plan.threads) && started < order.size() && !GetStopRequest()) {
+            PauseBeforeThreadStart(lastStart);
+            if (GetStopRequest()) break;
             const int index = order[started++];
             const int slot = pool.TakeSlot();
             pool.Launch([&] { WriteError(nr::Format(u"[%s] A worker thread could not be started.", name)); }, slot,
                         this, table, slot, plan.Offset(index), plan.Rows(index), orderBy);
-            PauseBetweenThreadStarts();
           }
           pool.CollectEnded();
         }
@@ -261,12 +263,13 @@ OperationResult CNRCoreCopy::CopyTablesPool(int low, int span) {
   {
     WorkerPool<CNRCopyTableDataThread> pool(result);
     auto ready = [&](CNRTableInfo* table) { return Ready(table, pass, References); };
+    std::optional<std::chrono::steady_clock::time_point> lastStart;
     auto start = [&](CNRTableInfo* table) {
+      PauseBeforeThreadStart(lastStart);
       const int slot = pool.TakeSlot();
       pool.Launch(
           [&] { WriteError(nr::Format(u"[%s] A worker thread could not be started.", table->GetName())); }, slot,
           this, table, slot);
-      PauseBetweenThreadStarts();
     };
     while (!pending.empty() && !GetStopRequest()) {
       StartReadyTables(pool, pending, static_cast<std::size_t>(m_nThreadsCount), ready, start, *this,
@@ -302,12 +305,13 @@ OperationResult CNRCoreCopy::DropTablesPool(int low, int span) {
     auto ready = [&](CNRTableInfo* table) {
       return Ready(table, pass, [](CNRTableInfo* self, CNRTableInfo* other) { return References(other, self); });
     };
+    std::optional<std::chrono::steady_clock::time_point> lastStart;
     auto start = [&](CNRTableInfo* table) {
+      PauseBeforeThreadStart(lastStart);
       const int slot = pool.TakeSlot();
       pool.Launch(
           [&] { WriteError(nr::Format(u"[%s] A worker thread could not be started.", table->GetName())); }, slot,
           this, table, slot);
-      PauseBetweenThreadStarts();
     };
     while (!pending.empty() && !GetStopRequest()) {
       StartReadyTables(pool, pending, static_cast<std::size_t>(m_nThreadsCount), ready, start, *this,

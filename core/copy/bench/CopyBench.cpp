@@ -6,7 +6,7 @@
 // shows what committing each of the copy's 100-row batches on its own would cost.
 //
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
-// The copies re-create the destination table and send bulk batches, as a first copy does.
+// Each copy writes into an empty database of its own and sends bulk batches, as a first copy does.
 // Usage: copy_bench [rows ...]   (default: 100000 1000000). Run a Release build; not a test.
 //        NR_BENCH_ONLY=<text> measures only the copies whose line holds the text, e.g. "DB2, 1 thread".
 
@@ -226,14 +226,12 @@ int main(int argc, char** argv) {
 
   for (int rows : sizes) {
     const std::u16string source = nr::Format(u"SRC%d", rows);
-    const std::u16string db2Name = nr::Format(u"DB%d", rows % 1000000);  // DB2 names hold at most 8 characters
     std::printf("%d rows (INT key, BIGINT, DECIMAL(31,10), DATETIME2(6), NVARCHAR(60), FLOAT), pages of %d rows\n",
                 rows, kPageRows);
     Measure("making the source", rows, [&] {
       MakeSource(source, rows);
       return 0.0;
     });
-    db2::CreateDatabase(root, db2Name);
     const double batched =
         Measure("floor with 100-row commits", rows, [&] { return Floor(source, root, kBatchRows); });
     // The CPU of this machine changes speed for seconds at a time, so each copy is set beside
@@ -249,25 +247,30 @@ int main(int argc, char** argv) {
       }
       return seconds;
     };
-    auto toDb2 = [&](int threads, std::chrono::milliseconds pause = std::chrono::milliseconds(300)) {
-      return Copy(MSSQLParams(source).get(), DB2Params(db2Name).get(), threads, pause);
+    // Each copy writes into a database of its own, empty as the floor's file is, so that no copy
+    // first drops the rows the one before it wrote. DB2 names hold at most 8 characters.
+    auto db2Name = [&](char16_t line) { return nr::Format(u"T%d", rows / 1000) + std::u16string(1, line); };
+    auto toDb2 = [&](char16_t line, int threads, std::chrono::milliseconds pause = std::chrono::milliseconds(300)) {
+      db2::CreateDatabase(root, db2Name(line));
+      return Copy(MSSQLParams(source).get(), DB2Params(db2Name(line)).get(), threads, pause);
     };
-    const double first = copy("MS SQL Server -> DB2, 1 thread", [&] { return toDb2(1); });
-    const double second = copy("MS SQL Server -> DB2, 4 threads", [&] { return toDb2(4); });
+    const double first = copy("MS SQL Server -> DB2, 1 thread", [&] { return toDb2(u'A', 1); });
+    copy("MS SQL Server -> DB2, 4 threads", [&] { return toDb2(u'B', 4); });
     // What four threads do without the pause between chunk starts, which alone takes 2.1 s
     // for the eight chunks of a million rows.
-    copy("MS SQL Server -> DB2, 4 threads, no start pause", [&] { return toDb2(4, std::chrono::milliseconds(0)); });
-    if (first < 0 && second < 0) Measure("filling DB2 for the way back", rows, [&] {
-      toDb2(1);
+    copy("MS SQL Server -> DB2, 4 threads, no start pause", [&] { return toDb2(u'C', 4, std::chrono::milliseconds(0)); });
+    // The way back reads what the first copy wrote.
+    if (first < 0) Measure("filling DB2 for the way back", rows, [&] {
+      toDb2(u'A', 1);
       return 0.0;
     });
-    const std::u16string back = nr::Format(u"BACK%d", rows);
-    Measure("creating the way back", rows, [&] {
+    auto toMSSQL = [&](char16_t line, int threads) {
+      const std::u16string back = nr::Format(u"BACK%d", rows) + std::u16string(1, line);
       nr::mssql::MsSession(kHost, u"").CreateDatabase(back);
-      return 0.0;
-    });
-    copy("DB2 -> MS SQL Server, 1 thread", [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 1); });
-    copy("DB2 -> MS SQL Server, 4 threads", [&] { return Copy(DB2Params(db2Name).get(), MSSQLParams(back).get(), 4); });
+      return Copy(DB2Params(db2Name(u'A')).get(), MSSQLParams(back).get(), threads);
+    };
+    copy("DB2 -> MS SQL Server, 1 thread", [&] { return toMSSQL(u'A', 1); });
+    copy("DB2 -> MS SQL Server, 4 threads", [&] { return toMSSQL(u'B', 4); });
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -210,6 +210,41 @@ TEST_F(ParallelCopy, DB2SourceIsCopiedAsOneChunk) {
   for (const auto& text : Record::operations) EXPECT_EQ(text.find(u"Threads:"), std::u16string::npos) << nr::ToUtf8(text);
 }
 
+// Chunk starts keep the start pause apart, and nothing waits after the last start: a table of
+// one chunk is copied without the pause.
+TEST_F(ParallelCopy, ChunkStartsKeepThePauseApartButNothingWaitsAfterTheLast) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side destination = MakeSide(dbDB2, u"DSTDB");
+  source.Sql(u"CREATE TABLE [N] ([Id] INT NOT NULL PRIMARY KEY)");
+  std::u16string rows;
+  for (int id = 0; id < 150; ++id) rows += u"INSERT INTO [N] VALUES (" + nr::ToText(std::int64_t{id}) + u");";
+  source.Sql(rows);
+  auto copyWith = [&](int chunkSize, std::chrono::milliseconds pause) {
+    auto structure = ReadStructure(source.params.get());
+    auto target = Target(structure.get(), dbDB2);
+    Options options;
+    options.threads = 2;
+    options.chunk = 1;
+    options.overwrite = 1;
+    options.chunkSize = chunkSize;
+    Configure(*target, options);
+    CNRCoreCopy copy;
+    copy.SetThreadStartPause(pause);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(copy.OperationStart(source.params.get(), destination.params.get(), target.get(), structure.get(),
+                                  &Record::Progress, &Record::Error, &Record::Operation, &Record::Log),
+              orSuccess)
+        << Record::Errors();
+    return std::chrono::steady_clock::now() - started;
+  };
+  // 150 rows in chunks of 50 on 2 threads: 4 chunks, three pauses between their starts.
+  EXPECT_GE(copyWith(50, std::chrono::milliseconds(300)), std::chrono::milliseconds(900));
+  EXPECT_EQ(ReadRows(destination.params.get(), u"N"), ReadRows(source.params.get(), u"N"));
+  // One chunk: no start follows it, so a pause of a minute would only delay the end.
+  EXPECT_LT(copyWith(200000, std::chrono::minutes(1)), std::chrono::seconds(30));
+  EXPECT_EQ(ReadRows(destination.params.get(), u"N"), ReadRows(source.params.get(), u"N"));
+}
+
 TEST_F(ParallelCopy, ThreadThatCannotStartIsReportedAndCountedAsFailed) {
   Side source = MakeSide(dbMSSQL, u"SRCDB");
   Side destination = MakeSide(dbDB2, u"DSTDB");
