@@ -105,7 +105,8 @@ bool Ready(CNRTableInfo* table, const std::vector<CNRTableInfo*>& pass, WaitsFor
 }
 
 // Starts every pending table that is ready, while threads are free; when nothing runs and
-// nothing is ready, the first pending table starts anyway.
+// nothing is ready, the first pending table starts anyway. `startTable` is false when it started
+// nothing (a stop was asked for while it waited to start).
 template <typename Thread, typename IsReady, typename StartTable>
 void StartReadyTables(WorkerPool<Thread>& pool, std::list<CNRTableInfo*>& pending, std::size_t threads,
                       IsReady isReady, StartTable startTable, CNRCoreCopy& engine,
@@ -115,13 +116,13 @@ void StartReadyTables(WorkerPool<Thread>& pool, std::list<CNRTableInfo*>& pendin
     started = false;
     for (auto it = pending.begin(); it != pending.end(); ++it)
       if (isReady(*it)) {
-        startTable(*it);
+        if (!startTable(*it)) return;
         pending.erase(it);
         started = true;
         break;
       }
     if (!started && pool.Running() == 0) {
-      startTable(pending.front());
+      if (!startTable(pending.front())) return;
       pending.pop_front();
       started = true;
     }
@@ -266,10 +267,12 @@ OperationResult CNRCoreCopy::CopyTablesPool(int low, int span) {
     std::optional<std::chrono::steady_clock::time_point> lastStart;
     auto start = [&](CNRTableInfo* table) {
       PauseBeforeThreadStart(lastStart);
+      if (GetStopRequest()) return false;
       const int slot = pool.TakeSlot();
       pool.Launch(
           [&] { WriteError(nr::Format(u"[%s] A worker thread could not be started.", table->GetName())); }, slot,
           this, table, slot);
+      return true;
     };
     while (!pending.empty() && !GetStopRequest()) {
       StartReadyTables(pool, pending, static_cast<std::size_t>(m_nThreadsCount), ready, start, *this,
@@ -308,10 +311,12 @@ OperationResult CNRCoreCopy::DropTablesPool(int low, int span) {
     std::optional<std::chrono::steady_clock::time_point> lastStart;
     auto start = [&](CNRTableInfo* table) {
       PauseBeforeThreadStart(lastStart);
+      if (GetStopRequest()) return false;
       const int slot = pool.TakeSlot();
       pool.Launch(
           [&] { WriteError(nr::Format(u"[%s] A worker thread could not be started.", table->GetName())); }, slot,
           this, table, slot);
+      return true;
     };
     while (!pending.empty() && !GetStopRequest()) {
       StartReadyTables(pool, pending, static_cast<std::size_t>(m_nThreadsCount), ready, start, *this,
