@@ -138,6 +138,11 @@ void CNRCoreCopy::SetProgressTotalRange(int low, int high) {
   m_nTotalHigh = high;
 }
 
+CNRCoreCopy::ProgressRange CNRCoreCopy::GetProgressTotalRange() {
+  std::lock_guard lock(m_ProgressLock);
+  return {m_nTotalLow, m_nTotalHigh};
+}
+
 void CNRCoreCopy::SetProgressOperationRange(int low, int high) {
   std::lock_guard lock(m_ProgressLock);
   m_nOperationLow = low;

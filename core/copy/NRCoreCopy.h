@@ -89,6 +89,11 @@ class NRCORE_EXPORT CNRCoreCopy {
   void AddCountInsertedDst(int n);
   void WriteError(std::u16string text);
   void SetProgressTotalRange(int low, int high);
+  struct ProgressRange {
+    int low = 0;
+    int high = 0;
+  };
+  ProgressRange GetProgressTotalRange();
   void SetProgressOperationRange(int low, int high);
   void SetProgressOperation(int percent);
   void SetProgressOperation();  // one step further
@@ -198,6 +203,10 @@ class NRCORE_EXPORT CNRCoreCopy {
                                    int* sourceKeyPositions, int keyCount);
   CNRRecordset* CopyTableDataQueryM(CNRRecordset* a, CNRRecordset* b, CNRTableInfo* table, CNRTable* liveTable,
                                     int* keyPositions, int keyCount);
+  // The rows of `lookIn` (a table of the destination, or else of the source) whose key is the
+  // key of `row` (a row of the other side); null, with an error written, when they cannot be read.
+  CNRRecordset* LookUpByKey(CNRRecordset* row, CNRTableInfo* table, CNRTable* lookIn, bool inDestination,
+                            int* keyPositions, int keyCount);
   OperationResult CopyTableDataInsert(CNRRecordset* source, CNRRecordset* destination, int* sourcePositions,
                                       int* destinationPositions, int n, int slot);
   // The same for a row kept apart from its source (see CNRCoreBulkPipe): the k-th field's

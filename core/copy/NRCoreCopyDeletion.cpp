@@ -16,19 +16,7 @@
 
 CNRRecordset* CNRCoreCopy::DropTableDataQuery(CNRRecordset* destination, CNRTableInfo* table, CNRTable* sourceTable,
                                               int* destinationKeyPositions, int m) {
-  if (m <= 0 || !CNRCoreRowLayout::KeyIndex(table)) return nullptr;
-  try {
-    std::unique_ptr<CNRFilterInfo> filter =
-        NRCoreKeyFilter(GetKindSrc(), table, false, destination, destinationKeyPositions, m);
-    CNRRecordset* found =
-        filter ? g_ClassFactory.CreateRecordset(sourceTable, GetKindSrc(), filter.get(), 0, 0, 0, std::u16string())
-               : nullptr;
-    if (!found) WriteError(nr::Format(u"A row of table '%s' cannot be looked up in the source.", table->GetName()));
-    return found;
-  } catch (CNRException& e) {
-    WriteError(e.GetErrString());
-    return nullptr;
-  }
+  return LookUpByKey(destination, table, sourceTable, false, destinationKeyPositions, m);
 }
 
 OperationResult CNRCoreCopy::DropTableData(CNRTableInfo* table, int slot) { return DropTableRows(table, slot, false); }

@@ -42,13 +42,7 @@ class ProgressSlices {
 OperationResult CNRCoreCopy::CopyFunctions() {
   OperationResult result = orSuccess;
   const auto& functions = m_pDatabaseInfoDst->m_mapFunctions;
-  int low = 0;
-  int high = 0;
-  {
-    std::lock_guard lock(m_ProgressLock);
-    low = m_nTotalLow;
-    high = m_nTotalHigh;
-  }
+  const auto [low, high] = GetProgressTotalRange();
   const ProgressSlices slices(low, high, static_cast<int>(functions.size()));
   int k = 0;
   for (const auto& [name, valueText] : functions) {
@@ -71,13 +65,7 @@ OperationResult CNRCoreCopy::CopyQuerys() {
 OperationResult CNRCoreCopy::DropQuerys() {
   OperationResult result = orSuccess;
   auto& views = m_pDatabaseInfoDst->m_Queries;
-  int low = 0;
-  int high = 0;
-  {
-    std::lock_guard lock(m_ProgressLock);
-    low = m_nTotalLow;
-    high = m_nTotalHigh;
-  }
+  const auto [low, high] = GetProgressTotalRange();
   const ProgressSlices slices(low, high, views.GetSize());
   for (int k = 0; k < views.GetSize(); ++k) {
     SetProgressTotalRange(slices.Low(k), slices.High(k));
@@ -100,13 +88,7 @@ OperationResult CNRCoreCopy::DropQueryStructure(CNRQueryInfo*) {
 OperationResult CNRCoreCopy::CreateQuerys() {
   OperationResult result = orSuccess;
   auto& views = m_pDatabaseInfoDst->m_Queries;
-  int low = 0;
-  int high = 0;
-  {
-    std::lock_guard lock(m_ProgressLock);
-    low = m_nTotalLow;
-    high = m_nTotalHigh;
-  }
+  const auto [low, high] = GetProgressTotalRange();
   const ProgressSlices slices(low, high, views.GetSize());
   for (int k = 0; k < views.GetSize(); ++k) {
     SetProgressTotalRange(slices.Low(k), slices.High(k));

@@ -30,14 +30,21 @@ int BulkBatchSize(DBTypes destinationKind, int columns) {
 
 CNRRecordset* CNRCoreCopy::CopyTableDataQuery(CNRRecordset* source, CNRTableInfo* table, CNRTable* destinationTable,
                                               int* sourceKeyPositions, int keyCount) {
+  return LookUpByKey(source, table, destinationTable, true, sourceKeyPositions, keyCount);
+}
+
+CNRRecordset* CNRCoreCopy::LookUpByKey(CNRRecordset* row, CNRTableInfo* table, CNRTable* lookIn, bool inDestination,
+                                       int* keyPositions, int keyCount) {
   if (keyCount <= 0 || !CNRCoreRowLayout::KeyIndex(table)) return nullptr;
+  const DBTypes kind = inDestination ? GetKindDst() : GetKindSrc();
   try {
-    std::unique_ptr<CNRFilterInfo> filter =
-        NRCoreKeyFilter(GetKindDst(), table, true, source, sourceKeyPositions, keyCount);
+    std::unique_ptr<CNRFilterInfo> filter = NRCoreKeyFilter(kind, table, inDestination, row, keyPositions, keyCount);
     CNRRecordset* found =
-        filter ? g_ClassFactory.CreateRecordset(destinationTable, GetKindDst(), filter.get(), 0, 0, 0, std::u16string())
-               : nullptr;
-    if (!found) WriteError(nr::Format(u"A row of table '%s' cannot be looked up in the destination.", table->GetName()));
+        filter ? g_ClassFactory.CreateRecordset(lookIn, kind, filter.get(), 0, 0, 0, std::u16string()) : nullptr;
+    if (!found)
+      WriteError(nr::Format(inDestination ? u"A row of table '%s' cannot be looked up in the destination."
+                                          : u"A row of table '%s' cannot be looked up in the source.",
+                            table->GetName()));
     return found;
   } catch (CNRException& e) {
     WriteError(e.GetErrString());

@@ -31,13 +31,7 @@ CNRTableInfo* CNRCoreCopy::FindTableInfoSrc(CNRTableInfo* destinationTable) {
 OperationResult CNRCoreCopy::CopyTablesThreadEx() {
   CNRDatabaseInfo* database = m_pDatabaseInfoDst.get();
   auto& tables = database->m_Tables;
-  int low = 0;
-  int high = 0;
-  {
-    std::lock_guard lock(m_ProgressLock);
-    low = m_nTotalLow;
-    high = m_nTotalHigh;
-  }
+  const auto [low, high] = GetProgressTotalRange();
   const int span = high - low;
   const int n = tables.GetSize();
   const int historyMode = database->GetCleanHistoryAfterUse();
@@ -178,13 +172,7 @@ OperationResult CNRCoreCopy::CopyTablesEx() {
 OperationResult CNRCoreCopy::CopyTables() {
   CNRDatabaseInfo* database = m_pDatabaseInfoDst.get();
   auto& tables = database->m_Tables;
-  int low = 0;
-  int high = 0;
-  {
-    std::lock_guard lock(m_ProgressLock);
-    low = m_nTotalLow;
-    high = m_nTotalHigh;
-  }
+  const auto [low, high] = GetProgressTotalRange();
   const int span = high - low;
   const int n = tables.GetSize();
   const int historyMode = database->GetCleanHistoryAfterUse();
