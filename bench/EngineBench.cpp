@@ -466,7 +466,7 @@ void Print() {
               static_cast<long long>(g_rows));
   for (const Figure& f : g_figures) {
     char share[32] = "";
-    if (f.floorSeconds > 0) std::snprintf(share, sizeof share, "%.2f", f.floorSeconds / f.seconds);
+    if (f.floorSeconds > 0) std::snprintf(share, sizeof share, "%.3f", f.floorSeconds / f.seconds);
     std::printf("| %s | %.2f | %.0f | %s | %.0f |\n", f.path.c_str(), f.seconds, static_cast<double>(g_rows) / f.seconds, share,
                 f.peakMb);
   }
