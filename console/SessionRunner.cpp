@@ -145,18 +145,23 @@ void CSessionRunner::ProcessThreadProc() {
 
 void CSessionRunner::StatusThreadProc() {
   if (!m_StatusListener) return;  // no display; the run goes on
+  // Once the program has ended, everything it sent is already queued on the socket: the
+  // thread then reads what is there without waiting, so a busy machine loses no last message.
   nr::PipeEnd program;
   for (;;) {
-    if (m_bFinished) return;
-    const auto status = m_StatusListener->Accept(program, kSliceMs);
+    const bool finished = m_bFinished;
+    const auto status = m_StatusListener->Accept(program, finished ? 0 : kSliceMs);
     if (status == nr::PipeListener::Status::Connected) break;
-    if (status == nr::PipeListener::Status::Error) return;
+    if (status == nr::PipeListener::Status::Error || finished) return;
   }
   std::vector<std::uint8_t> message;
   for (;;) {
-    if (m_bFinished) return;
-    const auto status = program.Receive(message, kMessageBytes, kSliceMs);
-    if (status == nr::PipeEnd::Status::Timeout) continue;
+    const bool finished = m_bFinished;
+    const auto status = program.Receive(message, kMessageBytes, finished ? 0 : kSliceMs);
+    if (status == nr::PipeEnd::Status::Timeout) {
+      if (finished) return;
+      continue;
+    }
     if (status != nr::PipeEnd::Status::Message) return;  // the program closed its end
     ShowStatusMessage(nr::Utf16MessageText(message));
   }

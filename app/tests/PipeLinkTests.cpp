@@ -32,10 +32,12 @@ class PipeLink : public UserFolders {
     nr::SetProcessArguments(0, nullptr);
     UserFolders::TearDown();
   }
-  // The console's end of the command pipe, once the link serves it.
+  // The console's end of the command pipe, once the link's thread serves it (the bound only
+  // guards against a hang).
   static nr::PipeEnd ConnectCommand() {
     int error = 0;
-    for (int i = 0; i < 400; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (auto end = nr::ConnectPipe(u"\\\\.\\pipe\\{T}_Command", error)) return std::move(*end);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -91,7 +93,9 @@ TEST_F(PipeLink, StatusElementsReachTheConsoleAndOnlyStopStops) {
   for (std::u16string_view ignored : {std::u16string_view(u"<stop>\0", 7), std::u16string_view(u"<STOP>x\0", 8)})
     ASSERT_TRUE(command.Send(Bytes(ignored)));
   ASSERT_TRUE(command.Send(Bytes(std::u16string_view(u"<STOP>\0", 7))));
-  for (int i = 0; i < 400 && stops == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Closing the link ends its listener at once, read or not: the stop must have arrived first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (stops == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   link.Close();  // waits for the listener
   EXPECT_EQ(stops, 1);
   link.SetOperation(u"after close");  // nothing is sent once closed

@@ -12,6 +12,7 @@
 #include "app/settings/HLVSettings.h"
 #include "app/startup/HalvardApp.h"
 #include "app/tests/AppTestFolders.h"
+#include "app/tests/RunControl.h"
 #include "app/tools/HLVDemoSession.h"
 #include "core/factory/NRCoreModule.h"
 #include "model/NRDatabaseInfo.h"
@@ -64,16 +65,26 @@ class RealRun : public UserFolders {
   // Runs a program of the build with its output in a file; returns its exit code.
   int RunProgram(const std::string& command, std::string* output = nullptr, bool interrupt = false) {
     const fs::path out = root_ / "out.txt";
+    std::unique_ptr<runcontrol::HeldWriteLock> held;
+    if (interrupt) {
+      held = std::make_unique<runcontrol::HeldWriteLock>(nr::StandinDataRoot() / "db2" / "TARGET" / "SYSCAT.sqlite");
+      EXPECT_TRUE(held->Held());
+    }
     int error = 0;
     auto child = nr::ChildProcess::Start({"/bin/sh", "-c", "exec " + command + " >'" + out.string() + "' 2>&1"}, "",
                                          error);
     EXPECT_TRUE(child);
     if (!child) return -100;
     if (interrupt) {
-      // Ctrl+C once the console has started (its banner is out), as a user at the terminal.
-      for (int i = 0; i < 2000 && ReadBytes(out).find("helper") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // Ctrl+C while the run waits at its first write to the destination's catalog, which is
+      // held until the stop has reached the program: the run can never finish first.
+      const fs::path pipes = root_ / "XDG_RUNTIME_DIR" / "velmora";
+      EXPECT_TRUE(runcontrol::WaitFor([&] { return runcontrol::CommandPipeConnected(pipes); }))
+          << "the console never connected its command pipe";
       ::kill(child->Pid(), SIGINT);
+      EXPECT_TRUE(runcontrol::WaitFor([&] { return runcontrol::CommandPipeStates(pipes).empty(); }))
+          << "the stop never reached the program";
+      held.reset();
     }
     child->Wait(nr::ChildProcess::kWaitForever);
     if (output) *output = ReadBytes(out);

@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Commits the groups their owners left idle, once they are kLongest old. One thread for the
+// Commits the groups their owners left idle, once they are as old as their owners allow. One thread for the
 // process, started with the first group lent.
 class IdleGroups {
  public:
@@ -77,7 +77,7 @@ class IdleGroups {
         group->watched = false;  // its owner, still writing, asks again when it lends the group next
         std::lock_guard<std::mutex> held(group->lock);
         // A group opened again since is left to its own time.
-        if (group->openedAt + CommitGroup::kLongest <= now) store->CommitLent(*group);
+        if (group->openedAt + group->longest <= now) store->CommitLent(*group);
       }
       guard.lock();
     }
@@ -102,8 +102,8 @@ bool Grouping() {
 
 }  // namespace
 
-CommitGroup::CommitGroup(sqlite3* db, std::shared_ptr<StoreCommits> store)
-    : db_(db), store_(std::move(store)), state_(std::make_shared<GroupState>(db)) {}
+CommitGroup::CommitGroup(sqlite3* db, std::shared_ptr<StoreCommits> store, std::chrono::milliseconds longest)
+    : db_(db), store_(std::move(store)), state_(std::make_shared<GroupState>(db, longest)) {}
 
 CommitGroup::~CommitGroup() {
   TakeBack();
@@ -124,7 +124,7 @@ void CommitGroup::Lend() {
     state_->lent = true;
   }
   lent_ = true;
-  if (!state_->watched.exchange(true)) Idle().Add(state_, store_, state_->openedAt + kLongest);
+  if (!state_->watched.exchange(true)) Idle().Add(state_, store_, state_->openedAt + state_->longest);
 }
 
 int CommitGroup::TakeFailure() {
@@ -207,7 +207,7 @@ int CommitGroup::EndWrite(bool ok) {
   }
   ++writes_;
   const auto age = Clock::now() - state_->openedAt;
-  if (!ok || writes_ >= kMostWrites || state_->wanted || (state_->queued && age >= kTurn) || age >= kLongest) {
+  if (!ok || writes_ >= kMostWrites || state_->wanted || (state_->queued && age >= kTurn) || age >= state_->longest) {
     const int rc = CommitOwn();
     if (ok) return rc;
     if (rc != SQLITE_OK) {

@@ -31,7 +31,8 @@ class CommitGroup {
   static constexpr int kMostWrites = 100;
   static constexpr std::chrono::milliseconds kLongest{100};
 
-  CommitGroup(sqlite3* db, std::shared_ptr<StoreCommits> store);
+  // `longest` replaces kLongest where only the count of writes may end a group (tests).
+  CommitGroup(sqlite3* db, std::shared_ptr<StoreCommits> store, std::chrono::milliseconds longest = kLongest);
   // Commits the open group (a failure then has nobody to be reported to).
   ~CommitGroup();
   CommitGroup(const CommitGroup&) = delete;

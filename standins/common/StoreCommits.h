@@ -20,9 +20,10 @@ namespace nr::standin {
 
 // One connection's open group of writes, as the other connections of the store see it.
 struct GroupState {
-  explicit GroupState(sqlite3* connection) : db(connection) {}
+  GroupState(sqlite3* connection, std::chrono::milliseconds oldest) : db(connection), longest(oldest) {}
   std::mutex lock;  // whoever commits the group, or changes `lent`, holds it
   sqlite3* const db;
+  const std::chrono::milliseconds longest;  // the age at which a group is committed at the latest
   bool open = false;  // a transaction of grouped writes is open
   bool lent = false;  // the owner is not using the connection: any thread may commit the group
   int failure = SQLITE_OK;  // a commit made by another thread failed; the owner reports it

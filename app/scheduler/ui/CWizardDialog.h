@@ -46,6 +46,8 @@ class CTaskSettingsDialog : public CHLVDialog {
   void Init(CSchedulerManager* manager, int mode, const std::u16string& taskName);
   // Shows what the task holds now (the 250 ms timer after creation does this too).
   void ShowTaskValues();
+  // Whether that timer has yet to show them.
+  bool TaskValuesPending() const { return m_timer.isActive(); }
  protected:
   bool OnInitDialog() override;
   void focusInEvent(QFocusEvent* event) override;

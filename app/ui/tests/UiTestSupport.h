@@ -50,7 +50,7 @@ class UiFixtureState {
 void WhenModal(std::function<void(QWidget* dialog)> act);
 
 // Processes events until `done` holds or the time runs out.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000);
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000);
 
 }  // namespace uitest
 

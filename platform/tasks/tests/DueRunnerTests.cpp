@@ -28,13 +28,15 @@ std::string ReadText(const fs::path& p) {
   return out.str();
 }
 
+// Waits for what a task's process brings about; the bound only guards against a hang.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-  for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return condition();
+  return true;
 }
 
 class DueRunnerTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // of the client's own is left to the client, and writers on several threads lose nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,11 +25,11 @@ namespace {
 
 // One connection as the stand-ins open theirs, its writes grouped.
 struct Connection {
-  explicit Connection(const fs::path& file) {
+  explicit Connection(const fs::path& file, std::chrono::milliseconds longest = CommitGroup::kLongest) {
     nr::standin::ConfigureSqlite();
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     wait = nr::standin::WaitForWriters(db, file.parent_path().string(), 30s);
-    group = std::make_unique<CommitGroup>(db, wait->Store());
+    group = std::make_unique<CommitGroup>(db, wait->Store(), longest);
     sqlite3_exec(db, ("ATTACH DATABASE '" + file.string() + "' AS store").c_str(), nullptr, nullptr, nullptr);
     nr::standin::TuneAttachedFile(db, "store");
   }
@@ -80,7 +81,7 @@ class CommitGroupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("commitgroup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("commitgroup-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -96,14 +97,11 @@ class CommitGroupTest : public ::testing::Test {
 };
 
 TEST_F(CommitGroupTest, AnotherConnectionOfTheProcessFindsTheWritesCommitted) {
-  Connection writer(File());
+  // No age ends the writer's group: only what the reader does can.
+  Connection writer(File(), std::chrono::hours(1));
   Connection reader(File());
-  const auto started = std::chrono::steady_clock::now();
   for (int n = 0; n < 3; ++n) ASSERT_EQ(writer.Write(Row(0, n)), SQLITE_OK);
-  // Unless the machine stalled past the longest a group stays open, it is open still.
-  if (std::chrono::steady_clock::now() - started < CommitGroup::kLongest / 2) {
-    EXPECT_TRUE(writer.GroupOpen()) << "the writes were not grouped";
-  }
+  EXPECT_TRUE(writer.GroupOpen()) << "the writes were not grouped";
   EXPECT_EQ(reader.Count(), 3);
   EXPECT_FALSE(writer.GroupOpen());
   // A writer of another connection gets the lock, and the first writer gets it back.
@@ -116,7 +114,7 @@ TEST_F(CommitGroupTest, AnotherConnectionOfTheProcessFindsTheWritesCommitted) {
 TEST_F(CommitGroupTest, AnotherProcessSeesTheWritesAMomentLater) {
   Connection writer(File());
   for (int n = 0; n < 3; ++n) ASSERT_EQ(writer.Write(Row(0, n)), SQLITE_OK);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (CountElsewhere(File()) != 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(CountElsewhere(File()), 3);
   EXPECT_FALSE(writer.GroupOpen());
@@ -135,7 +133,8 @@ TEST_F(CommitGroupTest, AFailedWriteKeepsTheWritesBeforeIt) {
 }
 
 TEST_F(CommitGroupTest, GroupsEndAtTheMostWritesAndWhenTheConnectionCloses) {
-  auto writer = std::make_unique<Connection>(File());
+  // No age ends a group here, however slowly the machine runs the writes.
+  auto writer = std::make_unique<Connection>(File(), std::chrono::hours(1));
   for (int n = 0; n < CommitGroup::kMostWrites; ++n) ASSERT_EQ(writer->Write(Row(0, n)), SQLITE_OK);
   EXPECT_FALSE(writer->GroupOpen());
   EXPECT_EQ(CountElsewhere(File()), CommitGroup::kMostWrites);

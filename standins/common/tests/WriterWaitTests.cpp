@@ -3,6 +3,7 @@
 // is still checkpointed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -65,7 +66,7 @@ class WriterWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("writerwait-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("writerwait-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -147,7 +148,7 @@ TEST_F(WriterWaitTest, TheLogIsStillCheckpointed) {
 }
 
 TEST(StoreCheckpoints, AFileGoneBeforeItsCheckpointIsLeftAlone) {
-  const fs::path file = fs::temp_directory_path() / "storecheckpoints-gone" / "store.sqlite";
+  const fs::path file = fs::temp_directory_path() / ("storecheckpoints-gone-" + std::to_string(::getpid())) / "store.sqlite";
   fs::remove_all(file.parent_path());
   fs::create_directories(file.parent_path());
   {

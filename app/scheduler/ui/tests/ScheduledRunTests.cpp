@@ -143,7 +143,8 @@ class ScheduledRun : public ::testing::Test, public SchedulerUiFixture {
         auto* edit = dynamic_cast<CWizardDialog*>(second);
         ASSERT_NE(edit, nullptr);
         ASSERT_EQ(edit->Tabs()->count(), 2);
-        QTest::qWait(400);  // the settings tab shows the task's values after its delay
+        // The settings tab shows the task's values after its delay: type only after that.
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SettingsPage()->TaskValuesPending(); }, 60000));
         CTriggerDialog* trigger = edit->TriggerPage();
         trigger->SetNow(today);
         trigger->findChild<QTimeEdit*>("602")->setTime(QTime(9, 0));

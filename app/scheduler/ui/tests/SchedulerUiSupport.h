@@ -45,6 +45,6 @@ class SchedulerUiFixture {
 // Runs `act` on the next modal dialog, from inside its modal loop.
 void WhenModal(std::function<void(QWidget* dialog)> act);
 // Processes events until `done` holds or the time runs out.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000);
 
 }  // namespace scheduler_ui_test

@@ -115,7 +115,7 @@ TEST_F(TriggerDialogTest, ChangingDailyToWeeklyWritesAWeeklyTriggerAfterTheDelay
   dialog_.SendCommand(603, kNotifySelChange);
   EXPECT_EQ(dialog_.Page(kWeekly)->findChild<QSpinBox*>("808")->value(), 2) << "loaded from the daily members";
   EXPECT_EQ(Stored(0).TriggerType, TASK_TIME_TRIGGER_DAILY) << "not yet";
-  ASSERT_TRUE(scheduler_ui_test::WaitFor([&] { return Stored(0).TriggerType == TASK_TIME_TRIGGER_WEEKLY; }, 3000));
+  ASSERT_TRUE(scheduler_ui_test::WaitFor([&] { return Stored(0).TriggerType == TASK_TIME_TRIGGER_WEEKLY; }));
   EXPECT_EQ(Stored(0).Type.Weekly.WeeksInterval, 2);
   EXPECT_EQ(Stored(0).wBeginYear, 2026);
   EXPECT_EQ(Stored(0).wBeginDay, 17) << "an edit starts today";
