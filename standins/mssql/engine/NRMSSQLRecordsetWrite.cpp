@@ -1,6 +1,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "model/NRBinaryText.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
@@ -353,6 +354,7 @@ void CNRMSSQLRecordset::BindValue(nr::mssql::SqliteStatement& stmt, int index, c
   const nr::mssql::MsType& type = ColumnType(position);
   const StoreWay way = m_StoreWays[static_cast<std::size_t>(position)];
   if (value.IsNULL() || value.GetType() == dtNone) return stmt.BindNull(index);
+  if (way == StoreWay::Text && value.GetType() == dtBinary) return stmt.BindText(index, NRBinaryText(value));
   if (way != StoreWay::Other) {
     const std::u16string_view text = value.GetWideText();
     if (way == StoreWay::Text || (way == StoreWay::Exact && KeptAsIs(text))) return stmt.BindText(index, text);
@@ -377,8 +379,7 @@ MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
   if (!value || value->IsNULL() || value->GetType() == dtNone) return MsValue::Null();
   auto cls = nr::mssql::ValueClassOf(type);
   if (cls == nr::mssql::MsValueClass::Binary) return MsValue::Blob(MsBinaryBytes(*value));
-  const char16_t* raw = value->GetWideString();
-  std::u16string text = raw ? raw : u"";
+  std::u16string text = NRBinaryText(*value);  // a binary value's bytes are its text's units
   if (cls == nr::mssql::MsValueClass::Boolean) {
     std::u16string t = nr::ToLower(nr::Trim(text));
     if (t == u"true") return MsValue::Int(1);
