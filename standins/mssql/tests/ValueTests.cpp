@@ -124,6 +124,10 @@ TEST_F(MsValues, TextWrittenIntoABinaryColumnKeepsItsUtf16Units) {
     rs.SetFieldValue(0, &id);
     rs.SetFieldValue(3, &text);
     rs.Update(1);
+    if (i == 0) {  // the change text writes the same bytes
+      EXPECT_NE(rs.getDiffQuery(qtInsert).find(u"0x70006C00610069006E00"), std::u16string::npos)
+          << nr::ToUtf8(rs.getDiffQuery(qtInsert));
+    }
   }
   auto read = ReadAll();
   ASSERT_EQ(read.size(), std::size(texts));
