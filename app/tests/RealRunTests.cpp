@@ -119,6 +119,33 @@ TEST_F(RealRun, ConsoleShowsTheRunAndReturnsItsResult) {
   EXPECT_NE(output.find("-- Error connecting to converter. Check session name."), std::string::npos) << output;
 }
 
+// A session into MS SQL Server whose source has views runs again and again: the views made by
+// the first run are reported as existing and each run ends with 0.
+TEST_F(RealRun, SessionWithViewsRunsAgainWithZero) {
+  {
+    nr::mssql::MsSession ms(u"localhost", u"Small");
+    ms.Run(u"CREATE VIEW [dbo].[Named] AS SELECT [ID], [Name] FROM [dbo].[Items] WHERE [Name] IS NOT NULL");
+    ms.Run(u"CREATE VIEW [dbo].[NamedIds] AS SELECT [ID] FROM [dbo].[Named]");
+  }
+  HLVDemoSessionPlan plan;
+  plan.sessionName = u"Views";
+  plan.msDatabase = u"Small";
+  plan.msDestinationHost = u"localhost";
+  plan.msDestinationDatabase = u"SmallCopy";
+  plan.password = u"s3cret";
+  ASSERT_EQ(HLVStoreDemoSession(settings_, plan), u"");
+  settings_.SaveSettings();
+  std::string output;
+  EXPECT_EQ(RunProgram(kConsole + " '/Session:Views'", &output), 0) << output;
+  EXPECT_NE(output.find("Create view \"NamedIds\""), std::string::npos) << output;
+  for (int run = 2; run <= 3; ++run) {
+    EXPECT_EQ(RunProgram(kConsole + " '/Session:Views'", &output), 0) << "run " << run << ":\n" << output;
+    EXPECT_NE(output.find("View 'NamedIds' exists. Skipping creation."), std::string::npos) << output;
+  }
+  nr::mssql::MsSession copy(u"localhost", u"SmallCopy");
+  EXPECT_EQ(copy.Run(u"SELECT COUNT(*) FROM [dbo].[NamedIds]").rows.at(0).at(0).integer, 1);
+}
+
 TEST_F(RealRun, CtrlCStopsTheRunAndTheConsoleExitsWithThree) {
   std::string output;
   EXPECT_EQ(RunProgram(kConsole + " '/Session:Small'", &output, true), 3) << output;

@@ -37,26 +37,39 @@ void Customise(CNRDatabaseInfo& target) {
 
 std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionPlan& plan) {
   settings.NewSession();
+  const bool toMSSQL = !plan.msDestinationHost.empty();
+  const DBTypes destinationKind = toMSSQL ? dbMSSQL : dbDB2;
   std::unique_ptr<CNRDatabaseConnectionInfo> source(g_ClassFactory.CreateDatabaseConnectionInfo(dbMSSQL));
-  std::unique_ptr<CNRDatabaseConnectionInfo> destination(g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2));
+  std::unique_ptr<CNRDatabaseConnectionInfo> destination(g_ClassFactory.CreateDatabaseConnectionInfo(destinationKind));
   auto* ms = dynamic_cast<CNRMSSQLDatabaseConnectionInfo*>(source.get());
   auto* db2 = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(destination.get());
-  if (!ms || !db2) return u"the engines are not started";
+  auto* msDestination = dynamic_cast<CNRMSSQLDatabaseConnectionInfo*>(destination.get());
+  if (!ms || (!db2 && !msDestination)) return u"the engines are not started";
   ms->SetHostName(plan.msHost);
   ms->SetDatabaseName(plan.msDatabase);
   ms->SetUserName(u"sa");
   ms->SetUserPass(plan.password);
-  db2->SetHostName(u"localhost");
-  db2->SetDatabaseName(plan.db2Database);
-  db2->SetSchema(plan.db2Schema);
-  db2->SetUserName(u"db2admin");
-  db2->SetUserPass(plan.password);
+  std::u16string schema = u"dbo";
+  if (db2) {
+    db2->SetHostName(u"localhost");
+    db2->SetDatabaseName(plan.db2Database);
+    db2->SetSchema(plan.db2Schema);
+    db2->SetUserName(u"db2admin");
+    db2->SetUserPass(plan.password);
+    schema = db2->GetSchema(0);
+  } else {
+    msDestination->SetHostName(plan.msDestinationHost);
+    msDestination->SetDatabaseName(plan.msDestinationDatabase);
+    msDestination->SetSchema(schema);
+    msDestination->SetUserName(u"sa");
+    msDestination->SetUserPass(plan.password);
+  }
 
   CNRCoreInfo service(nullptr);
   CNRDatabaseInfo* read = service.GetDatabaseStructure(ms, 0, 1, nullptr, 0);
   if (!read) return u"the source database could not be read: " + service.GetLastErrorString();
-  std::unique_ptr<CNRDatabaseInfo> emptyTarget(g_ClassFactory.CreateDatabaseInfo(dbDB2));
-  emptyTarget->SetSchemaName(db2->GetSchema(0));
+  std::unique_ptr<CNRDatabaseInfo> emptyTarget(g_ClassFactory.CreateDatabaseInfo(destinationKind));
+  emptyTarget->SetSchemaName(schema);
   std::unique_ptr<CNRDatabaseInfo> target(CNRCoreConvertDatabase::Convert(read, emptyTarget.get()));
   if (!target) return u"the source structure could not be converted";
 

@@ -15,8 +15,11 @@ struct HLVDemoSessionPlan {
   std::u16string db2Database;
   std::u16string db2Schema = u"APP";
   std::u16string password;  // stored protected
+  // An MS SQL Server destination instead of DB2 (schema dbo), when a host is given.
+  std::u16string msDestinationHost;
+  std::u16string msDestinationDatabase;
 };
 
-// Fills the settings' current session from an MS SQL Server source and a DB2 destination and
-// saves it; returns an empty text, or why it failed.
+// Fills the settings' current session from an MS SQL Server source and a DB2 (or MS SQL
+// Server) destination and saves it; returns an empty text, or why it failed.
 std::u16string HLVStoreDemoSession(CHLVSettings& settings, const HLVDemoSessionPlan& plan);

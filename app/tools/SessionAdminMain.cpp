@@ -2,6 +2,8 @@
 //
 //   nr-session-admin demo <session> <mssql host> <mssql database> <db2 database> <db2 schema>
 //       reads the MS SQL Server database, converts it for DB2 and stores the session
+//   nr-session-admin demo-mssql <session> <mssql host> <mssql database> <destination host> <destination database>
+//       the same into another MS SQL Server database (schema dbo)
 //   nr-session-admin list
 //       the stored sessions, one name a line
 
@@ -21,14 +23,20 @@ int main(int argc, char** argv) {
       for (const auto& name : settings.GetSessionNames()) std::cout << nr::ToUtf8(name) << '\n';
       return 0;
     }
-    if (command == "demo" && argc == 7) {
+    const bool toMSSQL = command == "demo-mssql" && argc == 7;
+    if ((command == "demo" && argc == 7) || toMSSQL) {
       if (!NRCoreInit(u"")) return 1;
       HLVDemoSessionPlan plan;
       plan.sessionName = nr::FromUtf8(argv[2]);
       plan.msHost = nr::FromUtf8(argv[3]);
       plan.msDatabase = nr::FromUtf8(argv[4]);
-      plan.db2Database = nr::FromUtf8(argv[5]);
-      plan.db2Schema = nr::FromUtf8(argv[6]);
+      if (toMSSQL) {
+        plan.msDestinationHost = nr::FromUtf8(argv[5]);
+        plan.msDestinationDatabase = nr::FromUtf8(argv[6]);
+      } else {
+        plan.db2Database = nr::FromUtf8(argv[5]);
+        plan.db2Schema = nr::FromUtf8(argv[6]);
+      }
       plan.password = u"Demo#Pass1";  // the stand-ins take any; it is stored sealed like a real one
       const std::u16string failure = HLVStoreDemoSession(settings, plan);
       if (!failure.empty()) {
@@ -44,6 +52,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cerr << "usage: nr-session-admin demo <session> <mssql host> <mssql database> <db2 database> <db2 schema>\n"
+               "       nr-session-admin demo-mssql <session> <mssql host> <mssql database> <destination host> "
+               "<destination database>\n"
                "       nr-session-admin list\n";
   return 2;
 }

@@ -193,6 +193,13 @@ class NRCORE_EXPORT CNRCoreCopy {
   OperationResult DropQueryStructure(CNRQueryInfo* view);
   void SortQuerys(CNRDatabaseInfo* database);
   int IsReferenceToQuery(CNRQueryInfo* a, CNRQueryInfo* b);
+  // The views the destination holds when the view steps begin (upper-cased names); read only
+  // where the destination's kind writes views.
+  void ReadDestinationViews();
+  bool DestinationViewExists(CNRQueryInfo* view) const;
+  // An existing view is written anew when the destination is overwritten or a table it reads
+  // from is re-created, as an existing table is; otherwise it stays as it is.
+  bool ReCreatesView(CNRQueryInfo* view);
   OperationResult CopyVisualDataBase();
 
   // Rows: copy or key-comparison synchronization of one table or chunk, row writes, row
@@ -407,6 +414,7 @@ class NRCORE_EXPORT CNRCoreCopy {
   int m_nFilteredSrcRows = 0;
   int m_nTotalSrcRows = 0;
   std::u16string m_strPathStoreForm;
+  std::set<std::u16string> m_DestinationViews;
   Clock m_Clock;
   std::chrono::milliseconds m_ThreadStartPause{300};
 };

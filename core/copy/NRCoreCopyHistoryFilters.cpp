@@ -48,7 +48,9 @@ std::optional<CNRVariant> ConditionValue(CNRFieldInfo* field, const nr::keyfragm
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
-  return CNRVariant(bytes.data(), static_cast<std::uint32_t>(bytes.size()), dtBinary);
+  // An empty key is a value: the data pointer of no bytes would make it NULL.
+  static const std::uint8_t kNone = 0;
+  return CNRVariant(bytes.empty() ? &kNone : bytes.data(), static_cast<std::uint32_t>(bytes.size()), dtBinary);
 }
 
 void AddCondition(CNRFilterInfo& filter, DBTypes kind, const std::u16string& column, const CNRVariant& value) {

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/factory/NRCoreClassFactory.h"
 #include "model/NRSelectItem.h"
+#include "platform/text/Format.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 namespace {
 
@@ -37,6 +40,13 @@ class ProgressSlices {
   int count_;
 };
 
+// A name in the brackets of the kinds that write views.
+std::u16string Bracketed(const std::u16string& name) {
+  std::u16string out = name;
+  nr::ReplaceAll(out, u"]", u"]]");
+  return u"[" + out + u"]";
+}
+
 }  // namespace
 
 OperationResult CNRCoreCopy::CopyFunctions() {
@@ -58,8 +68,41 @@ OperationResult CNRCoreCopy::CopyFunctions() {
 
 OperationResult CNRCoreCopy::CopyQuerys() {
   SortQuerys(m_pDatabaseInfoDst.get());
-  DropQuerys();
-  return CreateQuerys();
+  ReadDestinationViews();
+  const OperationResult dropped = DropQuerys();
+  if (dropped == orAbortedByUser) return dropped;
+  const OperationResult created = CreateQuerys();
+  return created == orSuccess ? dropped : created;
+}
+
+void CNRCoreCopy::ReadDestinationViews() {
+  m_DestinationViews.clear();
+  CNRQueryInfo* selected = nullptr;
+  for (CNRQueryInfo* view : m_pDatabaseInfoDst->m_Queries)
+    if (view && view->GetSelected()) selected = view;
+  if (!selected || !m_pConnectionDst) return;
+  if (!std::unique_ptr<CNRQuery>(CNRCoreClassFactory::CreateQuery(selected, GetKindDst()))) return;  // writes no views
+  try {
+    // The connection keeps what it reads until its next read; only the names are taken.
+    if (CNRDatabaseInfo* read = m_pConnectionDst->GetDatabaseInfo(0, 0))
+      for (CNRQueryInfo* view : read->m_Queries)
+        if (view) m_DestinationViews.insert(nr::ToUpper(view->GetName()));
+  } catch (CNRException& e) {
+    WriteError(e.GetErrString());
+  }
+}
+
+bool CNRCoreCopy::DestinationViewExists(CNRQueryInfo* view) const {
+  return m_DestinationViews.count(nr::ToUpper(view->GetName())) != 0;
+}
+
+bool CNRCoreCopy::ReCreatesView(CNRQueryInfo* view) {
+  if (m_pDatabaseInfoDst->GetOverwriteDatabase()) return true;
+  for (const auto& [alias, sourceID] : view->m_mapSources) {
+    CNRTableInfo* table = m_pDatabaseInfoDst->GetTableByID(sourceID);
+    if (table && table->GetSelected() && table->GetCopyStructure() && table->GetOverwriteTable()) return true;
+  }
+  return false;
 }
 
 OperationResult CNRCoreCopy::DropQuerys() {
@@ -78,10 +121,25 @@ OperationResult CNRCoreCopy::DropQuerys() {
   return result;
 }
 
-OperationResult CNRCoreCopy::DropQueryStructure(CNRQueryInfo*) {
+OperationResult CNRCoreCopy::DropQueryStructure(CNRQueryInfo* view) {
   SetProgressOperationRange(0, 100);
   SetProgressOperation(0);
   if (m_nStopRequest) return orAbortedByUser;
+  if (!view || !view->GetSelected() || !DestinationViewExists(view) || !ReCreatesView(view)) return orSuccess;
+  // Only the kinds that write views get here: their T-SQL removes it.
+  std::u16string name = Bracketed(view->GetName());
+  if (auto* params = dynamic_cast<CNRMSSQLDatabaseConnectionInfo*>(m_pConnectionInfoDst.get());
+      params && !params->GetSchema().empty())
+    name = Bracketed(params->GetSchema()) + u"." + name;
+  WriteOperation(nr::Format(LoadCoreString(125), view->GetName()));
+  try {
+    m_pConnectionDst->RunSQL(u"DROP VIEW " + name);
+  } catch (CNRException& e) {
+    WriteError(e.GetErrString());
+    return orCompletedWithErrors;
+  }
+  m_DestinationViews.erase(nr::ToUpper(view->GetName()));
+  SetProgressOperation(100);
   return orSuccess;
 }
 
@@ -96,6 +154,10 @@ OperationResult CNRCoreCopy::CreateQuerys() {
     if (!view || !view->GetSelected()) continue;
     view->SetSourceDBType(GetKindSrc());
     if (m_nStopRequest) return orAbortedByUser;
+    if (DestinationViewExists(view)) {  // as an existing table: reported, left as it is
+      WriteOperation(nr::Format(LoadCoreString(126), view->GetName()));
+      continue;
+    }
     view->SetDatabaseToSubQueries();
     const OperationResult step = OperationQueryCreate(view, m_pConnectionDst.get());
     if (step == orFailed || step == orCompletedWithErrors) result = orCompletedWithErrors;

@@ -14,6 +14,7 @@
 #include "core/copy/HLVStdioFile.h"
 #include "core/copy/NRCoreCopy.h"
 #include "core/copy/NRCoreRowLayout.h"
+#include "model/NRBinaryText.h"
 #include "platform/text/Format.h"
 
 namespace {
@@ -219,7 +220,7 @@ OperationResult CNRCoreCopy::CopyTableDataUpdate(CNRRecordset* source, CNRRecord
       // no class to give (and would make the new value read as null).
       if (value)
         if (CNRVariant* current = destination->GetFieldValue(at); current && !current->IsNULL() && current->GetType() > 0)
-          value->SetType(current->GetType());
+          NRTakeValueClass(*value, current->GetType());
       const bool keyColumn = std::find(destinationKeyPositions, destinationKeyPositions + m, at) != destinationKeyPositions + m;
       if (!keyColumn || writeKeys) {
         CNRVariant none;

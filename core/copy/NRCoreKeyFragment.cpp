@@ -59,8 +59,7 @@ std::u16string WriteElement(std::u16string_view name, const std::u16string* valu
 }
 
 std::optional<std::u16string> ValueText(const CNRVariant* value) {
-  // An empty binary value reads as null in a variant but keeps its type: it is no NULL.
-  if (!value || (value->IsNULL() && value->GetType() != dtBinary)) return std::nullopt;
+  if (!value || value->IsNULL()) return std::nullopt;
   if (value->GetType() == dtBinary) {
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     std::uint32_t length = 0;

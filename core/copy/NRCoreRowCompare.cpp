@@ -7,6 +7,7 @@
 #include "core/copy/NRCoreCopy.h"
 #include "core/copy/NRCoreRowLayout.h"
 #include "core/copy/NRDateTimeParser.h"
+#include "model/NRBinaryText.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 
@@ -50,6 +51,11 @@ void EvenOutOracleDate(CNRVariant& oracle, const CNRVariant& other) {
 }  // namespace
 
 bool NRCoreValuesEqual(CNRVariant& source, CNRVariant& destination, DBTypes sourceKind, DBTypes destinationKind) {
+  // A text against a binary column's value: the same when the bytes are the text's binary form.
+  const DataTypes sourceType = source.GetType(), destinationType = destination.GetType();
+  if (!source.IsNULL() && !destination.IsNULL() &&
+      ((sourceType == dtText && destinationType == dtBinary) || (sourceType == dtBinary && destinationType == dtText)))
+    return NRSameBinaryText(source, destination);
   const bool sourceDate = source.GetType() == dtDateTime, destinationDate = destination.GetType() == dtDateTime;
   if (sourceDate && destinationDate) {
     if (IsPair(sourceKind, destinationKind, dbMSSQL, kMySQL)) {

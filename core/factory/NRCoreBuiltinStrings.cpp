@@ -11,6 +11,7 @@ std::string_view BuiltinStringTable() {
 122	Creating trigger '%s' for '%s.%s'
 123	Dropping trigger '%s' for '%s'.'%s'
 125	Removing view '%s'.
+126	View '%s' exists. Skipping creation.
 150	Process started.
 151	Process completed successfully.
 152	Process failed.

@@ -272,7 +272,9 @@ void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
       case Value::Kind::Text: ResultText(ctx, converted.AsText()); break;
       case Value::Kind::Decimal: ResultText(ctx, converted.AsDecimal()); break;
       case Value::Kind::Blob:
-        sqlite3_result_blob64(ctx, converted.AsBlob().data(), converted.AsBlob().size(), SQLITE_TRANSIENT);
+        // A null data pointer would give NULL: an empty value stays an empty BLOB.
+        if (converted.AsBlob().empty()) sqlite3_result_zeroblob(ctx, 0);
+        else sqlite3_result_blob64(ctx, converted.AsBlob().data(), converted.AsBlob().size(), SQLITE_TRANSIENT);
         break;
       default: sqlite3_result_null(ctx);
     }

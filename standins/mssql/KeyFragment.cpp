@@ -55,9 +55,7 @@ std::u16string KeyValueText(const CNRVariant* value) {
 std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, const CNRVariant*>>& columns) {
   std::u16string out;
   for (const auto& [name, value] : columns)
-    // An empty binary value reads as null in a variant but keeps its type: it is no NULL.
-    out += !value || (value->IsNULL() && value->GetType() != dtBinary) ? KeyFragmentNullElement(name)
-                                                                       : KeyFragmentElement(name, KeyValueText(value));
+    out += !value || value->IsNULL() ? KeyFragmentNullElement(name) : KeyFragmentElement(name, KeyValueText(value));
   return out;
 }
 

@@ -64,11 +64,12 @@ const std::string kEveryByte = [] {
 const std::string kAstral = "\xF0\x9F\x98\x80 \xF0\x90\x8D\x88 \xE2\x82\xAC \xC3\xA4\xC3\xB6\xC3\xBC";
 const std::string kEdgy = "  it's \"quoted\" \xE2\x80\x8D\\ ";
 
-// The UTF-8 bytes of a text, as a binary value's text.
+// The binary form of a text (given in UTF-8): its UTF-16 units, little-endian.
 std::string HexOf(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
   std::string out = "0x";
-  for (unsigned char b : text) out += {hex[b >> 4], hex[b & 15]};
+  for (char16_t unit : nr::FromUtf8(text))
+    for (int b : {unit & 0xFF, unit >> 8}) out += {hex[b >> 4], hex[b & 15]};
   return out;
 }
 
@@ -121,7 +122,7 @@ std::vector<Column> MsToDb2Columns() {
       {u"VarcharC", u"varchar(8000)", u"VARCHAR(8000)", {"", Repeat("x", 8000), kEdgy}, {}, nullptr},
       {u"NVarcharC", u"nvarchar(4000)", u"VARGRAPHIC(4000)", {"", Repeat("\xE2\x82\xAC", 4000), kAstral}, {}, nullptr,
        u"varchar(4000)", {}, "VARGRAPHIC comes back as VARCHAR"},
-      // Character large objects come back as IMAGE: the text arrives as its UTF-8 bytes.
+      // Character large objects come back as IMAGE: the text arrives as its UTF-16LE units.
       {u"VarcharMaxC", u"varchar(max)", u"CLOB(1048576)", {"", longY, kEdgy}, {}, nullptr, u"image",
        {"0x", HexOf(longY), HexOf(kEdgy)}, "CLOB comes back as IMAGE"},
       {u"NVarcharMaxC", u"nvarchar(max)", u"CLOB(1048576)", {"", longE, kAstral}, {}, nullptr, u"image",
@@ -180,9 +181,9 @@ std::vector<Column> Db2ToMsColumns() {
       {u"VGC", u"VARGRAPHIC(16336)", u"varchar(max)", {"", Repeat("\xE2\x82\xAC", 16336), kAstral}, {},
        "VARGRAPHIC becomes VARCHAR, longer than 8000: VARCHAR(MAX)"},
       {u"CLOBC", u"CLOB(1M)", u"image", {"", kEdgy, kNull}, {"0x", HexOf(kEdgy), kNull},
-       "CLOB becomes IMAGE: the text arrives as its UTF-8 bytes"},
+       "CLOB becomes IMAGE: the text arrives as its UTF-16LE units"},
       {u"DBCLOBC", u"DBCLOB(1000)", u"image", {"", kAstral, kNull}, {"0x", HexOf(kAstral), kNull},
-       "DBCLOB becomes IMAGE: the text arrives as its UTF-8 bytes"},
+       "DBCLOB becomes IMAGE: the text arrives as its UTF-16LE units"},
       {u"BLOBC", u"BLOB(1M)", u"image", {"0x", kEveryByte, kNull}, {}, nullptr},
       {u"XMLC", u"XML", u"xml", {"<r a=\"&amp;\"/>", "<r/>", kNull}, {}, nullptr},
   };

@@ -65,6 +65,25 @@ TEST(KeyFragment, NullAndEmptyTextGiveDifferentFragments) {
   EXPECT_EQ(kf::WriteElement(u"a<b", &empty), u"<a&lt;b></a&lt;b>");
 }
 
+// A key value's text: an empty binary value is a value (the empty text), a NULL is none,
+// whatever type it carries.
+TEST(KeyFragment, EmptyBinaryKeyIsAValueAndNullIsNone) {
+  const std::uint8_t bytes[] = {0x00, 0xAB};
+  struct Case {
+    const char* name;
+    CNRVariant value;
+    std::optional<std::u16string> text;
+  };
+  const Case cases[] = {
+      {"empty binary", CNRVariant(bytes, 0, dtBinary), u""},
+      {"binary with a zero byte", CNRVariant(bytes, 2, dtBinary), u"00AB"},
+      {"binary NULL", CNRVariant(nullptr, 0, dtBinary), std::nullopt},
+      {"untyped NULL", CNRVariant(), std::nullopt},
+      {"empty text", CNRVariant(std::u16string(), dtText), u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kf::ValueText(&c.value), c.text) << c.name;
+}
+
 TEST(KeyFragment, MalformedTextsReadAsNothing) {
   for (const char16_t* text : {u"", u"a", u"<a>1</b>", u"<a>1", u"<a>1<</a>", u"<a>&quot;</a>", u"<a>&amp</a>",
                                u"<>1</>", u"</>", u"<a>1</a>x"})

@@ -152,9 +152,12 @@ TEST_F(ViewsAndFunctions, UnselectedViewIsOrderedButNotWritten) {
   EXPECT_EQ(views[0]->GetName(), u"V1");
   EXPECT_EQ(views[1]->GetName(), u"V2");
   EXPECT_FALSE(Recorder::HasOperation(u"Create view \"V1\""));
-  EXPECT_TRUE(Recorder::HasOperation(u"Create view \"V2\""));
-  // The destination already has V2 (it is the same database): writing it again fails and is counted.
-  EXPECT_EQ(result, orCompletedWithErrors) << Recorder::Dump();
+  // The destination already has V2 (it is the same database): as an existing table, it is
+  // reported and left as it is, which is no error.
+  EXPECT_FALSE(Recorder::HasOperation(u"Create view \"V2\""));
+  EXPECT_TRUE(Recorder::HasOperation(u"View 'V2' exists. Skipping creation.")) << Recorder::Dump();
+  EXPECT_FALSE(Recorder::HasOperation(u"View 'V1' exists. Skipping creation.")) << Recorder::Dump();
+  EXPECT_EQ(result, orSuccess) << Recorder::Dump();
 }
 
 TEST_F(ViewsAndFunctions, PendingStopEndsBeforeTheFirstView) {

@@ -192,8 +192,8 @@ TEST_F(ValueCopyExtremes, ExtremesOnceChangedArriveWhole) {
   insert->Bind(2, db2::Value::Blob({0x00, 0xFF, 0x00}));
   insert->Execute();
   ASSERT_EQ(Run(db2, back), orSuccess) << Record::Errors();
-  // CLOB becomes IMAGE: the text arrives as its UTF-8 bytes.
-  EXPECT_EQ(ReadRows(back.params.get(), u"LOBS"), (Rows{{"1", "0x6C6F6E67", "0x00FF00"}}));
+  // CLOB becomes IMAGE: the text arrives as its UTF-16LE units.
+  EXPECT_EQ(ReadRows(back.params.get(), u"LOBS"), (Rows{{"1", "0x6C006F006E006700", "0x00FF00"}}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engines/db2/live/NRDB2Values.h"
 #include "engines/db2/model/NRDB2FieldInfo.h"
 #include "engines/db2/NRDB2Sql.h"
+#include "model/NRBinaryText.h"
 #include "model/NRFieldInfo.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -370,7 +371,7 @@ void CNRDB2Recordset::UpdateAddNewParam() {
     std::vector<LinkParameter> parameters;
     parameters.reserve(m_RowInsert.columns.size());
     for (std::size_t i : m_RowInsert.columns) {
-      m_RowBuffer[i].SetType(plans[i].dataType);
+      NRTakeValueClass(m_RowBuffer[i], plans[i].dataType);
       parameters.push_back(Bind(m_RowBuffer[i], plans[i]));
     }
     m_RowInsert.command->Bind(parameters);
@@ -412,7 +413,7 @@ void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
     for (int k = 0; k < count; ++k) {
       for (std::size_t j : m_BulkInsert.columns) {
         CNRVariant& value = const_cast<CNRVariant*>(rows[k])[j];
-        value.SetType(plans[j].dataType);
+        NRTakeValueClass(value, plans[j].dataType);
         Bind(value, plans[j], parameters[at++]);
       }
     }

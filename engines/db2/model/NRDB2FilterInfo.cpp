@@ -42,7 +42,8 @@ std::u16string CNRDB2FilterItemInfo::BuildQuery() const {
     text = u"NULL";
   } else {
     if (m_nCondition >= 0 && m_nCondition < 6) op = kOperators[m_nCondition];
-    const std::u16string valueText = value->GetWideString();
+    const char16_t* wide = value->GetType() == dtBinary ? u"" : value->GetWideString();
+    const std::u16string valueText = wide ? wide : u"";
     switch (value->GetType()) {
       case dtText:
       case dtDateTime:
@@ -54,6 +55,19 @@ std::u16string CNRDB2FilterItemInfo::BuildQuery() const {
         // The text goes into the statement as it is: only a plain number may.
         if (!IsPlainNumber(text)) throw CNRDB2Exception(nr::Format(u"Value %s is not a number.", valueText), 0);
         break;
+      case dtBinary: {
+        // A binary string constant: a key of bytes is found by its bytes, an empty one too.
+        static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+        std::uint32_t length = 0;
+        const std::uint8_t* bytes = value->GetRawData(length);
+        text = u"X'";
+        for (std::uint32_t i = 0; i < length; ++i) {
+          text += kHex[bytes[i] >> 4];
+          text += kHex[bytes[i] & 15];
+        }
+        text += u"'";
+        break;
+      }
       default:
         throw CNRDB2Exception(u"Invalid value type for condition.", 0);
     }

@@ -134,9 +134,13 @@ TEST(DB2FilterInfo, ConditionsJoinInOrder) {
   filter.m_Items.Add(new CNRDB2FilterItemInfo(u"NAME", fcEqual, &text, fjAnd));
   filter.m_Items.Add(new CNRDB2FilterItemInfo(u"A\"B", fcEqual, &comma, fjAnd));
   EXPECT_EQ(filter.BuildQuery(), u"\"ID\">10 OR \"NAME\" IS NOT NULL AND \"NAME\"='it''s' AND \"A\"\"B\"=1.5");
-  CNRVariant bytes("ab", teASCII, dtBinary);
-  CNRDB2FilterItemInfo binary(u"B", fcEqual, &bytes, fjAnd);
-  EXPECT_THROW(binary.BuildQuery(), CNRDB2Exception);
+  // Bytes compare as a binary string constant; an empty value is a value, not NULL.
+  const std::uint8_t raw[] = {0x00, 0xAB};
+  CNRVariant bytes(raw, 2, dtBinary), empty(raw, 0, dtBinary);
+  EXPECT_EQ(CNRDB2FilterItemInfo(u"B", fcEqual, &bytes, fjAnd).BuildQuery(), u"\"B\"=X'00AB'");
+  EXPECT_EQ(CNRDB2FilterItemInfo(u"B", fcNotEqual, &empty, fjAnd).BuildQuery(), u"\"B\"<>X''");
+  CNRVariant unknown(u"x", static_cast<DataTypes>(9));
+  EXPECT_THROW(CNRDB2FilterItemInfo(u"B", fcEqual, &unknown, fjAnd).BuildQuery(), CNRDB2Exception);
 }
 
 TEST(DB2ConnectionInfo, ConnectionStringChecksAndForm) {

@@ -82,6 +82,27 @@ TEST_F(DdlTest, LossyTypeChangeKeepsTableUnchanged) {
   EXPECT_EQ(Rows(u"SELECT \"NAME\",\"AMT\" FROM \"S\".\"P\""), "abcdefgh|12.2500");
 }
 
+// A column's new type keeps an empty binary value empty and a NULL NULL.
+TEST_F(DdlTest, TypeChangeKeepsEmptyBinaryApartFromNull) {
+  Run(u"CREATE TABLE \"S\".\"B\" (\"ID\" INTEGER NOT NULL,\"V\" VARCHAR(4) FOR BIT DATA NULL)");
+  auto insert = session_->Prepare(u"INSERT INTO \"S\".\"B\" VALUES (?,?)");
+  const std::pair<int, Value> rows[] = {{1, Value::Blob({})}, {2, Value::Null()}, {3, Value::Blob({0x00})}};
+  for (const auto& [id, value] : rows) {
+    insert->Bind(0, Value::Integer(id));
+    insert->Bind(1, value);
+    insert->Execute();
+  }
+  for (const char16_t* type : {u"VARCHAR(8) FOR BIT DATA", u"BLOB(1K)"}) {
+    Run(u"ALTER TABLE \"S\".\"B\" ALTER \"V\" SET DATA TYPE " + std::u16string(type));
+    Result read = Run(u"SELECT \"V\" FROM \"S\".\"B\" ORDER BY \"ID\"");
+    ASSERT_EQ(read.rows.RowCount(), 3u);
+    EXPECT_EQ(read.rows.At(0, 0).kind(), Value::Kind::Blob) << nr::ToUtf8(type);
+    EXPECT_TRUE(read.rows.At(0, 0).AsBlob().empty()) << nr::ToUtf8(type);
+    EXPECT_EQ(read.rows.At(1, 0).kind(), Value::Kind::Null) << nr::ToUtf8(type);
+    EXPECT_EQ(read.rows.At(2, 0).AsBlob(), Bytes({0x00})) << nr::ToUtf8(type);
+  }
+}
+
 // A column's new type rewrites its values: a text keeps every unit, the two noncharacters and
 // surrogates without their partner included, whether it came in bound or as a literal.
 TEST_F(DdlTest, TypeChangeKeepsEveryUnitOfATextColumn) {

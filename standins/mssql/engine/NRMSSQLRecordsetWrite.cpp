@@ -1,6 +1,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "model/NRBinaryText.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/engine/NRMSSQLEngine.h"
@@ -20,6 +21,16 @@ namespace {
 constexpr std::size_t kMaxParams = 30000;
 
 MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type);
+
+// A value's literal in a change text as its column stores it: a text in a binary column as the
+// binary form of the text.
+std::u16string ColumnLiteral(const CNRVariant& value, const nr::mssql::MsType& type) {
+  if (value.IsNULL() || value.GetType() == dtBinary || nr::mssql::ValueClassOf(type) != nr::mssql::MsValueClass::Binary)
+    return MsSqlLiteral(&value);
+  CNRVariant binary = value;
+  NRTakeValueClass(binary, dtBinary);
+  return MsSqlLiteral(&binary);
+}
 }  // namespace
 
 // Writes run with the history triggers silenced when the recordset flag is 1.
@@ -90,7 +101,7 @@ std::u16string CNRMSSQLRecordset::KeyCondition(const Row& row, bool sqlite, std:
       where += column + u" = ?";
       params->push_back(StoreValue(&v, ColumnType(k)));
     } else {
-      where += column + u" = " + MsSqlLiteral(&v);
+      where += column + u" = " + ColumnLiteral(v, ColumnType(k));
     }
   }
   return where;
@@ -260,7 +271,7 @@ std::u16string CNRMSSQLRecordset::InsertText(const Row& row, const std::vector<b
   for (std::size_t k = 0; k < row.size(); ++k) {
     if (k < columns.size() && !columns[k]) continue;
     names += (names.empty() ? u"" : u", ") + BracketName(FieldInfo(static_cast<int>(k))->GetName());
-    values += (values.empty() ? u"" : u", ") + MsSqlLiteral(&row[k]);
+    values += (values.empty() ? u"" : u", ") + ColumnLiteral(row[k], ColumnType(static_cast<int>(k)));
   }
   return u"INSERT INTO " + Table().GetQualifiedName() + u" (" + names + u") VALUES (" + values + u")";
 }
@@ -270,7 +281,7 @@ std::u16string CNRMSSQLRecordset::UpdateText(const Row& values, const Row& keyRo
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (k < columns.size() && !columns[k]) continue;
     set += (set.empty() ? u"" : u", ") + BracketName(FieldInfo(static_cast<int>(k))->GetName()) + u" = " +
-           MsSqlLiteral(&values[k]);
+           ColumnLiteral(values[k], ColumnType(static_cast<int>(k)));
   }
   return u"UPDATE " + Table().GetQualifiedName() + u" SET " + set + u" WHERE " + KeyCondition(keyRow, false, nullptr);
 }
@@ -353,6 +364,7 @@ void CNRMSSQLRecordset::BindValue(nr::mssql::SqliteStatement& stmt, int index, c
   const nr::mssql::MsType& type = ColumnType(position);
   const StoreWay way = m_StoreWays[static_cast<std::size_t>(position)];
   if (value.IsNULL() || value.GetType() == dtNone) return stmt.BindNull(index);
+  if (way == StoreWay::Text && value.GetType() == dtBinary) return stmt.BindText(index, NRBinaryText(value));
   if (way != StoreWay::Other) {
     const std::u16string_view text = value.GetWideText();
     if (way == StoreWay::Text || (way == StoreWay::Exact && KeptAsIs(text))) return stmt.BindText(index, text);
@@ -377,8 +389,7 @@ MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
   if (!value || value->IsNULL() || value->GetType() == dtNone) return MsValue::Null();
   auto cls = nr::mssql::ValueClassOf(type);
   if (cls == nr::mssql::MsValueClass::Binary) return MsValue::Blob(MsBinaryBytes(*value));
-  const char16_t* raw = value->GetWideString();
-  std::u16string text = raw ? raw : u"";
+  std::u16string text = NRBinaryText(*value);  // a binary value's bytes are its text's units
   if (cls == nr::mssql::MsValueClass::Boolean) {
     std::u16string t = nr::ToLower(nr::Trim(text));
     if (t == u"true") return MsValue::Int(1);

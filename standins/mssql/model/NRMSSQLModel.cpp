@@ -1,5 +1,6 @@
 #include "standins/mssql/model/NRMSSQLModel.h"
 
+#include "model/NRBinaryText.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsTokens.h"
 #include "standins/mssql/store/MsTypes.h"
@@ -90,17 +91,7 @@ bool CNRMSSQLIndexInfo::operator==(CNRObjectInfo& other) {
   return true;
 }
 
-std::vector<std::uint8_t> MsBinaryBytes(const CNRVariant& value) {
-  std::uint32_t length = 0;
-  const std::uint8_t* bytes = nullptr;
-  if (value.GetType() == dtBinary) {
-    bytes = value.GetRawData(length);
-  } else if (const char* text = value.GetString(teUTF8)) {
-    bytes = reinterpret_cast<const std::uint8_t*>(text);
-    length = static_cast<std::uint32_t>(std::char_traits<char>::length(text));
-  }
-  return bytes ? std::vector<std::uint8_t>(bytes, bytes + length) : std::vector<std::uint8_t>();
-}
+std::vector<std::uint8_t> MsBinaryBytes(const CNRVariant& value) { return NRBinaryBytes(value); }
 
 std::u16string MsSqlLiteral(const CNRVariant* value) {
   if (!value || value->IsNULL()) return u"NULL";

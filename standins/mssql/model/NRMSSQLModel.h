@@ -227,5 +227,5 @@ class NRMSSQL_EXPORT CNRMSSQLFilterInfo : public CNRFilterInfo {
 
 // The MS SQL literal of a value: N'text' with ' doubled, numbers as they are, 0x.. for binary, NULL.
 std::u16string MsSqlLiteral(const CNRVariant* value);
-// The bytes a value stores in a binary column: a binary value's own bytes, a text's UTF-8 bytes.
+// The bytes a value stores in a binary column: a binary value's own bytes, a text's UTF-16LE bytes.
 NRMSSQL_EXPORT std::vector<std::uint8_t> MsBinaryBytes(const CNRVariant& value);

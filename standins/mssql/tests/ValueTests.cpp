@@ -112,18 +112,34 @@ TEST_F(MsValues, BinaryBytesSurviveOneByOneAndInBulk) {
   }
 }
 
-TEST_F(MsValues, TextWrittenIntoABinaryColumnKeepsItsUtf8Bytes) {
+// A text written into a binary column takes one form, plain ASCII or not: its UTF-16 units,
+// little-endian, as a text value's own bytes are.
+TEST_F(MsValues, TextWrittenIntoABinaryColumnKeepsItsUtf16Units) {
+  const std::u16string texts[] = {u"plain", u"\u20ac \U0001F600", u"\xD83D|\uFFFF", u""};
   CNRMSSQLRecordset rs;
   rs.Create(&table_, nullptr, 1);
-  CNRVariant id(std::u16string(u"1"), dtNumber), text(std::u16string(u"€ 😀"), dtText);
-  rs.AddNew();
-  rs.SetFieldValue(0, &id);
-  rs.SetFieldValue(3, &text);
-  rs.Update(1);
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    CNRVariant id(nr::ToText(static_cast<std::int64_t>(i + 1)), dtNumber), text(texts[i], dtText);
+    rs.AddNew();
+    rs.SetFieldValue(0, &id);
+    rs.SetFieldValue(3, &text);
+    rs.Update(1);
+    if (i == 0) {  // the change text writes the same bytes
+      EXPECT_NE(rs.getDiffQuery(qtInsert).find(u"0x70006C00610069006E00"), std::u16string::npos)
+          << nr::ToUtf8(rs.getDiffQuery(qtInsert));
+    }
+  }
   auto read = ReadAll();
-  ASSERT_EQ(read.size(), 1u);
-  std::string utf8 = nr::ToUtf8(u"€ 😀");
-  EXPECT_EQ(Bytes(&read[0][3]), std::vector<std::uint8_t>(utf8.begin(), utf8.end()));
+  ASSERT_EQ(read.size(), std::size(texts));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    std::vector<std::uint8_t> units;
+    for (char16_t unit : texts[i]) {
+      units.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+      units.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    EXPECT_FALSE(read[i][3].IsNULL()) << i;
+    EXPECT_EQ(Bytes(&read[i][3]), units) << i;
+  }
 }
 
 TEST_F(MsValues, MoneyColumnsReportTheServersPrecisionAndScale) {
