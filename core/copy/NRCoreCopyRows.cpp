@@ -112,7 +112,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
       report(e.GetErrString());
       return orFailed;
     }
-    WriteOperation(nr::Format(LoadCoreString((syncInsert || syncUpdate) && hasKey ? 212 : 211), name));
+    WriteOperation(nr::Format(LoadCoreString(syncInsert || syncUpdate ? 212 : 211), name));
     SetProgressOperationRange(0, 100);
     SetProgressOperation(0);
   }
@@ -180,6 +180,11 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
     report(e.GetErrString());
     return orFailed;
   }
+
+  // A kept table without a key is compared row against whole row, after this loop.
+  const bool wholeRows = !hasKey && (syncInsert || syncUpdate || syncDrop) && !afterTriggers &&
+                         !table->GetOverwriteTable() && !(chunk && offset > 0);
+  if (wholeRows) sourceCount = 0;
 
   DropBulkRows(slot);
   const int columns = destinationRows ? destinationRows->GetFieldCount() : 0;
@@ -327,6 +332,8 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
     report(e.GetErrString());
     return orFailed;
   }
+  if (wholeRows)
+    if (const OperationResult whole = SyncRowsWithoutKey(table, slot, false); whole != orSuccess) result = whole;
   sourceRows.reset();
   if (singleThread && !afterTriggers) FreeMapRecordsetDst();
   if (afterTriggers) {
