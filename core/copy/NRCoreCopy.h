@@ -401,6 +401,12 @@ class NRCORE_EXPORT CNRCoreCopy {
   // marked, until the row copy ends.
   void MarkInsertedColumns(CNRRecordset* destination, const int* destinationPositions, int n, int slot);
   std::array<CNRRecordset*, kMaxThreads> m_MarkedDestination{};
+  // Forgets the slot's marked destination when the row copy that marked it ends.
+  struct MarkedDestinationReset {
+    CNRCoreCopy& copy;
+    int slot;
+    ~MarkedDestinationReset() { copy.m_MarkedDestination[static_cast<std::size_t>(slot)] = nullptr; }
+  };
   std::array<std::vector<ScriptEntry>, kMaxThreads> m_BulkScriptEntries;
   // Script files whose failure was reported: a script fails once, never the run.
   std::set<std::u16string> m_ScriptsReported;

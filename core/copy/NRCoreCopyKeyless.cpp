@@ -103,11 +103,7 @@ OperationResult CNRCoreCopy::SyncRowsWithoutKey(CNRTableInfo* table, int slot, b
 
   // Rows are written one by one: a kept table may hold rows that a bulk would collide with.
   DropBulkRows(slot);
-  struct MarkedOnce {
-    CNRCoreCopy& copy;
-    int slot;
-    ~MarkedOnce() { copy.m_MarkedDestination[static_cast<std::size_t>(slot)] = nullptr; }
-  } marked{*this, slot};
+  MarkedDestinationReset marked{*this, slot};
 
   // Inserting compares the filtered source rows with every destination row; deleting the
   // filtered destination rows with every source row, as key synchronization looks them up.

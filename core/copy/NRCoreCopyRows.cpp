@@ -112,7 +112,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
       report(e.GetErrString());
       return orFailed;
     }
-    WriteOperation(nr::Format(LoadCoreString(syncInsert || syncUpdate ? 212 : 211), name));
+    WriteOperation(nr::Format(LoadCoreString((syncInsert || syncUpdate) && hasKey ? 212 : 211), name));
     SetProgressOperationRange(0, 100);
     SetProgressOperation(0);
   }
@@ -218,11 +218,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
   };
 
   // Every row writes the same columns: they are marked once, not per row.
-  struct MarkedOnce {
-    CNRCoreCopy& copy;
-    int slot;
-    ~MarkedOnce() { copy.m_MarkedDestination[static_cast<std::size_t>(slot)] = nullptr; }
-  } marked{*this, slot};
+  MarkedDestinationReset marked{*this, slot};
   if (destinationRows) MarkInsertedColumns(destinationRows, destinationPositions, n, slot);
   // Every row in bulk: the batches are sent on a thread of their own while the next is read.
   std::unique_ptr<CNRCoreBulkPipe> pipe;
