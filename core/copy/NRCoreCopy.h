@@ -248,6 +248,14 @@ class NRCORE_EXPORT CNRCoreCopy {
   OperationResult CopyTableRows(CNRTableInfo* table, int slot, int chunk, std::int32_t offset, int count,
                                 std::u16string orderBy, bool afterTriggers);
   OperationResult DropTableRows(CNRTableInfo* table, int slot, bool afterTriggers);
+  // Synchronization of a table without a key, its rows compared whole as multisets: the row
+  // step inserts the rows the destination lacks, the deletion pass (`deleting`) removes the
+  // rows the source lacks.
+  OperationResult SyncRowsWithoutKey(CNRTableInfo* table, int slot, bool deleting);
+  // Calls `visit` at every row of a live table, page by page, until it returns false; false
+  // when the rows cannot be read.
+  bool ReadEveryRow(CNRTable* live, DBTypes kind, CNRFilterInfo* filter, bool reportProgress,
+                    const std::function<bool(CNRRecordset*)>& visit);
   // Deletes the destination change log's records of the current row of a recordset (its key
   // read at the given positions), or those a change-log filter finds.
   void RemoveDestinationHistoryOfRow(CNRRecordset* rows, CNRTableInfo* table, int* keyPositions, int keyCount);
@@ -400,6 +408,12 @@ class NRCORE_EXPORT CNRCoreCopy {
   // marked, until the row copy ends.
   void MarkInsertedColumns(CNRRecordset* destination, const int* destinationPositions, int n, int slot);
   std::array<CNRRecordset*, kMaxThreads> m_MarkedDestination{};
+  // Forgets the slot's marked destination when the row copy that marked it ends.
+  struct MarkedDestinationReset {
+    CNRCoreCopy& copy;
+    int slot;
+    ~MarkedDestinationReset() { copy.m_MarkedDestination[static_cast<std::size_t>(slot)] = nullptr; }
+  };
   std::array<std::vector<ScriptEntry>, kMaxThreads> m_BulkScriptEntries;
   // Script files whose failure was reported: a script fails once, never the run.
   std::set<std::u16string> m_ScriptsReported;

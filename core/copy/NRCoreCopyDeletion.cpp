@@ -84,6 +84,9 @@ OperationResult CNRCoreCopy::DropTableRows(CNRTableInfo* table, int slot, bool a
   }
 
   OperationResult result = orSuccess;
+  // A table without a key is compared row against whole row instead of walked by key.
+  const bool wholeRows = !hasKey && syncDrop && !afterTriggers;
+  if (wholeRows) count = 0;
   const int m = layout.KeyCount();
   int* destinationKeyPositions = layout.destinationKeyPositions.data();
   try {
@@ -148,6 +151,11 @@ OperationResult CNRCoreCopy::DropTableRows(CNRTableInfo* table, int slot, bool a
   } catch (CNRException& e) {
     report(e.GetErrString());
     return orFailed;
+  }
+  if (wholeRows) {
+    const OperationResult whole = SyncRowsWithoutKey(table, slot, true);
+    if (whole == orFailed || whole == orAbortedByUser) return whole;
+    if (whole != orSuccess) result = whole;
   }
   SetProgressOperationRange(0, 100);
   SetProgressOperation(100);

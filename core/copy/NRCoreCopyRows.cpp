@@ -181,6 +181,11 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
     return orFailed;
   }
 
+  // A kept table without a key is compared row against whole row, after this loop.
+  const bool wholeRows = !hasKey && (syncInsert || syncUpdate || syncDrop) && !afterTriggers &&
+                         !table->GetOverwriteTable() && !(chunk && offset > 0);
+  if (wholeRows) sourceCount = 0;
+
   DropBulkRows(slot);
   const int columns = destinationRows ? destinationRows->GetFieldCount() : 0;
   const int batch = BulkBatchSize(destinationKind, columns);
@@ -213,11 +218,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
   };
 
   // Every row writes the same columns: they are marked once, not per row.
-  struct MarkedOnce {
-    CNRCoreCopy& copy;
-    int slot;
-    ~MarkedOnce() { copy.m_MarkedDestination[static_cast<std::size_t>(slot)] = nullptr; }
-  } marked{*this, slot};
+  MarkedDestinationReset marked{*this, slot};
   if (destinationRows) MarkInsertedColumns(destinationRows, destinationPositions, n, slot);
   // Every row in bulk: the batches are sent on a thread of their own while the next is read.
   std::unique_ptr<CNRCoreBulkPipe> pipe;
@@ -327,6 +328,8 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
     report(e.GetErrString());
     return orFailed;
   }
+  if (wholeRows)
+    if (const OperationResult whole = SyncRowsWithoutKey(table, slot, false); whole != orSuccess) result = whole;
   sourceRows.reset();
   if (singleThread && !afterTriggers) FreeMapRecordsetDst();
   if (afterTriggers) {

@@ -9,6 +9,12 @@ namespace {
 
 bool HasKey(CNRTableInfo* table) { return table->GetPrimaryKeyIndex() || table->GetUniqueIndex(); }
 
+// A table's changes come from the history store only where its triggers write one: with the
+// history mode on and triggers off no store exists, and its rows are compared by key instead.
+bool TakesHistory(int historyMode, bool withTriggers, CNRTableInfo* table) {
+  return historyMode && withTriggers && table->GetSelected() && HasKey(table);
+}
+
 void Fold(OperationResult& result, OperationResult step) {
   if (step == orFailed || step == orCompletedWithErrors) result = orCompletedWithErrors;
 }
@@ -116,12 +122,13 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
       const bool justCreated =
           CreatedIn(m_mapSrcTriggersCreated, table) || CreatedIn(m_mapDstTriggersCreated, table);
       const bool insertOrUpdate = table->GetSyncInsert() || table->GetSyncUpdate();
-      if (historyMode && hasKey && !justCreated && (insertOrUpdate || table->GetSyncDrop()))
+      const bool fromHistory = TakesHistory(historyMode, withTriggers, table);
+      if (fromHistory && !justCreated && (insertOrUpdate || table->GetSyncDrop()))
         Fold(result, database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 0)
                                                       : CopyHistoryTableData(table, 0));
       else if (table->GetSyncDrop() && !insertOrUpdate)
         ;  // the deletion pass handles the table
-      else if (historyMode && hasKey && justCreated)
+      else if (fromHistory && justCreated)
         Fold(result, CopyTableDataEx(table));
       else
         Fold(result, CopyTableData(table, 0, 0, 0, 0, std::u16string()));
@@ -142,13 +149,13 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
       tableRange(low + t6, t4, i);
       if (!table->GetCopyData() || !table->GetSyncDrop()) continue;
       if (stopped()) return orAbortedByUser;
-      const bool hasKey = HasKey(table);
+      const bool fromHistory = TakesHistory(historyMode, withTriggers, table);
       const bool justCreated =
           CreatedIn(m_mapSrcTriggersCreated, table) || CreatedIn(m_mapDstTriggersCreated, table);
-      if (historyMode && hasKey && !justCreated)
+      if (fromHistory && !justCreated)
         Fold(result, database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 1)
                                                       : CopyHistoryTableData(table, 1));
-      else if (withTriggers && historyMode && hasKey)
+      else if (fromHistory)
         Fold(result, DropTableDataEx(table));
       else
         Fold(result, DropTableData(table));
@@ -225,7 +232,7 @@ OperationResult CNRCoreCopy::CopyTables() {
       if (!table->GetCopyData()) continue;
       if (stopped()) return orAbortedByUser;
       const bool insertOrUpdate = table->GetSyncInsert() || table->GetSyncUpdate();
-      if (historyMode && HasKey(table) && (insertOrUpdate || table->GetSyncDrop()))
+      if (TakesHistory(historyMode, withTriggers, table) && (insertOrUpdate || table->GetSyncDrop()))
         Fold(result, database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 0)
                                                       : CopyHistoryTableData(table, 0));
       else if (!(table->GetSyncDrop() && !insertOrUpdate))
@@ -242,7 +249,7 @@ OperationResult CNRCoreCopy::CopyTables() {
       tableRange(low + t6, t4, i);
       if (!table->GetCopyData() || !table->GetSyncDrop()) continue;
       if (stopped()) return orAbortedByUser;
-      if (historyMode && HasKey(table))
+      if (TakesHistory(historyMode, withTriggers, table))
         Fold(result, database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 1)
                                                       : CopyHistoryTableData(table, 1));
       else
