@@ -22,6 +22,7 @@
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
 #include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/store/MsValueForm.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,7 @@ void RegisterFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "len", 1, flags | SQLITE_DETERMINISTIC, nullptr, len, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "isnull", 2, flags | SQLITE_DETERMINISTIC, nullptr, isnull, nullptr, nullptr, nullptr);
   RegisterDecimalFunctions(db);
+  RegisterValueForms(db);
   RegisterLike(db);
   sqlite3_create_function_v2(db, "datalength", 1, flags | SQLITE_DETERMINISTIC, nullptr, datalength, nullptr, nullptr,
                              nullptr);

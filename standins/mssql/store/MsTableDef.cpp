@@ -217,7 +217,8 @@ std::vector<ColumnClause> ColumnClauses(const Tokens& t) {
     bool keyOrCheck = head.Is(u"PRIMARY") || head.Is(u"UNIQUE") || head.Is(u"REFERENCES") || head.Is(u"CHECK");
     if (head.Is(u"CHECK"))
       for (std::size_t k = start; k < i; ++k)
-        keyOrCheck = keyOrCheck && !(t[k].IsName() && nr::EqualsNoCase(t[k].text, u"nr_dec_check"));
+        keyOrCheck = keyOrCheck && !(t[k].IsName() && (nr::EqualsNoCase(t[k].text, u"nr_dec_check") ||
+                                                          nr::EqualsNoCase(t[k].text, u"nr_fits")));
     out.push_back({named.value_or(start), i, named ? name : std::u16string(), keyOrCheck});
     named.reset();
   }

@@ -8,6 +8,7 @@
 #include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/store/MsValueForm.h"
 
 namespace nr::mssql {
 
@@ -81,6 +82,46 @@ Tokens MarkExact(const Tokens& def) {
   out.push_back(Space());
   out.push_back(Word(nr::Format(u"CHECK (nr_dec_check(%s, %d, %d)) COLLATE nr_decimal", QuoteName(def[name].text),
                                 ExactPrecision(*parsed), ExactScale(*parsed))));
+  return out;
+}
+
+// A column of a type the server compares or limits in its own way gets the store's collation
+// for it in place of the one written (the server's collation names mean nothing to the store)
+// and the check of its type's limits.
+Tokens AddValueForms(const Tokens& def) {
+  std::size_t name = NextSig(def, 0);
+  std::size_t type = NextSig(def, name + 1);
+  if (name >= def.size() || type >= def.size() || !def[name].IsName() || def[type].kind != MsToken::Kind::Word ||
+      !IsKnownMsType(def[type].text))
+    return def;
+  std::size_t after = type + 1;
+  std::size_t group = NextSig(def, after);
+  if (IsAt(def, group, u"(")) after = SkipGroup(def, group);
+  std::u16string declared;
+  for (std::size_t k = type; k < after; ++k) declared += def[k].text;
+  auto parsed = ParseMsType(declared);
+  if (!parsed) return def;
+  const std::u16string collation = ColumnCollation(*parsed);
+  const std::u16string check = FitCheck(QuoteName(def[name].text), *parsed);
+  Tokens out;
+  int depth = 0;
+  for (std::size_t k = 0; k < def.size(); ++k) {
+    if (def[k].Is(u"(")) ++depth;
+    if (def[k].Is(u")")) --depth;
+    if (depth == 0 && def[k].Is(u"COLLATE") && !collation.empty()) {
+      k = NextSig(def, k + 1);  // the collation's name goes with it
+      continue;
+    }
+    out.push_back(def[k]);
+  }
+  if (!collation.empty()) {
+    out.push_back(Space());
+    out.push_back(Word(u"COLLATE " + collation));
+  }
+  if (!check.empty()) {
+    out.push_back(Space());
+    out.push_back(Word(check));
+  }
   return out;
 }
 
@@ -215,7 +256,7 @@ Tokens RewriteColumnDef(const Tokens& input) {
   Tokens def = NameChecksAfterNamedDefault(NormalizeTypeName(input));
   Tokens out = RewriteIdentity(def);
   CheckColumnType(out);
-  return MarkExact(out);
+  return AddValueForms(MarkExact(out));
 }
 
 Tokens RewriteIdentity(const Tokens& def) {
