@@ -38,8 +38,14 @@ int RunScript(MsSession& s, std::u16string_view script) {
       s.Run(batches[i].text);
     } catch (const nr::mssql::MsStoreError& e) {
       ++failed;
-      std::cerr << "Msg " << e.Number() << ", batch " << i + 1 << " (line " << batches[i].firstLine
-                << "): " << nr::ToUtf8(e.Message()) << "\n";
+      auto report = [&](const nr::mssql::MsStoreError& error) {
+        std::cerr << "Msg " << error.Number() << ", batch " << i + 1 << " (line " << batches[i].firstLine
+                  << "): " << nr::ToUtf8(error.Message()) << "\n";
+      };
+      // The statements that failed while the batch went on, then what ended it, if not the first of them.
+      const auto& ended = s.StatementErrors();
+      for (const auto& error : ended) report(error);
+      if (ended.empty() || ended.front().Number() != e.Number() || ended.front().Message() != e.Message()) report(e);
     }
   }
   std::cout << batches.size() - static_cast<std::size_t>(failed) << " of " << batches.size() << " batches ran";

@@ -245,6 +245,12 @@ bool Valid(const DateParts& p) {
 }
 }  // namespace
 
+namespace {
+bool IsIntegerTypeName(std::u16string_view type) {
+  return type == u"tinyint" || type == u"smallint" || type == u"int" || type == u"bigint";
+}
+}  // namespace
+
 bool IsDateTimeTypeName(std::u16string_view type) {
   for (auto t : {u"date", u"time", u"datetime", u"smalldatetime", u"datetime2", u"datetimeoffset"})
     if (type == t) return true;
@@ -366,6 +372,15 @@ void AppendValue(Tokens& out, const Tokens& expression, const TargetColumn* colu
     return;
   }
   const MsType& type = column->type;
+  const auto significant = Significant(expression);
+  if (significant.size() == 1 && significant[0].kind == MsToken::Kind::String && IsIntegerTypeName(type.name)) {
+    // A text the server cannot read as a number of the column ends the batch.
+    const std::u16string text = nr::Trim(significant[0].text);
+    if (!text.empty() && !nr::ParseInt(text))
+      throw MsStoreError(nr::Format(u"Conversion failed when converting the varchar value '%s' to data type %s.",
+                                    significant[0].text, type.name),
+                         245);
+  }
   if (IsDateTimeTypeName(type.name)) {
     out.push_back({MsToken::Kind::Word, u"nr_date("});
     out.insert(out.end(), expression.begin(), expression.end());

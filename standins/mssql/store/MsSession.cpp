@@ -326,12 +326,44 @@ std::unique_ptr<SqliteStatement> MsSession::PrepareQueryInSnapshot(std::u16strin
   return std::make_unique<SqliteStatement>(db_.get(), st.sql);
 }
 
+namespace {
+// Errors the server ends only their statement with.
+bool EndsStatementOnly(int number) {
+  for (int n : {515, 547, 2601, 2627, 8152, 2628, 8115, 220})
+    if (number == n) return true;
+  return false;
+}
+}  // namespace
+
 MsResult MsSession::Run(std::u16string_view tsql) {
   BeforeStatement();
+  statementErrors_.clear();
   MsResult last;
   const auto units = SplitStatements(tsql);
+  if (units.size() > 1) CheckSyntax(units);
   for (std::size_t i = 0; i < units.size();) i = RunUnit(units, i, true, last);
+  if (!statementErrors_.empty()) throw statementErrors_.front();
   return last;
+}
+
+void MsSession::CheckSyntax(const std::vector<MsUnit>& units) {
+  for (const auto& unit : units) {
+    const auto sig = Significant(unit);
+    if (sig.empty() || UnitKindOf(unit) != MsUnitKind::Statement) continue;
+    bool plain = false;
+    for (auto word : {u"SELECT", u"INSERT", u"UPDATE", u"DELETE"}) plain = plain || sig[0].Is(word);
+    if (!plain) continue;
+    try {
+      const bool assigns = sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE");
+      const MsStatement st = TranslateStatement(assigns ? RewriteAssignments(*this, unit) : unit, kDefaultSchema);
+      if (st.kind == MsStatement::Kind::Sql) SqliteStatement(db_.get(), st.sql);
+    } catch (const MsStoreError& e) {
+      const std::u16string& m = e.Message();
+      const bool syntax = m.find(u"syntax error") != std::u16string::npos || m == u"incomplete input" ||
+                          m.rfind(u"unrecognized token", 0) == 0;
+      if (syntax) throw ServerError(*this, e, sig);
+    }
+  }
 }
 
 std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, bool execute, MsResult& last) {
@@ -357,7 +389,13 @@ std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, 
     case MsUnitKind::End: throw MsStoreError(u"Incorrect syntax near the keyword 'END'.", 156);
     case MsUnitKind::Statement: break;
   }
-  if (execute) RunOne(units[i], last);
+  if (!execute) return i + 1;
+  try {
+    RunOne(units[i], last);
+  } catch (const MsStoreError& e) {
+    if (!EndsStatementOnly(e.Number())) throw;
+    statementErrors_.push_back(e);
+  }
   return i + 1;
 }
 
