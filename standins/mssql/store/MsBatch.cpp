@@ -115,8 +115,9 @@ class Splitter {
   bool StartsStatement(const MsToken& t, const MsToken& next) const {
     if (t.kind != MsToken::Kind::Word) return false;
     if (CurrentStartsWith(u"IF") && sig_.size() == 1) return false;  // the condition follows
+    if (t.Is(u"ELSE")) return caseDepth_ == 0;  // inside CASE ... END it is the CASE's own
     if (OneOf(t, {u"USE", u"PRINT", u"DECLARE", u"EXEC", u"EXECUTE", u"TRUNCATE", u"GRANT", u"REVOKE", u"DENY",
-                  u"RAISERROR", u"RETURN", u"WHILE", u"ELSE", u"COMMIT", u"ROLLBACK", u"CHECKPOINT", u"DBCC",
+                  u"RAISERROR", u"RETURN", u"WHILE", u"COMMIT", u"ROLLBACK", u"CHECKPOINT", u"DBCC",
                   u"MERGE", u"ATTACH", u"DETACH", u"PRAGMA", u"VACUUM"}))
       return !(t.Is(u"EXEC") || t.Is(u"EXECUTE")) || !CurrentStartsWith(u"INSERT");
     if (t.Is(u"IF"))  // DROP TABLE IF EXISTS, DROP CONSTRAINT IF EXISTS

@@ -152,11 +152,44 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
       nullptr, nullptr, nullptr);
   RegisterCatalogFunctions();
   RegisterDateFunction(db_.get(), &dateFormat_);
+  RegisterServerFunctions();
   Script(u"PRAGMA foreign_keys = ON");
   if (!database.empty()) UseDatabase(database);
 }
 
 MsSession::~MsSession() = default;
+
+void MsSession::RegisterServerFunctions() {
+  // db_name(): the database the session is in.
+  sqlite3_create_function_v2(
+      db_.get(), "db_name", 0, SQLITE_UTF8, this,
+      [](sqlite3_context* ctx, int, sqlite3_value**) {
+        const auto* session = static_cast<const MsSession*>(sqlite3_user_data(ctx));
+        if (session->database_.empty()) return sqlite3_result_text(ctx, "master", -1, SQLITE_STATIC);
+        sqlite3_result_text16(ctx, session->database_.data(), static_cast<int>(session->database_.size() * 2),
+                              SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr, nullptr);
+  // SERVERPROPERTY(name): what a script asks the server about itself; NULL for a name it does not know.
+  sqlite3_create_function_v2(
+      db_.get(), "serverproperty", 1, SQLITE_UTF8, this,
+      [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        const auto* session = static_cast<const MsSession*>(sqlite3_user_data(ctx));
+        const char* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const std::u16string name = nr::ToLower(nr::FromUtf8(raw ? raw : ""));
+        std::u16string value;
+        if (name == u"servername" || name == u"machinename") value = session->host_;
+        else if (name == u"productversion") value = u"16.0.1000.6";
+        else if (name == u"productlevel") value = u"RTM";
+        else if (name == u"edition") value = u"Developer Edition (64-bit)";
+        else if (name == u"collation") value = u"SQL_Latin1_General_CP1_CI_AS";
+        else if (name == u"engineedition") return sqlite3_result_int(ctx, 3);
+        else if (name == u"isfulltextinstalled" || name == u"isintegratedsecurityonly") return sqlite3_result_int(ctx, 0);
+        else return sqlite3_result_null(ctx);
+        sqlite3_result_text16(ctx, value.data(), static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr, nullptr);
+}
 
 fs::path MsSession::DatabaseFile(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".sqlite"); }
 fs::path MsSession::SchemaFolder(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".schemas"); }
@@ -393,7 +426,9 @@ std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, 
   try {
     RunOne(units[i], last);
   } catch (const MsStoreError& e) {
-    if (!EndsStatementOnly(e.Number())) throw;
+    // RAISERROR's error, whatever its number, ends only its statement as well.
+    const auto sig = Significant(units[i]);
+    if (!EndsStatementOnly(e.Number()) && !(!sig.empty() && sig[0].Is(u"RAISERROR"))) throw;
     statementErrors_.push_back(e);
   }
   return i + 1;

@@ -99,6 +99,7 @@ class MsSession {
   void DetachAll();
   void RefreshSystemViews();
   void RegisterCatalogFunctions();
+  void RegisterServerFunctions();  // db_name(), SERVERPROPERTY()
   // Runs the unit at `i` and what it governs (an IF's statement, a BEGIN ... END block);
   // returns the index past them. Nothing runs while `execute` is false.
   std::size_t RunUnit(const std::vector<MsUnit>& units, std::size_t i, bool execute, MsResult& last);
