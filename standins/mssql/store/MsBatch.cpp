@@ -1,6 +1,10 @@
 #include "standins/mssql/store/MsBatch.h"
 
+#include <algorithm>
 #include <initializer_list>
+
+#include "platform/text/Format.h"
+#include "standins/mssql/store/MsSqlite.h"
 
 namespace nr::mssql {
 
@@ -161,8 +165,31 @@ class Splitter {
 
 }  // namespace
 
+namespace {
+// A comment or quoted text that runs to the end of the script is an error on the server, not
+// the rest of the script taken as its text.
+void CheckClosed(const std::vector<MsToken>& tokens, std::u16string_view script) {
+  if (tokens.empty()) return;
+  const MsToken& last = tokens.back();
+  const std::u16string_view raw = script.substr(std::min(last.offset, script.size()));
+  if (last.kind == MsToken::Kind::Symbol && last.text.size() > 1 &&
+      (last.text[0] == u'\'' || last.text[0] == u'[' || last.text[0] == u'"'))
+    throw MsStoreError(nr::Format(u"Unclosed quotation mark after the character string '%s'.", last.text.substr(1)), 105);
+  if (last.kind == MsToken::Kind::Comment && raw.substr(0, 2) == u"/*") {
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
+      if (raw.substr(i, 2) == u"/*") ++depth, ++i;
+      else if (raw.substr(i, 2) == u"*/" && --depth >= 0) ++i;
+      if (depth == 0) return;
+    }
+    throw MsStoreError(u"Missing end comment mark '*/'.", 113);
+  }
+}
+}  // namespace
+
 std::vector<MsUnit> SplitStatements(std::u16string_view script) {
   auto tokens = Tokenize(script);
+  CheckClosed(tokens, script);
   return Splitter().Run(tokens);
 }
 
