@@ -60,19 +60,32 @@ Tokens NameTokens(const std::vector<std::u16string>& parts) {
   return out;
 }
 
-// Exact numbers get the store's text marker behind their type, a precision check and the
-// collation that compares them by value.
-Tokens MarkExact(const Tokens& def) {
-  std::size_t name = NextSig(def, 0);
-  std::size_t type = NextSig(def, name + 1);
-  if (name >= def.size() || type >= def.size() || !def[name].IsName() || def[type].kind != MsToken::Kind::Word)
-    return def;
-  std::size_t after = type + 1;
+// The declared type of a column definition, with where its name and its type word stand.
+struct DeclaredType {
+  std::size_t name = 0, type = 0;
+  std::optional<MsType> parsed;  // nothing when the definition declares no type this way
+};
+DeclaredType DeclaredTypeOf(const Tokens& def) {
+  DeclaredType d;
+  d.name = NextSig(def, 0);
+  d.type = NextSig(def, d.name + 1);
+  if (d.name >= def.size() || d.type >= def.size() || !def[d.name].IsName() || def[d.type].kind != MsToken::Kind::Word)
+    return d;
+  std::size_t after = d.type + 1;
   std::size_t group = NextSig(def, after);
   if (IsAt(def, group, u"(")) after = SkipGroup(def, group);
   std::u16string declared;
-  for (std::size_t k = type; k < after; ++k) declared += def[k].text;
-  auto parsed = ParseMsType(declared);
+  for (std::size_t k = d.type; k < after; ++k) declared += def[k].text;
+  d.parsed = ParseMsType(declared);
+  return d;
+}
+
+// Exact numbers get the store's text marker behind their type, a precision check and the
+// collation that compares them by value.
+Tokens MarkExact(const Tokens& def) {
+  const DeclaredType declared = DeclaredTypeOf(def);
+  const auto& parsed = declared.parsed;
+  const std::size_t name = declared.name, type = declared.type;
   if (!parsed || !IsExactNumber(*parsed)) return def;
   // SQLite takes arguments only at the end of a type name, so the marker goes first.
   Tokens out(def.begin(), def.begin() + static_cast<std::ptrdiff_t>(type));
@@ -89,20 +102,10 @@ Tokens MarkExact(const Tokens& def) {
 // for it in place of the one written (the server's collation names mean nothing to the store)
 // and the check of its type's limits.
 Tokens AddValueForms(const Tokens& def) {
-  std::size_t name = NextSig(def, 0);
-  std::size_t type = NextSig(def, name + 1);
-  if (name >= def.size() || type >= def.size() || !def[name].IsName() || def[type].kind != MsToken::Kind::Word ||
-      !IsKnownMsType(def[type].text))
-    return def;
-  std::size_t after = type + 1;
-  std::size_t group = NextSig(def, after);
-  if (IsAt(def, group, u"(")) after = SkipGroup(def, group);
-  std::u16string declared;
-  for (std::size_t k = type; k < after; ++k) declared += def[k].text;
-  auto parsed = ParseMsType(declared);
-  if (!parsed) return def;
-  const std::u16string collation = ColumnCollation(*parsed);
-  const std::u16string check = FitCheck(QuoteName(def[name].text), *parsed);
+  const DeclaredType declared = DeclaredTypeOf(def);
+  if (!declared.parsed || !IsKnownMsType(def[declared.type].text)) return def;
+  const std::u16string collation = ColumnCollation(*declared.parsed);
+  const std::u16string check = FitCheck(QuoteName(def[declared.name].text), *declared.parsed);
   Tokens out;
   int depth = 0;
   for (std::size_t k = 0; k < def.size(); ++k) {

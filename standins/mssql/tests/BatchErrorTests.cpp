@@ -7,16 +7,15 @@
 
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/tests/TestServer.h"
+#include "standins/mssql/tests/DatabaseTest.h"
 
 namespace nr::mssql {
 namespace {
 
-class BatchErrors : public ::testing::Test {
+class BatchErrors : public test::DatabaseTest {
  protected:
   void SetUp() override {
-    s.CreateDatabase(u"D");
-    s.UseDatabase(u"D");
+    DatabaseTest::SetUp();
     s.Run(u"CREATE TABLE p (id int NOT NULL PRIMARY KEY)\n"
           u"CREATE TABLE t (id int NOT NULL PRIMARY KEY, name nvarchar(3) NOT NULL, n int NULL CHECK (n > 0),"
           u" pid int NULL REFERENCES p (id))");
@@ -37,9 +36,6 @@ class BatchErrors : public ::testing::Test {
     for (const auto& row : s.Run(u"SELECT id FROM t ORDER BY id").rows) ids.push_back(row.at(0).integer);
     return ids;
   }
-
-  test::TempDataRoot root;
-  MsSession s{u"host", u""};
 };
 
 TEST_F(BatchErrors, StatementErrorsEndOnlyTheirStatement) {

@@ -6,33 +6,21 @@
 
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/tests/TestServer.h"
+#include "standins/mssql/tests/DatabaseTest.h"
 
 namespace nr::mssql {
 namespace {
 
-class ConstraintSwitch : public ::testing::Test {
+class ConstraintSwitch : public test::DatabaseTest {
  protected:
   void SetUp() override {
-    s.CreateDatabase(u"D");
-    s.UseDatabase(u"D");
+    DatabaseTest::SetUp();
     s.Run(u"CREATE TABLE p (id int NOT NULL PRIMARY KEY)\n"
           u"CREATE TABLE c (id int NOT NULL PRIMARY KEY, pid int NULL REFERENCES p (id),"
           u" q int NULL CONSTRAINT ck_q CHECK (q > 0), r int NULL,"
           u" CONSTRAINT fk_r FOREIGN KEY (r) REFERENCES p (id), CONSTRAINT ck_r CHECK (r < 100))");
   }
-  std::string ErrorOf(std::u16string_view script) {
-    try {
-      s.Run(script);
-    } catch (const MsStoreError& e) {
-      return std::to_string(e.Number()) + ": " + nr::ToUtf8(e.Message());
-    }
-    return {};
-  }
   std::int64_t Count(std::u16string_view query) { return s.Run(query).rows.at(0).at(0).integer; }
-
-  test::TempDataRoot root;
-  MsSession s{u"host", u""};
 };
 
 TEST_F(ConstraintSwitch, AllOffLetsChildrenInBeforeTheirParentsAndOnAgainKeepsThem) {

@@ -5,30 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/tests/TestServer.h"
+#include "standins/mssql/tests/DatabaseTest.h"
 
 namespace nr::mssql {
 namespace {
 
-std::string RunAdmin(const std::string& arguments, int& status) {
-  const std::string command = std::string("'") + NR_MSSQL_ADMIN + "' " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return output;
-  }
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  status = pclose(pipe);
-  return output;
-}
+using test::RunAdmin;
 
 // Every row of a query, values joined by "|".
 std::vector<std::string> Rows(MsSession& s, std::u16string_view query) {

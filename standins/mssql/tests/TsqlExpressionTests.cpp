@@ -8,16 +8,15 @@
 
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/tests/TestServer.h"
+#include "standins/mssql/tests/DatabaseTest.h"
 
 namespace nr::mssql {
 namespace {
 
-class TsqlExpressions : public ::testing::Test {
+class TsqlExpressions : public test::DatabaseTest {
  protected:
   void SetUp() override {
-    s.CreateDatabase(u"Shop");
-    s.UseDatabase(u"Shop");
+    DatabaseTest::SetUp();
     s.Run(u"CREATE TABLE people (id int NOT NULL PRIMARY KEY, first nvarchar(20) NULL, last nvarchar(20) NULL, n int NULL)\n"
           u"INSERT INTO people VALUES (1, N'Ann', N'Lee', 2)\n"
           u"INSERT INTO people VALUES (2, NULL, N'Roe', NULL)");
@@ -34,9 +33,6 @@ class TsqlExpressions : public ::testing::Test {
     }
     return nr::ToUtf8(v.AsText());
   }
-
-  test::TempDataRoot root;
-  MsSession s{u"host", u""};
 };
 
 TEST_F(TsqlExpressions, ValuesAsTheServerGivesThem) {
@@ -57,7 +53,7 @@ TEST_F(TsqlExpressions, ValuesAsTheServerGivesThem) {
       {u"CASE WHEN n > 1 THEN 'big' ELSE 'small' END", 2, "small"},
       {u"CASE n WHEN 2 THEN 'two' ELSE CASE WHEN first IS NULL THEN 'none' ELSE 'other' END END", 2, "none"},
       {u"ISNULL(n, 0)", 2, "0"},
-      {u"db_name()", 1, "Shop"},
+      {u"db_name()", 1, "D"},
       {u"SERVERPROPERTY('ProductVersion')", 1, "16.0.1000.6"},
       {u"SERVERPROPERTY('NoSuchProperty')", 1, "NULL"},
       {u"0xf", 1, "0x0F"},

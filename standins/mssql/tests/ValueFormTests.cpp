@@ -6,31 +6,18 @@
 
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/tests/TestServer.h"
+#include "standins/mssql/tests/DatabaseTest.h"
 
 namespace nr::mssql {
 namespace {
 
-class ValueForms : public ::testing::Test {
+class ValueForms : public test::DatabaseTest {
  protected:
-  void SetUp() override {
-    s.CreateDatabase(u"D");
-    s.UseDatabase(u"D");
-  }
   // The first column of a query; `sqlite` runs it as the store's own statement.
   std::vector<std::u16string> Column(std::u16string_view query, bool sqlite = false) {
     std::vector<std::u16string> out;
     for (const auto& row : (sqlite ? s.Sql(query) : s.Run(query)).rows) out.push_back(row.at(0).IsNull() ? u"NULL" : row[0].AsText());
     return out;
-  }
-  // "number: message" of the error a script gets; empty when it ran.
-  std::string ErrorOf(std::u16string_view script) {
-    try {
-      s.Run(script);
-    } catch (const MsStoreError& e) {
-      return std::to_string(e.Number()) + ": " + nr::ToUtf8(e.Message());
-    }
-    return {};
   }
   std::string BoundErrorOf(std::u16string_view sql, const std::vector<MsValue>& values) {
     try {
@@ -40,9 +27,6 @@ class ValueForms : public ::testing::Test {
     }
     return {};
   }
-
-  test::TempDataRoot root;
-  MsSession s{u"host", u""};
 };
 
 TEST_F(ValueForms, UniqueidentifiersKeepOneFormAndCompareByValue) {
