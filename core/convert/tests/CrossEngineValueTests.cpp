@@ -116,8 +116,10 @@ std::vector<Column> MsToDb2Columns() {
        u"datetime2(7)", {"0001-01-01 00:00:00.0000000", "9999-12-31 23:59:59.9999999", kNull}},
       {u"TimeC", u"time(7)", u"TIME", {"00:00:00.0000000", "23:59:59.9999999", kNull}, {"00:00:00", "23:59:59", kNull},
        "DB2's TIME holds whole seconds", u"time(0)", {"00:00:00", "23:59:59", kNull}},
-      {u"CharC", u"char(10)", u"VARCHAR(10)", {"", "abcdefghij", kNull}, {}, "CHAR becomes VARCHAR", u"varchar(10)"},
-      {u"NCharC", u"nchar(10)", u"VARGRAPHIC(10)", {"", "\xF0\x9F\x98\x80\xE2\x82\xAC", kNull}, {},
+      // char(n) and nchar(n) hold their values padded to n, as the server keeps them.
+      {u"CharC", u"char(10)", u"VARCHAR(10)", {"          ", "abcdefghij", kNull}, {}, "CHAR becomes VARCHAR",
+       u"varchar(10)"},
+      {u"NCharC", u"nchar(10)", u"VARGRAPHIC(10)", {"          ", "\xF0\x9F\x98\x80\xE2\x82\xAC       ", kNull}, {},
        "NCHAR becomes VARGRAPHIC", u"varchar(10)", {}, "VARGRAPHIC comes back as VARCHAR"},
       {u"VarcharC", u"varchar(8000)", u"VARCHAR(8000)", {"", Repeat("x", 8000), kEdgy}, {}, nullptr},
       {u"NVarcharC", u"nvarchar(4000)", u"VARGRAPHIC(4000)", {"", Repeat("\xE2\x82\xAC", 4000), kAstral}, {}, nullptr,

@@ -5,9 +5,12 @@
 //   nr-mssql-admin sql <host> <database|-> <T-SQL text | @file>
 //   nr-mssql-admin script <host> <database|-> <file>   (batches split on GO lines, as a client sends them)
 //   nr-mssql-admin demo <host> <database>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "platform/text/Text.h"
@@ -18,11 +21,25 @@
 using nr::mssql::MsSession;
 
 namespace {
+// The file's text without a byte order mark; nothing, with the reason told on stderr, when it
+// cannot be read (missing, unreadable, a folder).
 std::optional<std::string> ReadFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::cerr << "cannot read " << path << ": it is a folder, not a script file\n";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    std::cerr << "cannot read " << path << ": " << std::strerror(errno) << "\n";
+    return std::nullopt;
+  }
   std::stringstream buffer;
   buffer << in.rdbuf();
+  if (in.bad()) {
+    std::cerr << "cannot read " << path << "\n";
+    return std::nullopt;
+  }
   std::string text = buffer.str();
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark
   return text;
@@ -38,8 +55,14 @@ int RunScript(MsSession& s, std::u16string_view script) {
       s.Run(batches[i].text);
     } catch (const nr::mssql::MsStoreError& e) {
       ++failed;
-      std::cerr << "Msg " << e.Number() << ", batch " << i + 1 << " (line " << batches[i].firstLine
-                << "): " << nr::ToUtf8(e.Message()) << "\n";
+      auto report = [&](const nr::mssql::MsStoreError& error) {
+        std::cerr << "Msg " << error.Number() << ", batch " << i + 1 << " (line " << batches[i].firstLine
+                  << "): " << nr::ToUtf8(error.Message()) << "\n";
+      };
+      // The statements that failed while the batch went on, then what ended it, if not the first of them.
+      const auto& ended = s.StatementErrors();
+      for (const auto& error : ended) report(error);
+      if (ended.empty() || ended.front().Number() != e.Number() || ended.front().Message() != e.Message()) report(e);
     }
   }
   std::cout << batches.size() - static_cast<std::size_t>(failed) << " of " << batches.size() << " batches ran";
@@ -97,24 +120,16 @@ int main(int argc, char** argv) {
     }
     if (command == "script" && argc >= 5) {
       auto text = ReadFile(argv[4]);
-      if (!text) {
-        std::cerr << "cannot read " << argv[4] << "\n";
-        return 1;
-      }
+      if (!text) return 1;
       MsSession s(host, database == u"-" ? u"" : database);
       return RunScript(s, nr::FromUtf8(*text));
     }
     if (command == "sql" && argc >= 5) {
       std::string text = argv[4];
       if (!text.empty() && text[0] == '@') {
-        std::ifstream in(text.substr(1));
-        if (!in) {
-          std::cerr << "cannot read " << text.substr(1) << "\n";
-          return 1;
-        }
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
+        auto file = ReadFile(text.substr(1));
+        if (!file) return 1;
+        text = *file;
       }
       MsSession s(host, database == u"-" ? u"" : database);
       Print(s.Run(nr::FromUtf8(text)));

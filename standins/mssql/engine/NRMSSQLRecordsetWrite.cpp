@@ -11,6 +11,7 @@
 #include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTokens.h"
 #include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/store/MsValueForm.h"
 
 using nr::mssql::BracketName;
 using nr::mssql::MsValue;
@@ -323,7 +324,8 @@ StoreWay StoreWayOf(const MsType& type) {
   switch (ValueClassOf(type)) {
     case MsValueClass::Number: return IsExactNumber(type) ? StoreWay::Exact : StoreWay::Number;
     case MsValueClass::Text:
-    case MsValueClass::DateTime: return type.name == u"uniqueidentifier" ? StoreWay::Other : StoreWay::Text;
+    case MsValueClass::DateTime:
+      return type.name == u"uniqueidentifier" || PaddedLength(type) ? StoreWay::Other : StoreWay::Text;
     default: return StoreWay::Other;
   }
 }
@@ -403,9 +405,10 @@ MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
     if (auto d = nr::ParseDouble(text)) return MsValue::Real(*d);
   }
   if (type.name == u"uniqueidentifier") {
-    text = nr::ToUpper(nr::Trim(text));
-    if (text.size() == 38 && text.front() == u'{') text = text.substr(1, 36);
+    if (auto guid = nr::mssql::CanonicalGuid(nr::Trim(text))) return MsValue::Text(std::move(*guid));
+    return MsValue::Text(nr::ToUpper(nr::Trim(text)));
   }
+  if (const int length = nr::mssql::PaddedLength(type)) return MsValue::Text(nr::mssql::PadText(std::move(text), length));
   return MsValue::Text(text);
 }
 }  // namespace

@@ -270,27 +270,102 @@ std::size_t PastTableName(const Tokens& t) {
 }
 }  // namespace
 
+namespace {
+// The foreign key or check `c` holds for every row of the table; throws the server's error when not.
+void CheckRows(MsSession& s, const MsTableDef& def, const MsTableItem& c) {
+  const std::u16string table = QuoteName(def.schema) + u"." + QuoteName(def.name);
+  bool broken = false;
+  if (c.kind == MsTableItem::Kind::ForeignKey) {
+    const std::u16string qs = QuoteName(def.schema);
+    broken = !s.Sql(u"SELECT 1 FROM " + qs + u".pragma_foreign_key_check(?1) c JOIN " + qs +
+                        u".pragma_foreign_key_list(?1) l ON l.id = c.fkid WHERE l.\"table\" = ?2 COLLATE NOCASE AND "
+                        u"l.\"from\" = ?3 COLLATE NOCASE LIMIT 1",
+                    {MsValue::Text(def.name), MsValue::Text(c.refTable),
+                     MsValue::Text(c.columns.empty() ? std::u16string() : c.columns[0])})
+                  .rows.empty();
+    if (broken)
+      throw MsStoreError(nr::Format(u"The ALTER TABLE statement conflicted with the FOREIGN KEY constraint \"%s\". The conflict "
+                                    u"occurred in database \"%s\", table \"%s.%s\", column '%s'.",
+                                    c.name, s.Database(), def.schema, c.refTable,
+                                    c.refColumns.empty() ? std::u16string() : c.refColumns[0]),
+                         547);
+    return;
+  }
+  const Tokens words = Tokenize(c.sql);
+  std::size_t open = 0;
+  while (open < words.size() && !words[open].Is(u"(")) ++open;
+  std::size_t close = open;
+  for (int depth = 0; close < words.size(); ++close) {
+    if (words[close].Is(u"(")) ++depth;
+    if (words[close].Is(u")") && --depth == 0) break;
+  }
+  if (close >= words.size()) return;
+  const std::u16string condition = WriteTokens(Tokens(words.begin() + static_cast<std::ptrdiff_t>(open),
+                                                      words.begin() + static_cast<std::ptrdiff_t>(close + 1)));
+  broken = !s.Sql(u"SELECT 1 FROM " + table + u" WHERE NOT " + condition + u" LIMIT 1").rows.empty();
+  if (broken)
+    throw MsStoreError(nr::Format(u"The ALTER TABLE statement conflicted with the CHECK constraint \"%s\". The conflict occurred "
+                                  u"in database \"%s\", table \"%s.%s\".",
+                                  c.name, s.Database(), def.schema, def.name),
+                       547);
+}
+}  // namespace
+
 bool RunConstraintSwitch(MsSession& s, const Tokens& t) {
   std::size_t k = PastTableName(t);
   if (!k) return false;
-  if (k + 1 < t.size() && t[k].Is(u"WITH") && (t[k + 1].Is(u"CHECK") || t[k + 1].Is(u"NOCHECK"))) k += 2;
+  bool checkRows = false;
+  if (k + 1 < t.size() && t[k].Is(u"WITH") && (t[k + 1].Is(u"CHECK") || t[k + 1].Is(u"NOCHECK"))) {
+    checkRows = t[k + 1].Is(u"CHECK");
+    k += 2;
+  }
   if (k + 2 >= t.size() || !(t[k].Is(u"CHECK") || t[k].Is(u"NOCHECK")) || !t[k + 1].Is(u"CONSTRAINT")) return false;
+  const bool on = t[k].Is(u"CHECK");
   std::vector<std::u16string> name;
   for (std::size_t n = 2; n < PastTableName(t); ++n)
     if (t[n].IsName()) name.push_back(t[n].text);
   const std::u16string schema = s.ResolveSchema(name.size() > 1 ? name[name.size() - 2] : std::u16string());
   MsTableDef def = ReadTableDef(s, schema, name.back());
+  MoveColumnChecksToTable(def);
+  auto switchable = [](const MsTableItem& item) {
+    return item.kind == MsTableItem::Kind::ForeignKey || item.kind == MsTableItem::Kind::Check;
+  };
+  std::vector<bool> chosen(def.items.size(), false);
   for (std::size_t n = k + 2; n < t.size(); ++n) {
-    if (t[n].Is(u",") || t[n].Is(u"ALL")) continue;
+    if (t[n].Is(u",")) continue;
+    const bool all = t[n].Is(u"ALL") && t[n].kind == MsToken::Kind::Word;
     bool found = false;
-    for (const auto& c : def.Constraints()) found = found || nr::EqualsNoCase(c.name, t[n].text);
-    for (const auto& item : def.items) {  // checks a column declares on itself
-      Tokens words = Significant(Tokenize(item.sql));
-      for (std::size_t w = 0; w + 1 < words.size(); ++w)
-        found = found || (words[w].Is(u"CONSTRAINT") && nr::EqualsNoCase(words[w + 1].text, t[n].text));
+    for (std::size_t i = 0; i < def.items.size(); ++i) {
+      if (!switchable(def.items[i]) || !(all || nr::EqualsNoCase(def.items[i].name, t[n].text))) continue;
+      chosen[i] = true;
+      found = true;
     }
-    if (!found)
-      throw MsStoreError(nr::Format(u"Constraint '%s' does not exist.", t[n].text), 4917);
+    if (!found && !all) throw MsStoreError(nr::Format(u"Constraint '%s' does not exist.", t[n].text), 4917);
+  }
+  // Switched-off items go behind the enabled ones, as the stored text keeps them.
+  std::vector<MsTableItem> enabled, disabled, switched;
+  for (std::size_t i = 0; i < def.items.size(); ++i) {
+    MsTableItem item = def.items[i];
+    if (chosen[i]) {
+      item.disabled = !on;
+      switched.push_back(item);
+    }
+    (item.disabled ? disabled : enabled).push_back(std::move(item));
+  }
+  enabled.insert(enabled.end(), disabled.begin(), disabled.end());
+  def.items = std::move(enabled);
+  s.Script(u"SAVEPOINT nr_switch");
+  try {
+    WriteTableDefInPlace(s, def);
+    if (on && checkRows)
+      for (const auto& item : switched) CheckRows(s, def, item);
+    s.Script(u"RELEASE nr_switch");
+  } catch (...) {
+    try {
+      s.Script(u"ROLLBACK TO nr_switch; RELEASE nr_switch");
+    } catch (const MsStoreError&) {
+    }
+    throw;
   }
   return true;
 }

@@ -12,8 +12,9 @@ class MsSession;
 
 // Runs the statement when it is one of these forms; false leaves it to the translator.
 bool RunTableRebuild(MsSession& session, const std::vector<MsToken>& statement);
-// ALTER TABLE t [WITH CHECK | NOCHECK] {CHECK | NOCHECK} CONSTRAINT {ALL | name, ...}: the
-// store checks every constraint always, so this only makes sure the table and names exist.
+// ALTER TABLE t [WITH CHECK | NOCHECK] {CHECK | NOCHECK} CONSTRAINT {ALL | name, ...}: NOCHECK
+// switches the foreign keys and checks off, CHECK switches them on without looking at the
+// rows already there, WITH CHECK CHECK also checks every row and fails on one that breaks them.
 bool RunConstraintSwitch(MsSession& session, const std::vector<MsToken>& significant);
 // ALTER TABLE t WITH CHECK | NOCHECK ADD ... without the WITH option: the store checks the
 // rows a new constraint finds.

@@ -9,6 +9,7 @@
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTranslate.h"
 #include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/store/MsValueForm.h"
 
 namespace nr::mssql {
 
@@ -244,6 +245,12 @@ bool Valid(const DateParts& p) {
 }
 }  // namespace
 
+namespace {
+bool IsIntegerTypeName(std::u16string_view type) {
+  return type == u"tinyint" || type == u"smallint" || type == u"int" || type == u"bigint";
+}
+}  // namespace
+
 bool IsDateTimeTypeName(std::u16string_view type) {
   for (auto t : {u"date", u"time", u"datetime", u"smalldatetime", u"datetime2", u"datetimeoffset"})
     if (type == t) return true;
@@ -356,17 +363,43 @@ const TargetColumn* Find(const std::vector<TargetColumn>& columns, std::u16strin
   return nullptr;
 }
 
-// `expression` converted as a value of `column`.
+// `expression` converted as a value of `column`: date-times read in the session's date
+// format, uniqueidentifiers in their one stored form, char(n) and nchar(n) padded to n.
 void AppendValue(Tokens& out, const Tokens& expression, const TargetColumn* column) {
-  if (!column || !IsDateTimeTypeName(column->type.name) || Significant(expression).empty()) {
+  const bool keyword = Significant(expression).size() == 1 && Significant(expression)[0].Is(u"DEFAULT");
+  if (!column || Significant(expression).empty() || keyword) {
     out.insert(out.end(), expression.begin(), expression.end());
     return;
   }
-  out.push_back({MsToken::Kind::Word, u"nr_date("});
-  out.insert(out.end(), expression.begin(), expression.end());
-  out.push_back({MsToken::Kind::Symbol, u","});
-  out.push_back({MsToken::Kind::String, column->type.name});
-  out.push_back({MsToken::Kind::Symbol, u")"});
+  const MsType& type = column->type;
+  const auto significant = Significant(expression);
+  if (significant.size() == 1 && significant[0].kind == MsToken::Kind::String && IsIntegerTypeName(type.name)) {
+    // A text the server cannot read as a number of the column ends the batch.
+    const std::u16string text = nr::Trim(significant[0].text);
+    if (!text.empty() && !nr::ParseInt(text))
+      throw MsStoreError(nr::Format(u"Conversion failed when converting the varchar value '%s' to data type %s.",
+                                    significant[0].text, type.name),
+                         245);
+  }
+  if (IsDateTimeTypeName(type.name)) {
+    out.push_back({MsToken::Kind::Word, u"nr_date("});
+    out.insert(out.end(), expression.begin(), expression.end());
+    out.push_back({MsToken::Kind::Symbol, u","});
+    out.push_back({MsToken::Kind::String, type.name});
+    out.push_back({MsToken::Kind::Symbol, u")"});
+  } else if (type.name == u"uniqueidentifier") {
+    out.push_back({MsToken::Kind::Word, u"nr_guid("});
+    out.insert(out.end(), expression.begin(), expression.end());
+    out.push_back({MsToken::Kind::Symbol, u")"});
+  } else if (const int length = PaddedLength(type)) {
+    out.push_back({MsToken::Kind::Word, u"nr_pad("});
+    out.insert(out.end(), expression.begin(), expression.end());
+    out.push_back({MsToken::Kind::Symbol, u","});
+    out.push_back({MsToken::Kind::Number, nr::ToText(std::int64_t{length})});
+    out.push_back({MsToken::Kind::Symbol, u")"});
+  } else {
+    out.insert(out.end(), expression.begin(), expression.end());
+  }
 }
 
 // The row tuples of VALUES from t[i] on, each value converted for its column.
@@ -399,6 +432,13 @@ Tokens ConvertRows(const Tokens& t, std::size_t i, const std::vector<const Targe
     i = end;
   }
   return out;
+}
+
+// Whether a value written into one of the columns takes a stored form of its type.
+bool TakesStoredForm(const std::vector<const TargetColumn*>& columns) {
+  for (const TargetColumn* c : columns)
+    if (c && (c->type.name == u"uniqueidentifier" || PaddedLength(c->type))) return true;
+  return false;
 }
 
 Tokens RewriteInsert(MsSession& s, const Tokens& t) {
@@ -445,6 +485,26 @@ Tokens RewriteInsert(MsSession& s, const Tokens& t) {
     out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(next + 1));
     auto rows = ConvertRows(t, next + 1, targets);
     out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+  }
+  if (next < t.size() && (t[next].Is(u"SELECT") || t[next].Is(u"WITH")) && TakesStoredForm(targets)) {
+    // The selected rows, named by position, each value converted for its column.
+    std::size_t end = t.size();
+    while (end > next && (t[end - 1].IsBlank() || t[end - 1].Is(u";"))) --end;
+    std::u16string names;
+    Tokens select = {{MsToken::Kind::Word, u"SELECT"}, {MsToken::Kind::Space, u" "}};
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      const std::u16string name = u"nr_c" + nr::ToText(static_cast<std::int64_t>(k));
+      names += (k ? u", " : u"") + name;
+      if (k) select.push_back({MsToken::Kind::Symbol, u","});
+      AppendValue(select, {{MsToken::Kind::Ident, name}}, targets[k]);
+    }
+    out.push_back({MsToken::Kind::Space, u" "});
+    out.push_back({MsToken::Kind::Word, u"WITH nr_rows(" + names + u") AS ("});
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(next), t.begin() + static_cast<std::ptrdiff_t>(end));
+    out.push_back({MsToken::Kind::Word, u") "});
+    out.insert(out.end(), select.begin(), select.end());
+    out.push_back({MsToken::Kind::Word, u" FROM nr_rows"});
     return out;
   }
   out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.end());

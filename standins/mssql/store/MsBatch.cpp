@@ -1,6 +1,10 @@
 #include "standins/mssql/store/MsBatch.h"
 
+#include <algorithm>
 #include <initializer_list>
+
+#include "platform/text/Format.h"
+#include "standins/mssql/store/MsSqlite.h"
 
 namespace nr::mssql {
 
@@ -115,8 +119,9 @@ class Splitter {
   bool StartsStatement(const MsToken& t, const MsToken& next) const {
     if (t.kind != MsToken::Kind::Word) return false;
     if (CurrentStartsWith(u"IF") && sig_.size() == 1) return false;  // the condition follows
+    if (t.Is(u"ELSE")) return caseDepth_ == 0;  // inside CASE ... END it is the CASE's own
     if (OneOf(t, {u"USE", u"PRINT", u"DECLARE", u"EXEC", u"EXECUTE", u"TRUNCATE", u"GRANT", u"REVOKE", u"DENY",
-                  u"RAISERROR", u"RETURN", u"WHILE", u"ELSE", u"COMMIT", u"ROLLBACK", u"CHECKPOINT", u"DBCC",
+                  u"RAISERROR", u"RETURN", u"WHILE", u"COMMIT", u"ROLLBACK", u"CHECKPOINT", u"DBCC",
                   u"MERGE", u"ATTACH", u"DETACH", u"PRAGMA", u"VACUUM"}))
       return !(t.Is(u"EXEC") || t.Is(u"EXECUTE")) || !CurrentStartsWith(u"INSERT");
     if (t.Is(u"IF"))  // DROP TABLE IF EXISTS, DROP CONSTRAINT IF EXISTS
@@ -160,8 +165,31 @@ class Splitter {
 
 }  // namespace
 
+namespace {
+// A comment or quoted text that runs to the end of the script is an error on the server, not
+// the rest of the script taken as its text.
+void CheckClosed(const std::vector<MsToken>& tokens, std::u16string_view script) {
+  if (tokens.empty()) return;
+  const MsToken& last = tokens.back();
+  const std::u16string_view raw = script.substr(std::min(last.offset, script.size()));
+  if (last.kind == MsToken::Kind::Symbol && last.text.size() > 1 &&
+      (last.text[0] == u'\'' || last.text[0] == u'[' || last.text[0] == u'"'))
+    throw MsStoreError(nr::Format(u"Unclosed quotation mark after the character string '%s'.", last.text.substr(1)), 105);
+  if (last.kind == MsToken::Kind::Comment && raw.substr(0, 2) == u"/*") {
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
+      if (raw.substr(i, 2) == u"/*") ++depth, ++i;
+      else if (raw.substr(i, 2) == u"*/" && --depth >= 0) ++i;
+      if (depth == 0) return;
+    }
+    throw MsStoreError(u"Missing end comment mark '*/'.", 113);
+  }
+}
+}  // namespace
+
 std::vector<MsUnit> SplitStatements(std::u16string_view script) {
   auto tokens = Tokenize(script);
+  CheckClosed(tokens, script);
   return Splitter().Run(tokens);
 }
 

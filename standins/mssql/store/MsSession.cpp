@@ -22,6 +22,7 @@
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
 #include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/store/MsValueForm.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,7 @@ void RegisterFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "len", 1, flags | SQLITE_DETERMINISTIC, nullptr, len, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "isnull", 2, flags | SQLITE_DETERMINISTIC, nullptr, isnull, nullptr, nullptr, nullptr);
   RegisterDecimalFunctions(db);
+  RegisterValueForms(db);
   RegisterLike(db);
   sqlite3_create_function_v2(db, "datalength", 1, flags | SQLITE_DETERMINISTIC, nullptr, datalength, nullptr, nullptr,
                              nullptr);
@@ -150,11 +152,44 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
       nullptr, nullptr, nullptr);
   RegisterCatalogFunctions();
   RegisterDateFunction(db_.get(), &dateFormat_);
+  RegisterServerFunctions();
   Script(u"PRAGMA foreign_keys = ON");
   if (!database.empty()) UseDatabase(database);
 }
 
 MsSession::~MsSession() = default;
+
+void MsSession::RegisterServerFunctions() {
+  // db_name(): the database the session is in.
+  sqlite3_create_function_v2(
+      db_.get(), "db_name", 0, SQLITE_UTF8, this,
+      [](sqlite3_context* ctx, int, sqlite3_value**) {
+        const auto* session = static_cast<const MsSession*>(sqlite3_user_data(ctx));
+        if (session->database_.empty()) return sqlite3_result_text(ctx, "master", -1, SQLITE_STATIC);
+        sqlite3_result_text16(ctx, session->database_.data(), static_cast<int>(session->database_.size() * 2),
+                              SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr, nullptr);
+  // SERVERPROPERTY(name): what a script asks the server about itself; NULL for a name it does not know.
+  sqlite3_create_function_v2(
+      db_.get(), "serverproperty", 1, SQLITE_UTF8, this,
+      [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        const auto* session = static_cast<const MsSession*>(sqlite3_user_data(ctx));
+        const char* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const std::u16string name = nr::ToLower(nr::FromUtf8(raw ? raw : ""));
+        std::u16string value;
+        if (name == u"servername" || name == u"machinename") value = session->host_;
+        else if (name == u"productversion") value = u"16.0.1000.6";
+        else if (name == u"productlevel") value = u"RTM";
+        else if (name == u"edition") value = u"Developer Edition (64-bit)";
+        else if (name == u"collation") value = u"SQL_Latin1_General_CP1_CI_AS";
+        else if (name == u"engineedition") return sqlite3_result_int(ctx, 3);
+        else if (name == u"isfulltextinstalled" || name == u"isintegratedsecurityonly") return sqlite3_result_int(ctx, 0);
+        else return sqlite3_result_null(ctx);
+        sqlite3_result_text16(ctx, value.data(), static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr, nullptr);
+}
 
 fs::path MsSession::DatabaseFile(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".sqlite"); }
 fs::path MsSession::SchemaFolder(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".schemas"); }
@@ -324,12 +359,44 @@ std::unique_ptr<SqliteStatement> MsSession::PrepareQueryInSnapshot(std::u16strin
   return std::make_unique<SqliteStatement>(db_.get(), st.sql);
 }
 
+namespace {
+// Errors the server ends only their statement with.
+bool EndsStatementOnly(int number) {
+  for (int n : {515, 547, 2601, 2627, 8152, 2628, 8115, 220})
+    if (number == n) return true;
+  return false;
+}
+}  // namespace
+
 MsResult MsSession::Run(std::u16string_view tsql) {
   BeforeStatement();
+  statementErrors_.clear();
   MsResult last;
   const auto units = SplitStatements(tsql);
+  if (units.size() > 1) CheckSyntax(units);
   for (std::size_t i = 0; i < units.size();) i = RunUnit(units, i, true, last);
+  if (!statementErrors_.empty()) throw statementErrors_.front();
   return last;
+}
+
+void MsSession::CheckSyntax(const std::vector<MsUnit>& units) {
+  for (const auto& unit : units) {
+    const auto sig = Significant(unit);
+    if (sig.empty() || UnitKindOf(unit) != MsUnitKind::Statement) continue;
+    bool plain = false;
+    for (auto word : {u"SELECT", u"INSERT", u"UPDATE", u"DELETE"}) plain = plain || sig[0].Is(word);
+    if (!plain) continue;
+    try {
+      const bool assigns = sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE");
+      const MsStatement st = TranslateStatement(assigns ? RewriteAssignments(*this, unit) : unit, kDefaultSchema);
+      if (st.kind == MsStatement::Kind::Sql) SqliteStatement(db_.get(), st.sql);
+    } catch (const MsStoreError& e) {
+      const std::u16string& m = e.Message();
+      const bool syntax = m.find(u"syntax error") != std::u16string::npos || m == u"incomplete input" ||
+                          m.rfind(u"unrecognized token", 0) == 0;
+      if (syntax) throw ServerError(*this, e, sig);
+    }
+  }
 }
 
 std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, bool execute, MsResult& last) {
@@ -355,7 +422,15 @@ std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, 
     case MsUnitKind::End: throw MsStoreError(u"Incorrect syntax near the keyword 'END'.", 156);
     case MsUnitKind::Statement: break;
   }
-  if (execute) RunOne(units[i], last);
+  if (!execute) return i + 1;
+  try {
+    RunOne(units[i], last);
+  } catch (const MsStoreError& e) {
+    // RAISERROR's error, whatever its number, ends only its statement as well.
+    const auto sig = Significant(units[i]);
+    if (!EndsStatementOnly(e.Number()) && !(!sig.empty() && sig[0].Is(u"RAISERROR"))) throw;
+    statementErrors_.push_back(e);
+  }
   return i + 1;
 }
 

@@ -55,7 +55,12 @@ class MsSession {
   std::u16string ResolveSchema(std::u16string_view name) const;
 
   // Runs a T-SQL script; the result is that of the last statement that returned columns.
+  // An error that ends only its statement (a broken constraint, a duplicate key, a NULL into
+  // NOT NULL, a value too long or out of range) lets the script go on, as the server does, and
+  // the first of them is thrown once the script has run; any other error ends the script.
   MsResult Run(std::u16string_view tsql);
+  // The errors that ended single statements of the last Run, in order.
+  const std::vector<MsStoreError>& StatementErrors() const { return statementErrors_; }
   // Runs one SQLite statement with bound values.
   MsResult Sql(std::u16string_view sql, const std::vector<MsValue>& params = {});
   void Script(std::u16string_view sql);  // SQLite statements without results
@@ -94,10 +99,14 @@ class MsSession {
   void DetachAll();
   void RefreshSystemViews();
   void RegisterCatalogFunctions();
+  void RegisterServerFunctions();  // db_name(), SERVERPROPERTY()
   // Runs the unit at `i` and what it governs (an IF's statement, a BEGIN ... END block);
   // returns the index past them. Nothing runs while `execute` is false.
   std::size_t RunUnit(const std::vector<MsUnit>& units, std::size_t i, bool execute, MsResult& last);
   void RunOne(const MsUnit& tokens, MsResult& last);
+  // The server reads a whole batch before it runs any of it: a syntax error in a query or a
+  // change of rows ends the batch before its first statement.
+  void CheckSyntax(const std::vector<MsUnit>& units);
   bool Condition(const MsUnit& ifUnit);
   bool RunSessionOption(const std::vector<MsToken>& significant);
 
@@ -121,6 +130,7 @@ class MsSession {
   int historyOn_ = 1;
   std::u16string dateFormat_ = u"mdy";
   std::vector<MsObject> objects_;  // as the system views last listed them
+  std::vector<MsStoreError> statementErrors_;
 };
 
 void CheckObjectName(std::u16string_view name);  // throws on empty or over-long names

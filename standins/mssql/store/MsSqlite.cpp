@@ -6,6 +6,7 @@
 #include "standins/common/ReadAheadVfs.h"
 #include "standins/common/SqliteSetup.h"
 #include "standins/common/SqliteText.h"
+#include "standins/mssql/store/MsValueForm.h"
 
 namespace nr::mssql {
 
@@ -40,7 +41,8 @@ int ServerNumber(int extended) {
 void ThrowSqlite(sqlite3* db, int rc) {
   std::u16string message = db ? nr::FromUtf8(sqlite3_errmsg(db)) : nr::FromUtf8(sqlite3_errstr(rc));
   int extended = db ? sqlite3_extended_errcode(db) : rc;
-  throw MsStoreError(std::move(message), ServerNumber(extended));
+  const int own = ValueFormErrorNumber(message);
+  throw MsStoreError(std::move(message), own ? own : ServerNumber(extended));
 }
 
 SqliteHandle OpenSqlite(const std::string& path_utf8) {
@@ -178,7 +180,8 @@ void ExecScript(sqlite3* db, std::u16string_view sql) {
   if (rc != SQLITE_OK) {
     std::u16string message = nr::FromUtf8(error ? error : sqlite3_errstr(rc));
     sqlite3_free(error);
-    throw MsStoreError(std::move(message), ServerNumber(sqlite3_extended_errcode(db)));
+    const int own = ValueFormErrorNumber(message);
+    throw MsStoreError(std::move(message), own ? own : ServerNumber(sqlite3_extended_errcode(db)));
   }
 }
 

@@ -141,7 +141,7 @@ void MsSession::RefreshSystemViews() {
       u"CREATE TABLE sys.tables (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
       u"CREATE TABLE sys.views (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE);"
       u"CREATE TABLE sys.foreign_keys (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, parent_object_id INTEGER,"
-      u" referenced_object_id INTEGER);"
+      u" referenced_object_id INTEGER, is_disabled INTEGER);"
       u"CREATE TABLE sys.indexes (name TEXT COLLATE NOCASE, object_id INTEGER, index_id INTEGER, type INTEGER,"
       u" is_unique INTEGER, is_primary_key INTEGER, is_unique_constraint INTEGER);"
       u"CREATE TABLE sys.types (name TEXT COLLATE NOCASE, system_type_id INTEGER, user_type_id INTEGER, schema_id INTEGER,"
@@ -184,6 +184,7 @@ void MsSession::RefreshSystemViews() {
   }
   // Constraints and indexes, once every table has its id for the references.
   schemaId = 1;
+  std::u16string disabledChecks = u"0";  // object ids of the checks switched off
   for (const auto& schema : attached_) {
     for (const auto& table : TableNames(schema)) {
       const MsObject* owner = FindObject(BracketName(schema) + u"." + BracketName(table));
@@ -196,9 +197,11 @@ void MsSession::RefreshSystemViews() {
         const std::int64_t id = addObject(schema, c.name, kKinds[static_cast<int>(c.kind)], parent);
         if (c.kind == MsTableItem::Kind::ForeignKey) {
           const MsObject* referenced = FindObject(BracketName(schema) + u"." + BracketName(c.refTable));
-          Sql(u"INSERT INTO sys.foreign_keys VALUES (?, ?, ?, ?, ?)",
-              {Text(c.name), Int(id), Int(schemaId), Int(parent), referenced ? Int(referenced->id) : MsValue::Null()});
+          Sql(u"INSERT INTO sys.foreign_keys VALUES (?, ?, ?, ?, ?, ?)",
+              {Text(c.name), Int(id), Int(schemaId), Int(parent), referenced ? Int(referenced->id) : MsValue::Null(),
+               Int(c.disabled)});
         }
+        if (c.kind == MsTableItem::Kind::Check && c.disabled) disabledChecks += u", " + nr::ToText(id);
         if (c.kind == MsTableItem::Kind::PrimaryKey || c.kind == MsTableItem::Kind::Unique) {
           const bool primary = c.kind == MsTableItem::Kind::PrimaryKey;
           Sql(u"INSERT INTO sys.indexes VALUES (?, ?, ?, ?, 1, ?, ?)",
@@ -237,7 +240,8 @@ void MsSession::RefreshSystemViews() {
   }
   Script(
       u"CREATE TABLE sys.objects AS SELECT * FROM sys.all_objects;"
-      u"CREATE TABLE sys.check_constraints AS SELECT * FROM sys.all_objects WHERE type = 'C';"
+      u"CREATE TABLE sys.check_constraints AS SELECT *, object_id IN (" + disabledChecks +
+      u") AS is_disabled FROM sys.all_objects WHERE type = 'C';"
       u"CREATE TABLE sys.default_constraints AS SELECT * FROM sys.all_objects WHERE type = 'D';"
       u"CREATE TABLE sys.key_constraints AS SELECT * FROM sys.all_objects WHERE type IN ('PK', 'UQ');");
 }

@@ -12,6 +12,9 @@ namespace nr::mssql {
 namespace {
 using Tokens = std::vector<MsToken>;
 
+// Opens the comment that holds a switched-off constraint in the stored text.
+constexpr std::u16string_view kDisabledMark = u"/*nr:off , ";
+
 bool IsConstraintWord(const MsToken& t) {
   for (auto w : {u"CONSTRAINT", u"PRIMARY", u"NOT", u"NULL", u"UNIQUE", u"CHECK", u"DEFAULT", u"COLLATE", u"REFERENCES",
                  u"GENERATED", u"AS"})
@@ -217,7 +220,8 @@ std::vector<ColumnClause> ColumnClauses(const Tokens& t) {
     bool keyOrCheck = head.Is(u"PRIMARY") || head.Is(u"UNIQUE") || head.Is(u"REFERENCES") || head.Is(u"CHECK");
     if (head.Is(u"CHECK"))
       for (std::size_t k = start; k < i; ++k)
-        keyOrCheck = keyOrCheck && !(t[k].IsName() && nr::EqualsNoCase(t[k].text, u"nr_dec_check"));
+        keyOrCheck = keyOrCheck && !(t[k].IsName() && (nr::EqualsNoCase(t[k].text, u"nr_dec_check") ||
+                                                          nr::EqualsNoCase(t[k].text, u"nr_fits")));
     out.push_back({named.value_or(start), i, named ? name : std::u16string(), keyOrCheck});
     named.reset();
   }
@@ -314,9 +318,18 @@ MsTableDef ReadTableDef(MsSession& s, std::u16string_view schema, std::u16string
   std::size_t open = 0;
   while (open < t.size() && !t[open].Is(u"(")) ++open;
   std::size_t close = GroupEnd(t, open);
+  def.head = TextOf(t, 0, std::min(open, t.size()));
+  def.tail = TextOf(t, std::min(close, t.size()), t.size());
   Tokens item;
+  std::vector<MsTableItem> disabled;
   int depth = 0;
   for (std::size_t k = open + 1; k + 1 < close; ++k) {
+    if (t[k].kind == MsToken::Kind::Comment && t[k].text.rfind(kDisabledMark, 0) == 0) {
+      std::u16string inner = t[k].text.substr(kDisabledMark.size(), t[k].text.size() - kDisabledMark.size() - 2);
+      disabled.push_back(ParseTableItem(Tokenize(inner)));
+      disabled.back().disabled = true;
+      continue;
+    }
     if (t[k].Is(u"(")) ++depth;
     if (t[k].Is(u")")) --depth;
     if (depth == 0 && t[k].Is(u",")) {
@@ -327,7 +340,70 @@ MsTableDef ReadTableDef(MsSession& s, std::u16string_view schema, std::u16string
     item.push_back(t[k]);
   }
   if (!Significant(item).empty()) def.items.push_back(ParseTableItem(item));
+  def.items.insert(def.items.end(), disabled.begin(), disabled.end());
   return def;
+}
+
+namespace {
+// The items as the stored CREATE TABLE text lists them.
+std::u16string ItemsText(const MsTableDef& def) {
+  std::u16string items;
+  for (const auto& item : def.items) {
+    if (item.disabled) items += std::u16string(u" ") + std::u16string(kDisabledMark) + item.sql + u"*/";
+    else items += (items.empty() ? u"" : u", ") + item.sql;
+  }
+  return items;
+}
+}  // namespace
+
+void MoveColumnChecksToTable(MsTableDef& def) {
+  std::vector<MsTableItem> moved;
+  for (auto& column : def.items) {
+    if (column.kind != MsTableItem::Kind::Column) continue;
+    Tokens t = Tokenize(column.sql);
+    const auto clauses = ColumnClauses(t);
+    bool changed = false;
+    for (auto c = clauses.rbegin(); c != clauses.rend(); ++c) {
+      auto next = [&](std::size_t i) {
+        while (i < c->to && t[i].IsBlank()) ++i;
+        return i;
+      };
+      std::size_t head = next(c->from);
+      if (head < c->to && t[head].Is(u"CONSTRAINT")) head = next(next(head + 1) + 1);  // past its name
+      if (!c->keyOrCheck || head >= c->to || !(t[head].Is(u"CHECK") || t[head].Is(u"REFERENCES"))) continue;
+      std::u16string text = c->name.empty() ? std::u16string() : u"CONSTRAINT " + QuoteName(c->name) + u" ";
+      if (t[head].Is(u"REFERENCES")) text += u"FOREIGN KEY (" + QuoteName(column.name) + u") ";
+      text += nr::Trim(TextOf(t, head, c->to));
+      moved.insert(moved.begin(), ParseTableItem(Tokenize(text)));
+      t.erase(t.begin() + static_cast<std::ptrdiff_t>(c->from), t.begin() + static_cast<std::ptrdiff_t>(c->to));
+      changed = true;
+    }
+    if (changed) column = ParseTableItem(t);
+  }
+  // Behind the last enabled item: a disabled one ends the list.
+  auto at = def.items.end();
+  while (at != def.items.begin() && (at - 1)->disabled) --at;
+  def.items.insert(at, moved.begin(), moved.end());
+}
+
+void WriteTableDefInPlace(MsSession& s, const MsTableDef& def) {
+  const std::u16string qs = QuoteName(def.schema);
+  const std::int64_t version = s.Sql(u"PRAGMA " + qs + u".schema_version").rows.at(0).at(0).integer;
+  s.Script(u"SAVEPOINT nr_in_place; PRAGMA writable_schema = ON");
+  try {
+    s.Sql(u"UPDATE " + qs + u".sqlite_master SET sql = ? WHERE type = 'table' AND name = ?",
+          {MsValue::Text(def.head + u"(" + ItemsText(def) + u")" + def.tail), MsValue::Text(def.name)});
+    s.Script(u"PRAGMA " + qs + u".schema_version = " + nr::ToText(version + 1) +
+             u"; PRAGMA writable_schema = OFF; RELEASE nr_in_place");
+  } catch (...) {
+    for (auto step : {u"PRAGMA writable_schema = OFF", u"ROLLBACK TO nr_in_place", u"RELEASE nr_in_place"}) {
+      try {
+        s.Script(step);
+      } catch (const MsStoreError&) {
+      }
+    }
+    throw;
+  }
 }
 
 void RebuildTable(MsSession& s, const MsTableDef& def, const std::vector<std::pair<std::u16string, std::u16string>>& copy) {
@@ -336,8 +412,7 @@ void RebuildTable(MsSession& s, const MsTableDef& def, const std::vector<std::pa
   const std::u16string qs = QuoteName(def.schema);
   auto keep = s.Sql(u"SELECT sql FROM " + qs + u".sqlite_master WHERE tbl_name = ? AND type IN ('index', 'trigger') AND sql IS NOT NULL AND name NOT LIKE '\\_\\_nr%' ESCAPE '\\'",
                     {MsValue::Text(def.name)});
-  std::u16string items;
-  for (const auto& item : def.items) items += (items.empty() ? u"" : u", ") + item.sql;
+  const std::u16string items = ItemsText(def);
   std::u16string targets, sources;
   for (const auto& [to, from] : copy) {
     targets += (targets.empty() ? u"" : u", ") + QuoteName(to);

@@ -33,11 +33,15 @@ struct MsTableItem {
   std::u16string onDelete, onUpdate;    // upper case action; empty for NO ACTION
   bool clustered = false;     // marked CLUSTERED
   bool nonclustered = false;  // marked NONCLUSTERED
+  // A foreign key or check switched off by NOCHECK CONSTRAINT: kept in the definition, inside a
+  // comment that SQLite passes over.
+  bool disabled = false;
 };
 
 struct MsTableDef {
   std::u16string schema, name;
   std::vector<MsTableItem> items;  // columns and constraints in written order
+  std::u16string head, tail;       // the stored text before the items' "(" and after their ")"
 
   const MsTableItem* Column(std::u16string_view name) const;
   // Constraints, with those a column declares on itself made explicit.
@@ -61,6 +65,12 @@ bool DropColumnConstraint(MsTableItem& column, std::u16string_view name);
 bool DropUnnamedPrimaryKey(MsTableDef& def);
 // Reads a stored table; throws when it does not exist.
 MsTableDef ReadTableDef(MsSession& session, std::u16string_view schema, std::u16string_view table);
+// Moves the foreign keys and checks the columns declare on themselves to the table, where they
+// mean the same and can be switched off one by one.
+void MoveColumnChecksToTable(MsTableDef& def);
+// Writes a definition that changes no stored row (constraints switched on or off) over the
+// stored one, in place, checking no row.
+void WriteTableDefInPlace(MsSession& session, const MsTableDef& def);
 // Writes the table anew from `def`, copying the column pairs (new name, old expression),
 // with its indexes and triggers; everything or nothing.
 void RebuildTable(MsSession& session, const MsTableDef& def,

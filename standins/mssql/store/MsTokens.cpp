@@ -96,7 +96,9 @@ std::vector<MsToken> Tokenize(std::u16string_view sql) {
       i += 2;
       while (i < sql.size() && (IsDigit(sql[i]) || (sql[i] >= u'a' && sql[i] <= u'f') || (sql[i] >= u'A' && sql[i] <= u'F'))) ++i;
       t.kind = MsToken::Kind::Number;
-      t.text = u"X'" + std::u16string(sql.substr(start + 2, i - start - 2)) + u"'";
+      std::u16string digits(sql.substr(start + 2, i - start - 2));
+      if (digits.size() % 2) digits.insert(digits.begin(), u'0');  // 0xf is 0x0f
+      t.text = u"X'" + digits + u"'";
     } else if (IsCurrency(c) && i + 1 < sql.size() &&
                (IsDigit(sql[i + 1]) || (sql[i + 1] == u'.' && i + 2 < sql.size() && IsDigit(sql[i + 2])))) {
       // A money literal: the currency sign leads the number.

@@ -8,6 +8,7 @@
 #include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/store/MsValueForm.h"
 
 namespace nr::mssql {
 
@@ -59,19 +60,32 @@ Tokens NameTokens(const std::vector<std::u16string>& parts) {
   return out;
 }
 
-// Exact numbers get the store's text marker behind their type, a precision check and the
-// collation that compares them by value.
-Tokens MarkExact(const Tokens& def) {
-  std::size_t name = NextSig(def, 0);
-  std::size_t type = NextSig(def, name + 1);
-  if (name >= def.size() || type >= def.size() || !def[name].IsName() || def[type].kind != MsToken::Kind::Word)
-    return def;
-  std::size_t after = type + 1;
+// The declared type of a column definition, with where its name and its type word stand.
+struct DeclaredType {
+  std::size_t name = 0, type = 0;
+  std::optional<MsType> parsed;  // nothing when the definition declares no type this way
+};
+DeclaredType DeclaredTypeOf(const Tokens& def) {
+  DeclaredType d;
+  d.name = NextSig(def, 0);
+  d.type = NextSig(def, d.name + 1);
+  if (d.name >= def.size() || d.type >= def.size() || !def[d.name].IsName() || def[d.type].kind != MsToken::Kind::Word)
+    return d;
+  std::size_t after = d.type + 1;
   std::size_t group = NextSig(def, after);
   if (IsAt(def, group, u"(")) after = SkipGroup(def, group);
   std::u16string declared;
-  for (std::size_t k = type; k < after; ++k) declared += def[k].text;
-  auto parsed = ParseMsType(declared);
+  for (std::size_t k = d.type; k < after; ++k) declared += def[k].text;
+  d.parsed = ParseMsType(declared);
+  return d;
+}
+
+// Exact numbers get the store's text marker behind their type, a precision check and the
+// collation that compares them by value.
+Tokens MarkExact(const Tokens& def) {
+  const DeclaredType declared = DeclaredTypeOf(def);
+  const auto& parsed = declared.parsed;
+  const std::size_t name = declared.name, type = declared.type;
   if (!parsed || !IsExactNumber(*parsed)) return def;
   // SQLite takes arguments only at the end of a type name, so the marker goes first.
   Tokens out(def.begin(), def.begin() + static_cast<std::ptrdiff_t>(type));
@@ -81,6 +95,36 @@ Tokens MarkExact(const Tokens& def) {
   out.push_back(Space());
   out.push_back(Word(nr::Format(u"CHECK (nr_dec_check(%s, %d, %d)) COLLATE nr_decimal", QuoteName(def[name].text),
                                 ExactPrecision(*parsed), ExactScale(*parsed))));
+  return out;
+}
+
+// A column of a type the server compares or limits in its own way gets the store's collation
+// for it in place of the one written (the server's collation names mean nothing to the store)
+// and the check of its type's limits.
+Tokens AddValueForms(const Tokens& def) {
+  const DeclaredType declared = DeclaredTypeOf(def);
+  if (!declared.parsed || !IsKnownMsType(def[declared.type].text)) return def;
+  const std::u16string collation = ColumnCollation(*declared.parsed);
+  const std::u16string check = FitCheck(QuoteName(def[declared.name].text), *declared.parsed);
+  Tokens out;
+  int depth = 0;
+  for (std::size_t k = 0; k < def.size(); ++k) {
+    if (def[k].Is(u"(")) ++depth;
+    if (def[k].Is(u")")) --depth;
+    if (depth == 0 && def[k].Is(u"COLLATE") && !collation.empty()) {
+      k = NextSig(def, k + 1);  // the collation's name goes with it
+      continue;
+    }
+    out.push_back(def[k]);
+  }
+  if (!collation.empty()) {
+    out.push_back(Space());
+    out.push_back(Word(u"COLLATE " + collation));
+  }
+  if (!check.empty()) {
+    out.push_back(Space());
+    out.push_back(Word(check));
+  }
   return out;
 }
 
@@ -215,7 +259,7 @@ Tokens RewriteColumnDef(const Tokens& input) {
   Tokens def = NameChecksAfterNamedDefault(NormalizeTypeName(input));
   Tokens out = RewriteIdentity(def);
   CheckColumnType(out);
-  return MarkExact(out);
+  return AddValueForms(MarkExact(out));
 }
 
 Tokens RewriteIdentity(const Tokens& def) {
@@ -383,6 +427,104 @@ Tokens RewriteConversions(const Tokens& in) {
   return out;
 }
 
+// Index past the primary expression (literal, name, function call, group, CASE ... END) that
+// begins at t[i]; `i` itself when none begins there.
+std::size_t PrimaryEnd(const Tokens& t, std::size_t i) {
+  if (i >= t.size()) return i;
+  const MsToken& first = t[i];
+  if (first.kind == MsToken::Kind::String || first.kind == MsToken::Kind::Number) return i + 1;
+  if (first.Is(u"(")) return SkipGroup(t, i);
+  if (first.kind == MsToken::Kind::Word && first.Is(u"CASE")) {
+    int depth = 0;
+    for (std::size_t k = i; k < t.size(); ++k) {
+      if (t[k].kind == MsToken::Kind::Word && t[k].Is(u"CASE")) ++depth;
+      if (t[k].kind == MsToken::Kind::Word && t[k].Is(u"END") && --depth == 0) return k + 1;
+    }
+    return i;
+  }
+  if (!first.IsName() || first.kind == MsToken::Kind::Word) {
+    // A word may begin a function call or a name; keywords of the statement never do.
+    static const std::u16string_view kKeywords[] = {u"SELECT", u"FROM", u"WHERE", u"AND", u"OR", u"NOT", u"AS", u"ON",
+                                                     u"THEN", u"ELSE", u"WHEN", u"END", u"BY", u"SET", u"VALUES",
+                                                     u"IS", u"IN", u"LIKE", u"BETWEEN", u"NULL", u"DISTINCT", u"TOP"};
+    if (!first.IsName()) return i;
+    for (auto k : kKeywords)
+      if (first.Is(k)) return i;
+  }
+  std::size_t end = i + 1;
+  for (;;) {
+    const std::size_t next = NextSig(t, end);
+    if (IsAt(t, next, u".") && NextSig(t, next + 1) < t.size() && t[NextSig(t, next + 1)].IsName()) {
+      end = NextSig(t, next + 1) + 1;
+      continue;
+    }
+    if (IsAt(t, next, u"(")) return SkipGroup(t, next);
+    return end;
+  }
+}
+
+bool IsArithmetic(const MsToken& t) {
+  return t.kind == MsToken::Kind::Symbol && (t.Is(u"+") || t.Is(u"-") || t.Is(u"*") || t.Is(u"/") || t.Is(u"%"));
+}
+
+// '+' joins texts on the server: a chain of '+' with a text literal among its operands (and no
+// number literal) is written with SQLite's '||', which gives NULL when one side is NULL too.
+Tokens RewriteConcatenation(const Tokens& in) {
+  Tokens out;
+  const MsToken* previous = nullptr;  // the last significant token passed
+  for (std::size_t i = 0; i < in.size();) {
+    if (in[i].IsBlank() || (previous && IsArithmetic(*previous))) {
+      if (!in[i].IsBlank()) previous = &in[i];
+      out.push_back(in[i++]);
+      continue;
+    }
+    // The chain of operands joined by '+' that begins here.
+    std::vector<std::pair<std::size_t, std::size_t>> operands;
+    std::size_t at = i;
+    for (;;) {
+      const std::size_t end = PrimaryEnd(in, at);
+      if (end == at) break;
+      operands.emplace_back(at, end);
+      const std::size_t op = NextSig(in, end);
+      if (!IsAt(in, op, u"+") || in[op].kind != MsToken::Kind::Symbol) break;
+      at = NextSig(in, op + 1);
+    }
+    // Each operand rewritten; a group that joins texts is a text too.
+    std::vector<Tokens> rewritten;
+    bool text = false, number = false;
+    for (const auto& [from, to] : operands) {
+      if (operands.size() < 2) break;
+      rewritten.push_back(RewriteConcatenation(
+          Tokens(in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(to))));
+      text = text || (to == from + 1 && in[from].kind == MsToken::Kind::String);
+      number = number || (to == from + 1 && in[from].kind == MsToken::Kind::Number);
+      if (in[from].Is(u"(")) {
+        int depth = 0;
+        for (const auto& tok : rewritten.back()) {
+          if (tok.Is(u"(")) ++depth;
+          if (tok.Is(u")")) --depth;
+          text = text || (depth == 1 && tok.Is(u"||"));
+        }
+      }
+    }
+    const std::size_t after = operands.empty() ? i : NextSig(in, operands.back().second);
+    if (operands.size() < 2 || !text || number || (after < in.size() && IsArithmetic(in[after]))) {
+      previous = &in[i];
+      out.push_back(in[i++]);
+      continue;
+    }
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+      if (k) out.push_back({MsToken::Kind::Symbol, u"||"});
+      out.push_back({MsToken::Kind::Symbol, u"("});
+      out.insert(out.end(), rewritten[k].begin(), rewritten[k].end());
+      out.push_back({MsToken::Kind::Symbol, u")"});
+    }
+    i = operands.back().second;
+    previous = &in[i - 1];
+  }
+  return out;
+}
+
 // Token-level rewrites that hold anywhere in a statement.
 Tokens RewriteCommon(const Tokens& in) {
   Tokens t;
@@ -424,6 +566,10 @@ Tokens RewriteCommon(const Tokens& in) {
         }
       }
     }
+    if (tok.Is(u"ISNULL") && IsAt(in, NextSig(in, i + 1), u"(")) {  // SQLite reads ISNULL as "IS NULL"
+      t.push_back(Word(u"ifnull"));
+      continue;
+    }
     if (tok.Is(u"CLUSTERED") || tok.Is(u"NONCLUSTERED")) {
       t.push_back({MsToken::Kind::Comment, tok.Is(u"CLUSTERED") ? u"/*nr:clustered*/" : u"/*nr:nonclustered*/"});
       continue;
@@ -456,7 +602,7 @@ Tokens RewriteCommon(const Tokens& in) {
     }
     t.push_back(tok);
   }
-  return RewriteConversions(t);
+  return RewriteConversions(RewriteConcatenation(t));
 }
 
 // SELECT TOP n ... becomes SELECT ... LIMIT n.
@@ -512,7 +658,25 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
   // could open or write files outside the server folder, or detach the database.
   for (auto word : {u"ATTACH", u"DETACH", u"PRAGMA", u"VACUUM"})
     if (IsAt(t, i, word)) throw MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", t[i].text), 102);
-  if (IsAt(t, i, u"SET") || IsAt(t, i, u"PRINT")) {
+  // Messages, and requests the store has nothing to do for (it writes every change through).
+  const bool statistics = IsAt(t, i, u"UPDATE") && IsAt(t, NextSig(t, i + 1), u"STATISTICS");
+  if (IsAt(t, i, u"SET") || IsAt(t, i, u"PRINT") || IsAt(t, i, u"CHECKPOINT") || statistics) {
+    st.kind = MsStatement::Kind::Ignore;
+    return st;
+  }
+  if (IsAt(t, i, u"RAISERROR")) {
+    // RAISERROR (message, severity, state): up to severity 10 a message, from 11 on an error.
+    std::u16string message;
+    std::optional<std::int64_t> severity;
+    int argument = 0;
+    for (std::size_t k = i + 1; k < t.size(); ++k) {
+      if (t[k].Is(u",")) ++argument;
+      else if (argument == 0 && t[k].kind == MsToken::Kind::String) message = t[k].text;
+      else if (argument == 0 && t[k].kind == MsToken::Kind::Number) message = t[k].text;
+      else if (argument == 1 && t[k].kind == MsToken::Kind::Number) severity = nr::ParseInt(t[k].text);
+    }
+    if (!severity) throw MsStoreError(u"Incorrect syntax near 'RAISERROR'.", 102);
+    if (*severity >= 11) throw MsStoreError(message, 50000);
     st.kind = MsStatement::Kind::Ignore;
     return st;
   }

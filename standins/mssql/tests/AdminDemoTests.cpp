@@ -13,24 +13,11 @@
 #include "standins/mssql/engine/NRMSSQLRecordset.h"
 #include "standins/mssql/engine/NRMSSQLTable.h"
 #include "standins/mssql/engine/NRMSSQLTableSet.h"
-#include "standins/mssql/tests/TestServer.h"
+#include "standins/mssql/tests/DatabaseTest.h"
 
 namespace {
 
-// Runs the admin tool with the arguments; its output, and its exit status in `status`.
-std::string RunAdmin(const std::string& arguments, int& status) {
-  const std::string command = std::string("'") + NR_MSSQL_ADMIN + "' " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return output;
-  }
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  status = pclose(pipe);
-  return output;
-}
+using nr::mssql::test::RunAdmin;
 
 std::u16string TextOf(CNRVariant* value) { return value && value->GetWideString() ? value->GetWideString() : u"<null>"; }
 
