@@ -6,6 +6,8 @@
 #ifdef NR_WITH_WIZARD
 // Defined by the windowed part (app/ui): runs the wizard's main dialog; returns the exit code.
 int HLVRunWizard(CHalvardApp& app, int argc, char** argv);
+int HLVShowStartupBox(int argc, char** argv, const std::u16string& text, const std::u16string& caption,
+                      unsigned flags);
 #endif
 #ifdef NR_WITH_CUSTOMIZATION_PAGE
 void HLVInstallCustomizationPage();  // app/customize/ui
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NR_WITH_WIZARD
   app.SetInteractiveRun([argc, argv](CHalvardApp& self) { return HLVRunWizard(self, argc, argv); });
+  app.SetWindowedBox([argc, argv](const std::u16string& text, const std::u16string& caption, unsigned flags) {
+    return HLVShowStartupBox(argc, argv, text, caption, flags);
+  });
 #endif
   return app.Run(nr::ProcessArguments());
 }
