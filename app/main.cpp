@@ -1,6 +1,7 @@
 // The windowed program Tavrel: start-up, an unattended run of a stored session, or the wizard.
 
 #include "app/startup/HalvardApp.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/process/CommandLine.h"
 
 #ifdef NR_WITH_WIZARD
@@ -17,6 +18,7 @@ void HLVInstallSchedulingPage();  // app/scheduler/ui
 #endif
 
 int main(int argc, char** argv) {
+  nr::KeepNewFilesPrivate();  // sessions, logs and databases are the user's alone
   nr::SetProcessArguments(argc, argv);
   CHalvardApp app;
 #ifdef NR_WITH_CUSTOMIZATION_PAGE

@@ -8,6 +8,7 @@
 #include "app/settings/HLVClock.h"
 #include "app/settings/HLVProduct.h"
 #include "core/copy/HLVStdioFile.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/text/Format.h"
 #include "platform/text/LeadingInt.h"
 #include "platform/text/Text.h"
@@ -153,10 +154,7 @@ void CHLVSessionManager::SetVersion(int high, int low) {
 void CHLVSessionManager::SetDirectory(std::u16string folder) {
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
   m_strDirectory = std::move(folder);
-  std::error_code ec;
-  const std::filesystem::path path(nr::ToUtf8(m_strDirectory));
-  std::filesystem::create_directories(path, ec);
-  if (!std::filesystem::is_directory(path, ec)) throw CHLVSessionManagerException::FromResource(3608);
+  if (!nr::MakePrivateFolder(std::filesystem::path(nr::ToUtf8(m_strDirectory)))) throw CHLVSessionManagerException::FromResource(3608);
   RefreshSessionList();
 }
 

@@ -188,3 +188,22 @@ TEST_F(UserFolders, DeeplyNestedSessionFileEndsAsAFailure) {
   EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;  // no crash
   EXPECT_NE(output.find("Tavrel: session \"Deep\""), std::string::npos) << output;
 }
+
+// What a run writes is the user's alone: its database, the run log and their folders.
+TEST_F(CommandLineRun, RunLeavesItsDataPrivate) {
+  std::string output;
+  ASSERT_EQ(Run(kTavrel + " /Session:Plain", output), 0) << output;
+  CHLVSettings settings;
+  settings.LoadSettings();
+  const auto mode = [](const fs::path& path) {
+    std::error_code ec;
+    return static_cast<unsigned>(fs::status(path, ec).permissions() & fs::perms::all);
+  };
+  const fs::path target = db2::DatabaseFolder(nr::StandinDataRoot(), u"TARGET");
+  EXPECT_EQ(mode(target), 0700u);
+  EXPECT_EQ(mode(target / "S1.schema.sqlite"), 0600u);
+  const fs::path logs(nr::ToUtf8(settings.m_strLoggerDirectory));
+  EXPECT_EQ(mode(logs), 0700u);
+  EXPECT_EQ(mode(logs / nr::ToUtf8(settings.m_strLogFileName)), 0600u);
+  EXPECT_EQ(mode(nr::ToUtf8(settings.m_strSessionDirectory)), 0700u);
+}

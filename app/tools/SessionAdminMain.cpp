@@ -11,9 +11,11 @@
 #include "app/settings/HLVSettings.h"
 #include "app/tools/HLVDemoSession.h"
 #include "core/factory/NRCoreModule.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/text/Text.h"
 
 int main(int argc, char** argv) {
+  nr::KeepNewFilesPrivate();
   const std::string command = argc > 1 ? argv[1] : "";
   try {
     CHLVSettings settings;
