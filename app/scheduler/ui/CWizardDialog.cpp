@@ -10,6 +10,7 @@
 #include "app/scheduler/ui/CTriggerDialog.h"
 #include "app/scheduler/ui/CXTabCtrl.h"
 #include "app/scheduler/ui/SchedulerControls.h"
+#include "app/sessions/HLVSessionManager.h"
 #include "app/settings/HLVProduct.h"
 #include "app/settings/HLVSettings.h"
 #include "app/ui/HLVResources.h"
@@ -50,7 +51,8 @@ void CSessionDialog::OnProductChosen() {
   sessions->clear();
   QTextStream in(&file);
   while (!in.atEnd())
-    if (const QString line = in.readLine(); !line.isEmpty()) sessions->addItem(line);
+    if (const QString line = in.readLine(); !line.isEmpty())
+      sessions->addItem(hlv::ToQ(HLVSessionNameOfListLine(hlv::FromQ(line))));
   sessions->showPopup();
 }
 

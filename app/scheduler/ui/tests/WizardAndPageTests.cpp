@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -13,6 +14,10 @@
 #include "app/scheduler/ui/CWizardDialog.h"
 #include "app/scheduler/ui/CXTabCtrl.h"
 #include "app/scheduler/ui/tests/SchedulerUiSupport.h"
+#include "app/sessions/HLVSessionManager.h"
+#include "app/settings/HLVProduct.h"
+#include "platform/registry/Registry.h"
+#include "app/ui/HLVResources.h"
 #include "platform/tasks/TaskProcess.h"
 #include "platform/text/Text.h"
 
@@ -36,6 +41,27 @@ class TaskWizardTest : public ::testing::Test, public SchedulerUiFixture {
     wizard.SessionPage()->SendCommand(834, kNotifySelChange);
   }
 };
+
+// The session list offers each stored session once, whatever its name holds.
+TEST_F(TaskWizardTest, SessionListOffersEveryNameWhole) {
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").string().c_str(), 1);
+  const std::u16string sessions = nr::FromUtf8((folder / "sessions").string());
+  const std::u16string names[] = {u"two\nlines", u"back\\slash\\n", u"cr\r", u"plain"};
+  {
+    CHLVSessionManager store;
+    store.SetDirectory(sessions);
+    for (const std::u16string& name : names) ASSERT_EQ(store.Save(name, 0, nullptr), 1);
+  }
+  nr::RegistryStore(kHLVCompanyKey, kHLVProductTitle).WriteString(u"SessionManager", u"Directory", sessions);
+  auto wizard = Wizard(kTaskWizardNew, u"");
+  wizard->SessionPage()->SendCommand(833, kNotifySelChange);
+  auto* offered = wizard->SessionPage()->findChild<QComboBox*>("834");
+  std::set<std::u16string> got;
+  for (int i = 0; i < offered->count(); ++i) got.insert(hlv::FromQ(offered->itemText(i)));
+  offered->hidePopup();
+  EXPECT_EQ(got, std::set<std::u16string>(std::begin(names), std::end(names)));
+  ::unsetenv("XDG_CONFIG_HOME");
+}
 
 TEST_F(TaskWizardTest, ChoosingASessionNamesTaskAndScript) {
   auto wizard = Wizard(kTaskWizardNew, u"");
