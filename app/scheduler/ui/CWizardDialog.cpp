@@ -126,8 +126,8 @@ CWizardDialog::CWizardDialog(CSchedulerManager* manager, int mode, const std::u1
 }
 
 bool CWizardDialog::OnInitDialog() {
+  // The strip takes its height from its tabs as they are added.
   m_pTabs = ReplaceDlgItem<CXTabCtrl>(this, 611);
-  m_pTabs->resize(m_pTabs->width(), m_pTabs->sizeHint().height());
   m_pSession = new CSessionDialog(this);
   m_pTrigger = new CTriggerDialog(this);
   m_pSettingsPage = new CTaskSettingsDialog(this);
