@@ -102,8 +102,9 @@ void CSessionRunner::ProcessThreadProc() {
   } else {
     std::optional<nr::PipeEnd> command;
     // The program serves its command pipe only once its run starts. A stop asked for while
-    // it prepares waits for the pipe up to the grace, then ends the program.
+    // it prepares waits for the pipe up to the grace; then the program is ended: stopped.
     std::uint32_t waitedSinceStopMs = 0;
+    bool endedBeforeConnecting = false;
     while (!command) {
       command = nr::ConnectPipe(m_strCommandPipeName, error);
       if (command) break;
@@ -116,11 +117,18 @@ void CSessionRunner::ProcessThreadProc() {
         break;
       }
       if (m_bStopRequested && (waitedSinceStopMs += kConnectSliceMs) >= m_nStopGraceMs) {
-        failure = u"Process stopped before it reported.";
+        if (!child->Terminate()) {
+          failure = u"Error killing process...";
+          break;
+        }
+        child->Wait(nr::ChildProcess::kWaitForever);
+        endedBeforeConnecting = true;
         break;
       }
     }
-    if (failure.empty()) {
+    if (endedBeforeConnecting) {
+      m_nExitCode = kExitStopped;
+    } else if (failure.empty()) {
       bool forced = false;
       // A stop requested while the program was starting goes out as soon as the pipe is
       // connected; later ones within a slice.

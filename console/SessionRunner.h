@@ -7,7 +7,8 @@
 // Its own failures are printed after "\n-- " and return -1: the program can't be started,
 // the command pipe can't be reached (the program ended before serving it: the session is
 // unknown or can't be prepared), or a program that outlived the grace after "<STOP>" can't
-// be ended. A program that had to be ended by force is a stopped run: 3. Whenever the console
+// be ended. A program that had to be ended by force is a stopped run: 3 (also one that was
+// asked to stop while it prepared and served no command pipe within the grace). Whenever the console
 // gives up on a program it started, it ends the program and waits for it first.
 
 #include <atomic>

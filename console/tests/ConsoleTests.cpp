@@ -160,8 +160,8 @@ TEST_F(Console, ProgramThatOutlivesTheGraceIsEndedAndTheRunStopped) {
   stopper.join();
 }
 
-// A program that never serves its command pipe, with a stop asked for once it runs: the
-// console gives up after the grace and ends the program before it ends itself.
+// A program that never serves its command pipe, with a stop asked for once it runs: after
+// the grace the console ends the program before it ends itself, and the run is stopped.
 TEST_F(Console, ProgramThatNeverConnectsIsEndedWhenTheConsoleGivesUp) {
   const fs::path record = root_ / "pid.txt";
   ::setenv("FAKE_TAVREL_RECORD", record.c_str(), 1);
@@ -176,9 +176,9 @@ TEST_F(Console, ProgramThatNeverConnectsIsEndedWhenTheConsoleGivesUp) {
     runner.RequestStop();
   });
   std::string output;
-  EXPECT_EQ(RunSession("silent", runner, output), -1);
+  EXPECT_EQ(RunSession("silent", runner, output), CSessionRunner::kExitStopped);
   stopper.join();
-  EXPECT_EQ(output, "-- Process stopped before it reported.\n");
+  EXPECT_EQ(output, "");
   EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
 }
 
