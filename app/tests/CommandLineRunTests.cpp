@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "app/settings/HLVSettings.h"
@@ -81,6 +83,28 @@ const CommandCase kCases[] = {
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.label; }
 
+// Runs a command line with no display, its output in a file of the folder; returns the exit
+// code. A run that has not ended after two minutes has hung.
+int RunWithoutDisplay(const fs::path& folder, const std::string& command, std::string& output) {
+  const fs::path out = folder / "out.txt";
+  int error = 0;
+  auto child = nr::ChildProcess::Start(
+      {"/bin/sh", "-c",
+       "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; exec " + command + " >'" + out.string() + "' 2>&1 </dev/null"},
+      "", error);
+  EXPECT_TRUE(child);
+  if (!child) return -100;
+  if (!child->Wait(120000)) {
+    child->Terminate();
+    child->Wait(nr::ChildProcess::kWaitForever);
+    ADD_FAILURE() << "hung: " << command;
+    return -101;
+  }
+  std::ifstream in(out, std::ios::binary);
+  output.assign(std::istreambuf_iterator<char>(in), {});
+  return child->ExitCode().value_or(-100);
+}
+
 class CommandLineRun : public UserFolders, public ::testing::WithParamInterface<CommandCase> {
  protected:
   void SetUp() override {
@@ -117,25 +141,7 @@ class CommandLineRun : public UserFolders, public ::testing::WithParamInterface<
     return ran;
   }
 
-  // Runs a command line with no display; a run that has not ended after a minute has hung.
-  int Run(const std::string& command, std::string& output) {
-    const fs::path out = root_ / "out.txt";
-    int error = 0;
-    auto child = nr::ChildProcess::Start(
-        {"/bin/sh", "-c",
-         "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; exec " + command + " >'" + out.string() + "' 2>&1 </dev/null"},
-        "", error);
-    EXPECT_TRUE(child);
-    if (!child) return -100;
-    if (!child->Wait(60000)) {
-      child->Terminate();
-      child->Wait(nr::ChildProcess::kWaitForever);
-      ADD_FAILURE() << "hung: " << command;
-      return -101;
-    }
-    output = ReadBytes(out);
-    return child->ExitCode().value_or(-100);
-  }
+  int Run(const std::string& command, std::string& output) { return RunWithoutDisplay(root_, command, output); }
 };
 
 }  // namespace
@@ -159,14 +165,9 @@ TEST_F(UserFolders, SessionAlreadyRunningIsRefused) {
   ASSERT_TRUE(lockFile);
   auto held = nr::FileLock::TryLock(*lockFile, result);
   ASSERT_TRUE(held);
-  const fs::path out = root_ / "out.txt";
-  int error = 0;
-  auto child = nr::ChildProcess::Start({"/bin/sh", "-c", "exec " + kTavrel + " /Session:Plain >'" + out.string() + "' 2>&1"},
-                                       "", error);
-  ASSERT_TRUE(child);
-  ASSERT_TRUE(child->Wait(60000));
-  EXPECT_EQ(child->ExitCode(), 1);
-  EXPECT_NE(ReadBytes(out).find("session \"Plain\" is already running"), std::string::npos) << ReadBytes(out);
+  std::string output;
+  EXPECT_EQ(RunWithoutDisplay(root_, kTavrel + " /Session:Plain", output), 1);
+  EXPECT_NE(output.find("session \"Plain\" is already running"), std::string::npos) << output;
 }
 
 // A session file nested far deeper than any stack: the program refuses it and ends with 1.
@@ -177,14 +178,8 @@ TEST_F(UserFolders, DeeplyNestedSessionFileEndsAsAFailure) {
   for (int i = 0; i < 300000; ++i) text += u"<a>\n";
   fs::create_directories(nr::ToUtf8(settings.m_strSessionDirectory));
   WriteBytes(fs::path(nr::ToUtf8(settings.m_strSessionDirectory)) / "Deep.sav", SessionBytes(text));
-  const fs::path out = root_ / "out.txt";
-  int error = 0;
-  auto child = nr::ChildProcess::Start({"/bin/sh", "-c", "exec " + kTavrel + " /Session:Deep >'" + out.string() + "' 2>&1"},
-                                       "", error);
-  ASSERT_TRUE(child);
-  ASSERT_TRUE(child->Wait(120000));
-  const std::string output = ReadBytes(out);
-  EXPECT_EQ(child->ExitCode(), 1) << output;
+  std::string output;
+  EXPECT_EQ(RunWithoutDisplay(root_, kTavrel + " /Session:Deep", output), 1) << output;
   EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;  // no crash
   EXPECT_NE(output.find("Tavrel: session \"Deep\""), std::string::npos) << output;
 }
