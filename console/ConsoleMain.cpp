@@ -11,6 +11,7 @@
 #include "console/ConsoleMain.h"
 #include "console/ConsoleWriter.h"
 #include "console/SessionRunner.h"
+#include "platform/process/CommandLine.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 
@@ -52,6 +53,12 @@ int ConsoleMain(int argc, char** argv, CConsoleWriter& writer) {
   const std::u16string sessionName = GetSessionArgument(nr::FromUtf8(argv[1]));
   if (sessionName.empty()) {
     PrintResourceMessage(writer, 104);
+    return -1;
+  }
+  // A name that would arrive changed, or not at all, is refused rather than run as another.
+  if (!nr::IsWholeUtf8(argv[1]) || !nr::IsPassableName(sessionName)) {
+    writer.Write(nr::Format(u"The session name cannot be passed to %s whole: it must be UTF-8 text of at most %d characters.\r\n",
+                            kProductKey, static_cast<int>(nr::kMaxPassedNameLength)));
     return -1;
   }
   if (IsCommandLineWindowHidden(kProductTitle)) writer.Hide();

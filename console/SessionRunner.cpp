@@ -5,6 +5,7 @@
 
 #include "console/ConsoleWriter.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/process/CommandLine.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
@@ -21,12 +22,7 @@ constexpr std::size_t kMessageBytes = 4096;
 }  // namespace
 
 std::u16string GetSessionArgument(const std::u16string& argument) {
-  if (argument.find(u"/Session:") == std::u16string::npos || argument.size() <= 9) return {};
-  std::u16string name = argument.substr(9);
-  // A shell that was not asked to keep the quotes has removed them; a caller that kept them
-  // gets them removed here.
-  if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"') name = name.substr(1, name.size() - 2);
-  return name;
+  return nr::ArgumentSwitchValue(argument, u"/Session:").value_or(std::u16string());
 }
 
 std::u16string ExtractElement(const std::u16string& message, const std::u16string& openTag,
@@ -57,9 +53,11 @@ std::vector<std::string> CSessionRunner::BuildCommandLine(const std::u16string& 
                                                           const std::u16string& sessionName,
                                                           const std::u16string& commandPipeName,
                                                           const std::u16string& statusPipeName) {
-  // Each value is one argument of its own: nothing in a session name can split or end it.
-  return {nr::ToUtf8(homeFolder + productKey), "/Session:" + nr::ToUtf8(sessionName),
-          "/Pipe_Command:" + nr::ToUtf8(commandPipeName), "/Pipe_Status:" + nr::ToUtf8(statusPipeName)};
+  // Each value is one argument of its own, in quotes: nothing in a session name can split or
+  // end it, and the program reads it back as it was.
+  return {nr::ToUtf8(homeFolder + productKey), nr::ToUtf8(nr::QuotedSwitch(u"/Session:", sessionName)),
+          nr::ToUtf8(nr::QuotedSwitch(u"/Pipe_Command:", commandPipeName)),
+          nr::ToUtf8(nr::QuotedSwitch(u"/Pipe_Status:", statusPipeName))};
 }
 
 int CSessionRunner::Run(const std::u16string& title, const std::u16string& productKey,
@@ -103,7 +101,10 @@ void CSessionRunner::ProcessThreadProc() {
     failure = u"Error creating process: " + nr::FromUtf8(std::strerror(error));
   } else {
     std::optional<nr::PipeEnd> command;
-    // The program serves its command pipe only once its run starts.
+    // The program serves its command pipe only once its run starts. A stop asked for while
+    // it prepares waits for the pipe up to the grace; then the program is ended: stopped.
+    std::uint32_t waitedSinceStopMs = 0;
+    bool endedBeforeConnecting = false;
     while (!command) {
       command = nr::ConnectPipe(m_strCommandPipeName, error);
       if (command) break;
@@ -115,8 +116,19 @@ void CSessionRunner::ProcessThreadProc() {
         failure = u"Error connecting to converter. Check session name.";
         break;
       }
+      if (m_bStopRequested && (waitedSinceStopMs += kConnectSliceMs) >= m_nStopGraceMs) {
+        if (!child->Terminate()) {
+          failure = u"Error killing process...";
+          break;
+        }
+        child->Wait(nr::ChildProcess::kWaitForever);
+        endedBeforeConnecting = true;
+        break;
+      }
     }
-    if (failure.empty()) {
+    if (endedBeforeConnecting) {
+      m_nExitCode = kExitStopped;
+    } else if (failure.empty()) {
       bool forced = false;
       // A stop requested while the program was starting goes out as soon as the pipe is
       // connected; later ones within a slice.
@@ -138,6 +150,8 @@ void CSessionRunner::ProcessThreadProc() {
     }
   }
   if (!failure.empty()) {
+    // Nothing the console gives up on goes on copying unseen: the program ends first.
+    if (child && !child->Wait(0) && child->Terminate()) child->Wait(nr::ChildProcess::kWaitForever);
     if (m_pWriter) m_pWriter->WriteError(failure);
     m_nExitCode = -1;
   }

@@ -7,7 +7,9 @@
 // Its own failures are printed after "\n-- " and return -1: the program can't be started,
 // the command pipe can't be reached (the program ended before serving it: the session is
 // unknown or can't be prepared), or a program that outlived the grace after "<STOP>" can't
-// be ended. A program that had to be ended by force is a stopped run: 3.
+// be ended. A program that had to be ended by force is a stopped run: 3 (also one that was
+// asked to stop while it prepared and served no command pipe within the grace). Whenever the console
+// gives up on a program it started, it ends the program and waits for it first.
 
 #include <atomic>
 #include <cstdint>
@@ -19,9 +21,9 @@
 
 class CConsoleWriter;
 
-// The session name of the one argument "/Session:name" (the name from the tenth character
-// on, quotes removed when the shell left them); empty when the switch is missing or nothing
-// follows it.
+// The session name of the one argument "/Session:name" (the switch starts the argument; the
+// name is the rest, one pair of enclosing quotes removed); empty when the switch is missing or
+// nothing follows it.
 std::u16string GetSessionArgument(const std::u16string& argument);
 // The text between the first open tag and the first close tag; empty when either is missing
 // or the close tag starts before the open tag ends.

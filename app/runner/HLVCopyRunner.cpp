@@ -4,6 +4,7 @@
 
 #include "app/settings/HLVClock.h"
 #include "app/settings/HLVSettings.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 
@@ -71,15 +72,13 @@ int CHLVCopyRunner::RunThreadProc() {
   {
     std::lock_guard<std::mutex> guard(m_LogLock);
     const std::filesystem::path folder(nr::ToUtf8(m_Settings.m_strLoggerDirectory));
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     m_bLogOpen = 0;
-    if (std::filesystem::is_directory(folder, ec)) {
+    if (nr::MakePrivateFolder(folder)) {
       const std::u16string name = m_Settings.m_bLogSavedEachCommit
                                       ? MakeRunLogName(HLVNow(), m_Settings.m_strSessionName)
                                       : m_Settings.m_strLogFileName;
       m_strLogFile = m_Settings.m_strLoggerDirectory + name;
-      m_bLogOpen = m_LogFile.Open(m_strLogFile, CHLVStdioFile::modeCreate | CHLVStdioFile::modeWrite) ? 1 : 0;
+      m_bLogOpen = m_RunLog.Open(nr::ToUtf8(m_strLogFile)) ? 1 : 0;
     }
   }
   try {
@@ -100,12 +99,7 @@ int CHLVCopyRunner::RunThreadProc() {
   }
   {
     std::lock_guard<std::mutex> guard(m_LogLock);
-    if (m_bLogOpen) {
-      try {
-        m_LogFile.Close();
-      } catch (const CHLVFileException&) {
-      }
-    }
+    m_RunLog.Close();
     m_bLogOpen = 0;
   }
   EndRun(result);
@@ -115,21 +109,10 @@ int CHLVCopyRunner::RunThreadProc() {
 void CHLVCopyRunner::WriteLogLine(std::u16string& text) {
   std::lock_guard<std::mutex> guard(m_LogLock);
   if (m_pPage) m_pPage->AppendLog(text);
-  if (!m_bLogOpen) {
-    if (m_strLogFile.empty() ||
-        !m_LogFile.Open(m_strLogFile, CHLVStdioFile::modeCreate | CHLVStdioFile::modeNoTruncate | CHLVStdioFile::modeWrite))
-      return;
-    m_LogFile.SeekToEnd();
-    m_bLogOpen = 1;
-  }
   text = u"[" + HLVNowText() + u"]: " + text;
-  try {
-    m_LogFile.WriteLine(text);
-    m_LogFile.Close();
-  } catch (const CHLVFileException&) {
-    // A log that can't be written loses the line; the run goes on.
-  }
-  m_bLogOpen = 0;
+  // A log that can't be written loses the line; the run goes on.
+  if (m_bLogOpen) m_RunLog.WriteLine(text);
+  else if (!m_strLogFile.empty()) CHLVRunLog::AppendLine(nr::ToUtf8(m_strLogFile), text);
 }
 
 void CHLVCopyRunner::OnProgress(int& operationPercent, int& totalPercent) {
@@ -162,8 +145,5 @@ void CHLVCopyRunner::OnLogText(std::u16string& text) {
   if (!runner) return;
   std::lock_guard<std::mutex> guard(runner->m_LogLock);
   if (!runner->m_bLogOpen) return;
-  try {
-    runner->m_LogFile.WriteLine(u"[" + HLVNowText() + u"]: " + text);
-  } catch (const CHLVFileException&) {
-  }
+  runner->m_RunLog.WriteLine(u"[" + HLVNowText() + u"]: " + text);
 }

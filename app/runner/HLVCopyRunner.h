@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/runner/HLVPipeLink.h"
+#include "app/runner/HLVRunLog.h"
 #include "core/copy/HLVStdioFile.h"
 #include "core/copy/NRCoreCopy.h"
 
@@ -101,6 +102,6 @@ class CHLVCopyRunner {
   ThreadStarter m_StartThread;
   std::mutex m_LogLock;  // the page's log, the log file and m_bLogOpen
   CNRCoreCopy m_Engine;
-  CHLVStdioFile m_LogFile;
+  CHLVRunLog m_RunLog;
   CHLVPipeLink m_PipeLink;
 };

@@ -4,6 +4,7 @@
 
 #include "app/settings/HLVProduct.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/process/CommandLine.h"
 #include "platform/tasks/ShellQuote.h"
 #include "platform/tasks/TaskStore.h"
 #include "platform/text/Text.h"
@@ -38,7 +39,7 @@ std::string CBatchFileWriter::ScriptText() const {
   text += "# Session:" + CommentText(m_strSession) + "\n";
   text += "# " + std::string(55, '-') + "\n";
   text += "exec " + nr::tasks::ShellQuote(nr::ToUtf8(m_strProgramFolder + m_strProgramFile)) + " " +
-          nr::tasks::ShellQuote(nr::ToUtf8(u"/Session:" + m_strSession)) + "\n";
+          nr::tasks::ShellQuote(nr::ToUtf8(nr::QuotedSwitch(u"/Session:", m_strSession))) + "\n";
   return text;
 }
 

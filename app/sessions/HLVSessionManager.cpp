@@ -8,6 +8,7 @@
 #include "app/settings/HLVClock.h"
 #include "app/settings/HLVProduct.h"
 #include "core/copy/HLVStdioFile.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/text/Format.h"
 #include "platform/text/LeadingInt.h"
 #include "platform/text/Text.h"
@@ -153,10 +154,7 @@ void CHLVSessionManager::SetVersion(int high, int low) {
 void CHLVSessionManager::SetDirectory(std::u16string folder) {
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
   m_strDirectory = std::move(folder);
-  std::error_code ec;
-  const std::filesystem::path path(nr::ToUtf8(m_strDirectory));
-  std::filesystem::create_directories(path, ec);
-  if (!std::filesystem::is_directory(path, ec)) throw CHLVSessionManagerException::FromResource(3608);
+  if (!nr::MakePrivateFolder(std::filesystem::path(nr::ToUtf8(m_strDirectory)))) throw CHLVSessionManagerException::FromResource(3608);
   RefreshSessionList();
 }
 
@@ -210,7 +208,7 @@ void CHLVSessionManager::RefreshSessionList() {
       std::cerr << "Tavrel: " << nr::ToUtf8(file) << " holds no session and is left out of the session list.\n";
       continue;
     }
-    if (list.IsOpen()) list.WriteLine(m_SessionList.back().m_strName);
+    if (list.IsOpen()) list.WriteLine(HLVSessionListLine(m_SessionList.back().m_strName));
   }
   if (list.IsOpen()) list.Close();
 }
@@ -311,4 +309,29 @@ int CHLVSessionManager::DeleteSession(const std::u16string& name, int confirm, N
 void CHLVSessionManager::Reset() {
   m_pRoot->RemoveChildren();
   m_pOpenSection = m_pRoot.get();
+}
+
+std::u16string HLVSessionListLine(std::u16string_view name) {
+  std::u16string line;
+  for (char16_t c : name) {
+    if (c == u'\\') line += u"\\\\";
+    else if (c == u'\r') line += u"\\r";
+    else if (c == u'\n') line += u"\\n";
+    else line += c;
+  }
+  return line;
+}
+
+std::u16string HLVSessionNameOfListLine(std::u16string_view line) {
+  std::u16string name;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char16_t next = i + 1 < line.size() ? line[i + 1] : u'\0';
+    if (line[i] == u'\\' && (next == u'\\' || next == u'r' || next == u'n')) {
+      name += next == u'r' ? u'\r' : next == u'n' ? u'\n' : u'\\';
+      ++i;
+    } else {
+      name += line[i];
+    }
+  }
+  return name;
 }

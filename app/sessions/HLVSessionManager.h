@@ -3,7 +3,8 @@
 // (UTF-16LE without a byte order mark, CR LF), and the one open session as the tree that the
 // model reads and writes itself through (the serializer interface). The store also keeps
 // the list of stored sessions and mirrors their names into "Sessions.txt" (UTF-8), which
-// the scheduler reads.
+// the scheduler reads: one line per session, a backslash, CR and LF in a name written as
+// "\\", "\r" and "\n" (HLVSessionListLine), so that no name becomes two.
 //
 // Every error is a CHLVSessionManagerException carrying a resource text (3603 to 3608).
 // A file in the folder that is no session (no "<Session>" line) is left out of the list and
@@ -106,3 +107,7 @@ class CHLVSessionManager : public CNRSerializer {
 
 // "New session [YYYY-MM-DD HH.MM.SS]" of now.
 std::u16string HLVNewSessionName();
+
+// A session name as its line of "Sessions.txt", and back.
+std::u16string HLVSessionListLine(std::u16string_view name);
+std::u16string HLVSessionNameOfListLine(std::u16string_view line);

@@ -97,8 +97,22 @@ bool CHLVSessionSection::RemoveValue(const std::u16string& name) {
   return true;
 }
 
-void CHLVSessionSection::Clear() {
+CHLVSessionSection::~CHLVSessionSection() { RemoveChildren(); }
+
+// Frees the tree below without recursion: a file may nest sections deeper than any stack.
+void CHLVSessionSection::RemoveChildren() {
+  std::vector<std::unique_ptr<CHLVSessionSection>> pending = std::move(m_Children);
   m_Children.clear();
+  while (!pending.empty()) {
+    std::unique_ptr<CHLVSessionSection> section = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : section->m_Children) pending.push_back(std::move(child));
+    section->m_Children.clear();
+  }  // each section is freed with no children left
+}
+
+void CHLVSessionSection::Clear() {
+  RemoveChildren();
   m_Values.clear();
 }
 
@@ -129,11 +143,30 @@ void CHLVSessionSection::ReadFrom(CHLVStdioFile& file, ReadMode mode) {
   }
 }
 
+// Writes without recursion, as it reads.
 void CHLVSessionSection::WriteTo(CHLVStdioFile& file) const {
+  struct Open {
+    const CHLVSessionSection* section;
+    std::size_t nextChild;
+  };
+  std::vector<Open> open{{this, 0}};
   file.WriteLine(u"<" + m_strName + u">");
-  for (const auto& value : m_Values)
-    file.WriteLine(u"<" + value->m_strName + u">" + HLVEncodeSessionText(value->m_strText) + u"</" + value->m_strName +
-                   u">");
-  for (const auto& child : m_Children) child->WriteTo(file);
-  file.WriteLine(u"</" + m_strName + u">");
+  auto writeValues = [&file](const CHLVSessionSection& section) {
+    for (const auto& value : section.m_Values)
+      file.WriteLine(u"<" + value->m_strName + u">" + HLVEncodeSessionText(value->m_strText) + u"</" +
+                     value->m_strName + u">");
+  };
+  writeValues(*this);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.nextChild < top.section->m_Children.size()) {
+      const CHLVSessionSection& child = *top.section->m_Children[top.nextChild++];
+      file.WriteLine(u"<" + child.m_strName + u">");
+      writeValues(child);
+      open.push_back({&child, 0});
+      continue;
+    }
+    file.WriteLine(u"</" + top.section->m_strName + u">");
+    open.pop_back();
+  }
 }

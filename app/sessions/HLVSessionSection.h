@@ -38,7 +38,7 @@ class CHLVSessionSection {
 
   explicit CHLVSessionSection(std::u16string name, CHLVSessionSection* parent = nullptr)
       : m_strName(std::move(name)), m_pParent(parent) {}
-  virtual ~CHLVSessionSection() = default;
+  virtual ~CHLVSessionSection();
   CHLVSessionSection(const CHLVSessionSection&) = delete;
   CHLVSessionSection& operator=(const CHLVSessionSection&) = delete;
 
@@ -53,7 +53,7 @@ class CHLVSessionSection {
   void AddValue(std::u16string name, std::u16string text);           // appended, also when the name exists
   bool RemoveChild(const std::u16string& name);                      // the first of that name
   bool RemoveValue(const std::u16string& name);
-  void RemoveChildren() { m_Children.clear(); }
+  void RemoveChildren();
   void Clear();  // children and values
 
   // Empties the section and reads the lines that follow in the file into it (the opening line

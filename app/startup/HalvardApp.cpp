@@ -1,6 +1,10 @@
 #include "app/startup/HalvardApp.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <memory>
 
 #include "app/settings/HLVProduct.h"
@@ -11,8 +15,10 @@
 #include "model/NRDatabaseInfo.h"
 #include "model/NRFieldInfo.h"
 #include "model/NRTableInfo.h"
+#include "platform/files/FileLock.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/CommandLine.h"
+#include "platform/process/LocalPipe.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
@@ -27,9 +33,40 @@ constexpr char16_t kPairCode[] = u"Tavren";
 
 void Report(const std::u16string& text) { std::cerr << "Tavrel: " << nr::ToUtf8(text) << '\n'; }
 
+// The usage text as a terminal shows it.
+std::string UsageText() {
+  std::string text = nr::ToUtf8(HLVLoadString(3502));
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text + "\n";
+}
+
+
 }  // namespace
 
 CHalvardApp* HLVApp() { return g_app; }
+
+// Named by a hash of the name, which may hold anything, in the user's private runtime folder.
+std::optional<std::filesystem::path> CHalvardApp::SessionLockFile(const std::u16string& sessionName) {
+  const auto folder = nr::PrivatePipeFolder();
+  if (!folder) return std::nullopt;
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (unsigned char byte : nr::ToUtf8(sessionName)) hash = (hash ^ byte) * 0x100000001b3ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "session-%016llx.lock", static_cast<unsigned long long>(hash));
+  return *folder / name;
+}
+
+bool HLVHasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+int CHalvardApp::ShowWindowedBox(const std::u16string& text, unsigned flags) {
+  return m_WindowedBox ? m_WindowedBox(text, HLVCaption(), flags) : nr::ShowMessageBox(text, HLVCaption(), flags);
+}
 
 CHalvardApp::CHalvardApp() : m_CopyRunner(m_Settings) {
   g_app = this;
@@ -70,37 +107,49 @@ int CHalvardApp::InitInstance(const std::vector<std::u16string>& args) {
   m_Settings.SetSessionVersion(2, 0);
   LoadResources();
 
+  // A switch at the start of the line wins over a session named later on it.
   const std::u16string first = args.empty() ? std::u16string() : args.front();
-  if (const auto session = nr::SwitchValue(args, u"/Session:")) {
-    // A switch without a name ends at once, as a failure.
-    if (session->empty()) return 1;
-    if (!first.starts_with(u"/Install")) {
-      m_bSessionMode = 1;
-      m_CopyRunner.SetSessionMode(true);
-      RunUnattended(*session);
-      return -1;
-    }
-  }
   if (first.starts_with(u"/Install")) {
     m_Settings.SaveSettings();
     return 0;
   }
   if (first.starts_with(u"/Uninstall")) {
-    const int answer = nr::ShowMessageBox(nr::Format(HLVLoadString(4001), kHLVProductTitle), HLVCaption(),
-                                          nr::kMbYesNo | nr::kMbIconQuestion);
+    const std::u16string question = nr::Format(HLVLoadString(4001), kHLVProductTitle);
+    // With no display there is no one to ask: the answer is No.
+    const int answer = HLVHasDisplay() ? ShowWindowedBox(question, nr::kMbYesNo | nr::kMbIconQuestion) : nr::kIdNo;
     if (answer != nr::kIdNo) {
       int error = 0;
       nr::ChildProcess::Start({"/usr/bin/xdg-open", nr::ToUtf8(nr::Format(kUninstallPage, kEditionCode,
                                                                          kHLVProgramVersion, kPairCode))},
                               "", error);
+    } else if (!HLVHasDisplay()) {
+      Report(question + u" No: there is no display to ask on.");
     }
     return 0;
   }
   if (first.starts_with(u"/?")) {
-    nr::ShowMessageBox(HLVLoadString(3502), HLVCaption(), nr::kMbOk);
+    if (HLVHasDisplay()) ShowWindowedBox(HLVLoadString(3502), nr::kMbOk);
+    else std::cout << UsageText() << std::flush;
     return 0;
   }
+  if (const auto session = nr::SwitchValue(args, u"/Session:")) {
+    // A switch without a name, or with one that can't have come whole, ends at once as a failure.
+    if (!nr::IsPassableName(*session)) {
+      Report(session->empty() ? u"/Session: names no session." : u"the session name is not one that can be run.");
+      return 1;
+    }
+    m_bSessionMode = 1;
+    m_CopyRunner.SetSessionMode(true);
+    RunUnattended(*session);
+    return -1;
+  }
 
+  // The wizard needs someone to see it: without a display (and no platform chosen), the
+  // program says how it is run and ends.
+  if (!HLVHasDisplay()) {
+    std::cerr << UsageText() << "Tavrel: there is no display for the wizard.\n" << std::flush;
+    return 1;
+  }
   // The interactive run.
   if (!m_InteractiveRun) {
     Report(u"the wizard is not built yet; run a stored session with /Session:\"name\".");
@@ -120,6 +169,15 @@ int CHalvardApp::InitInstance(const std::vector<std::u16string>& args) {
 
 int CHalvardApp::RunUnattended(const std::u16string& sessionName) {
   m_CopyRunner.SetResult(1);
+  // One run of a session at a time: the lock lives as long as this process.
+  nr::FileLock::Result locked = nr::FileLock::Result::Error;
+  std::optional<nr::FileLock> lock;
+  if (const auto file = SessionLockFile(sessionName)) lock = nr::FileLock::TryLock(*file, locked);
+  if (locked == nr::FileLock::Result::Busy) {
+    Report(nr::Format(u"session \"%s\" is already running; this run is not started.", sessionName));
+    return 1;
+  }
+  if (!lock) Report(u"the session could not be locked against a second run; it runs anyway.");
   try {
     if (!PrepareSession(sessionName)) return 1;
   } catch (const CHLVSessionManagerException& e) {

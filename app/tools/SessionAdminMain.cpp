@@ -7,14 +7,17 @@
 //   nr-session-admin list
 //       the stored sessions, one name a line
 
+#include <exception>
 #include <iostream>
 
 #include "app/settings/HLVSettings.h"
 #include "app/tools/HLVDemoSession.h"
 #include "core/factory/NRCoreModule.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/text/Text.h"
 
 int main(int argc, char** argv) {
+  nr::KeepNewFilesPrivate();
   const std::string command = argc > 1 ? argv[1] : "";
   try {
     CHLVSettings settings;
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
     }
   } catch (const CHLVSessionManagerException& e) {
     std::cerr << "nr-session-admin: " << nr::ToUtf8(e.GetErrorMessage()) << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    // A file that cannot be written (a name too long for a file name, a full disk) is an error.
+    std::cerr << "nr-session-admin: " << e.what() << '\n';
     return 1;
   }
   std::cerr << "usage: nr-session-admin demo <session> <mssql host> <mssql database> <db2 database> <db2 schema>\n"

@@ -2,8 +2,10 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <algorithm>
 #include <filesystem>
 
+#include "app/settings/HLVProduct.h"
 #include "app/settings/HLVSettings.h"
 #include "app/ui/HLVResources.h"
 #include "platform/text/Format.h"
@@ -42,16 +44,25 @@ void CHalvardSettings::FillSkins() {
   combo->setEnabled(false);
 }
 
+// The languages are the folders of the program's own resource library (<root>/<product>/<language>),
+// the built-in one aside; the other folders of the root are libraries, not languages.
+std::vector<std::u16string> CHalvardSettings::InstalledLanguages(const std::u16string& languageDirectory) {
+  std::vector<std::u16string> languages;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(nr::ToUtf8(languageDirectory)) / nr::ToUtf8(kHLVProductKey);
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::u16string name = nr::FromUtf8(it->path().filename().string());
+    if (it->is_directory(ec) && name != kHLVBuiltinLanguage) languages.push_back(name);
+  }
+  std::sort(languages.begin(), languages.end());
+  return languages;
+}
+
 void CHalvardSettings::FillLanguages() {
   m_languages = {{u"", u"English"}};
-  if (m_pSettings) {
-    std::error_code ec;
-    const std::filesystem::path folder(nr::ToUtf8(m_pSettings->m_strLanguageDirectory));
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::u16string name = nr::FromUtf8(it->path().filename().string());
+  if (m_pSettings)
+    for (const std::u16string& name : InstalledLanguages(m_pSettings->m_strLanguageDirectory))
       m_languages.push_back({name, name});
-    }
-  }
   auto* combo = Item<QComboBox>(kLanguage);
   combo->clear();
   for (const auto& language : m_languages) combo->addItem(hlv::ToQ(language.displayName));

@@ -15,6 +15,8 @@ class CHalvardSettings : public CHLVDialog {
   Q_OBJECT
 
  public:
+  // The languages installed beside the built-in one, by folder name.
+  static std::vector<std::u16string> InstalledLanguages(const std::u16string& languageDirectory);
   enum : int {
     kSkin = 2601, kLanguage = 2602, kConfirmExit = 2603, kAutoLoad = 2604, kLogEachRun = 2888,
     kHideConsole = 2842, kSkipDestination = 2843, kFolder = 2772, kBrowse = 2773,

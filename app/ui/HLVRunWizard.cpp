@@ -70,13 +70,17 @@ int HLVQtMessageBoxes::Show(const std::u16string& text, const std::u16string& ca
   return answer;
 }
 
-int HLVRunWizard(CHalvardApp& app, int argc, char** argv) {
+int HLVShowStartupBox(int argc, char** argv, const std::u16string& text, const std::u16string& caption,
+                      unsigned flags) {
   std::unique_ptr<QApplication> qt;
-  if (!QApplication::instance()) {
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!display && !std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qt = std::make_unique<QApplication>(argc, argv);
-  }
+  if (!QApplication::instance()) qt = std::make_unique<QApplication>(argc, argv);
+  return HLVQtMessageBoxes().Show(text, caption, flags);
+}
+
+int HLVRunWizard(CHalvardApp& app, int argc, char** argv) {
+  // The start-up runs the wizard only where there is a display (or a platform the user chose).
+  std::unique_ptr<QApplication> qt;
+  if (!QApplication::instance()) qt = std::make_unique<QApplication>(argc, argv);
   const auto previous = nr::SetMessageBoxHandler(std::make_shared<HLVQtMessageBoxes>());
   {
     CHLVRunnerLink link(app.m_CopyRunner);

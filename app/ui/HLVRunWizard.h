@@ -34,3 +34,6 @@ class HLVQtMessageBoxes : public nr::MessageBoxHandler {
 
 // Defined for the program's start-up: runs the wizard; returns the exit code.
 int HLVRunWizard(CHalvardApp& app, int argc, char** argv);
+// Defined for the program's start-up: one box of its own (/?, /Uninstall) in a window.
+int HLVShowStartupBox(int argc, char** argv, const std::u16string& text, const std::u16string& caption,
+                      unsigned flags);

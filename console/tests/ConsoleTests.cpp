@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "console/ConsoleMain.h"
 #include "console/ConsoleWriter.h"
 #include "console/SessionRunner.h"
+#include "platform/process/CommandLine.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
 
@@ -69,7 +71,9 @@ TEST(ConsoleArguments, SessionArgumentAndElements) {
                {u"/Session:\"Demo run\"", u"Demo run"},
                {u"/session:Demo", u""},
                {u"/Session:", u""},
-               {u"xx/Session:Demo", u"n:Demo"},  // the name starts at the tenth character
+               {u"xx/Session:Demo", u""},  // a switch starts its argument
+               {u"/Session:\"Demo\" x", u"\"Demo\" x"},  // a name is read whole
+               {u"/Session:\"\"Demo\"\"", u"\"Demo\""},
                {u"Demo", u""}};
   for (const Case& c : cases) EXPECT_EQ(GetSessionArgument(c.argument), c.name) << nr::ToUtf8(c.argument);
 
@@ -154,6 +158,46 @@ TEST_F(Console, ProgramThatOutlivesTheGraceIsEndedAndTheRunStopped) {
   std::string output;
   EXPECT_EQ(RunSession("ignore-stop", runner, output), CSessionRunner::kExitStopped);
   stopper.join();
+}
+
+// A program that never serves its command pipe, with a stop asked for once it runs: after
+// the grace the console ends the program before it ends itself, and the run is stopped.
+TEST_F(Console, ProgramThatNeverConnectsIsEndedWhenTheConsoleGivesUp) {
+  const fs::path record = root_ / "pid.txt";
+  ::setenv("FAKE_TAVREL_RECORD", record.c_str(), 1);
+  CSessionRunner runner;
+  runner.SetStopGrace(100);
+  pid_t pid = 0;
+  std::thread stopper([&] {
+    while (pid <= 0) {  // the program has started once it wrote its id
+      std::ifstream(record) >> pid;
+      if (pid <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    runner.RequestStop();
+  });
+  std::string output;
+  EXPECT_EQ(RunSession("silent", runner, output), CSessionRunner::kExitStopped);
+  stopper.join();
+  EXPECT_EQ(output, "");
+  EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
+}
+
+TEST(ConsoleArguments, NameThatCannotBePassedWholeIsRefused) {
+  const std::vector<std::string> arguments{"/Session:caf\xE9", "/Session:" + std::string(nr::kMaxPassedNameLength + 1, 'x')};
+  for (const std::string& arg : arguments) {
+    std::vector<char*> argv{const_cast<char*>("Tavrel_Cons"), const_cast<char*>(arg.c_str())};
+    char pattern[] = "/tmp/nr-usage-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    {
+      CConsoleWriter writer(fd, false);
+      EXPECT_EQ(ConsoleMain(2, argv.data(), writer), -1);
+    }
+    ::close(fd);
+    std::ifstream in(pattern);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    ::unlink(pattern);
+    EXPECT_NE(text.find("cannot be passed to Tavrel whole"), std::string::npos) << text;
+  }
 }
 
 TEST_F(Console, HiddenWindowSettingIsRead) {

@@ -230,12 +230,15 @@ bool TaskStore::IsValidName(std::u16string_view name) {
   return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == u'/' || c == 0x7F; });
 }
 
+bool TaskStore::IsValidNewName(std::u16string_view name) { return IsValidName(name) && !name.ends_with(kJob); }
+
 std::vector<std::u16string> TaskStore::List() const {
   std::vector<std::u16string> names;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder_, ec)) {
     const std::string file = entry.path().filename().string();
-    if (file.size() > 4 && file.ends_with(".job") && file[0] != '.' && IsOurs(entry.path()))
+    // A temporary file of an atomic write (".<name>.XXXXXX") never ends in ".job".
+    if (file.size() > 4 && file.ends_with(".job") && IsOurs(entry.path()))
       names.push_back(FromUtf8(file));
   }
   std::sort(names.begin(), names.end());
@@ -243,11 +246,12 @@ std::vector<std::u16string> TaskStore::List() const {
 }
 
 std::optional<std::u16string> TaskStore::Resolve(std::u16string_view name) const {
-  if (IsValidName(name) && IsOurs(TaskPath(name))) return std::u16string(name);
   if (name.size() > kJob.size() && name.ends_with(kJob)) {
     const std::u16string_view stem = name.substr(0, name.size() - kJob.size());
     if (IsValidName(stem) && IsOurs(TaskPath(stem))) return std::u16string(stem);
+    return std::nullopt;
   }
+  if (IsValidName(name) && IsOurs(TaskPath(name))) return std::u16string(name);
   return std::nullopt;
 }
 
@@ -268,7 +272,7 @@ std::optional<TaskDefinition> TaskStore::LoadFile(const fs::path& path) const {
 }
 
 StoreResult TaskStore::Create(std::u16string_view name) {
-  if (!IsValidName(name)) return StoreResult::InvalidName;
+  if (!IsValidNewName(name)) return StoreResult::InvalidName;
   Lock lock(*this);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(TaskPath(name), ec))) return StoreResult::AlreadyExists;

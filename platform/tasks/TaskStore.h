@@ -50,13 +50,17 @@ class TaskStore {
 
   const std::filesystem::path& Folder() const { return folder_; }
 
-  // Names may hold any character except '/', NUL and control characters.
+  // Names may hold any character except '/', NUL and control characters; a name may begin
+  // with a dot. A new task's name may not end in ".job": that is the form its row is listed
+  // under, and a name must never be read as two tasks.
   static bool IsValidName(std::u16string_view name);
+  static bool IsValidNewName(std::u16string_view name);
 
-  // Listed names, each with ".job", in name order.
+  // Listed names, each with ".job", in name order: every task, hidden names too.
   std::vector<std::u16string> List() const;
 
-  // A task by its name; a name ending in ".job" also finds the task listed under it.
+  // A task by its name: a name ending in ".job" is a listed name and finds the task listed
+  // under it (and only that one); any other name finds the task of that name.
   std::optional<std::u16string> Resolve(std::u16string_view name) const;
 
   StoreResult Create(std::u16string_view name);

@@ -64,15 +64,34 @@ TEST(CommandLine, SwitchValueQuotedOrNot) {
   } cases[] = {
       {{u"/Session:\"Demo run\""}, u"Demo run"},
       {{u"/Session:Demo run"}, u"Demo run"},
-      {{u"x/Session:\"A\" /Pipe_Command:\"B\""}, u"A"},
+      {{u"x/Session:\"A\" /Pipe_Command:\"B\""}, std::nullopt},  // a switch starts its argument
+      {{u"/Session:A /Pipe_Command:B"}, u"A /Pipe_Command:B"},     // a value is read whole
+      {{u"/Session:\"Demo\" x"}, u"\"Demo\" x"},
+      {{u"/Session:\"\"Demo\"\""}, u"\"Demo\""},                    // one pair of quotes is removed
       {{u"/Install", u"/Session:S"}, u"S"},
       {{u"/Session:\"\""}, u""},
-      {{u"/Session:\"open"}, u""},
+      {{u"/Session:\"open"}, u"\"open"},
+      {{u"/Session:\""}, u"\""},
       {{u"/Session:"}, u""},
       {{u"/session:S"}, std::nullopt},
       {{}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(SwitchValue(c.args, u"/Session:"), c.value);
+}
+
+// Whatever name is passed on in quotes arrives as it was sent.
+TEST(CommandLine, QuotedSwitchCarriesAnyPassableName) {
+  for (std::u16string name : {u"Demo", u"\"Demo\" x", u"\"Demo\"", u"\"", u"x /Pipe_Command:y", u"a\nb", u" "}) {
+    ASSERT_TRUE(IsPassableName(name));
+    EXPECT_EQ(SwitchValue({u"/Pipe_Status:p", QuotedSwitch(u"/Session:", name)}, u"/Session:"), name);
+  }
+  EXPECT_FALSE(IsPassableName(u""));
+  EXPECT_FALSE(IsPassableName(std::u16string(kMaxPassedNameLength + 1, u'x')));
+  EXPECT_TRUE(IsPassableName(std::u16string(kMaxPassedNameLength, u'x')));
+  EXPECT_FALSE(IsPassableName(std::u16string(u"a\0b", 3)));
+  EXPECT_FALSE(IsPassableName(u"a\xD800"));  // a lone surrogate has no UTF-8 form
+  EXPECT_TRUE(IsWholeUtf8("caf\xC3\xA9"));
+  EXPECT_FALSE(IsWholeUtf8("caf\xE9"));
 }
 
 TEST_F(PipeFolder, MessagesKeepTheirBoundariesAndLongOnesAreCut) {

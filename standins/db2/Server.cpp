@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/files/PrivateFolder.h"
 #include "platform/text/Text.h"
 #include "standins/common/SqliteSetup.h"
 #include "standins/db2/Catalog.h"
@@ -40,7 +41,7 @@ void CreateDatabase(const std::filesystem::path& dataRoot, const std::u16string&
   if (std::filesystem::exists(folder / "SYSCAT.sqlite")) {
     throw MakeError(-1005, "", u"The database alias " + Quoted(CheckedName(name)) + u" already exists in either the local database directory or system database directory.");
   }
-  std::filesystem::create_directories(folder);
+  if (!nr::MakePrivateFolder(folder)) std::filesystem::create_directories(folder);  // throws why
   nr::standin::ConfigureSqlite();
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

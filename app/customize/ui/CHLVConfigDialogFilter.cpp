@@ -1,6 +1,7 @@
 #include "app/customize/ui/CHLVConfigDialogFilter.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
@@ -119,8 +120,13 @@ bool CHLVConfigDialogFilter::OnInitDialog() {
     if (auto* conditions = Item<QTreeWidget>(kConditions)) {
       conditions->setColumnCount(3);
       conditions->setHeaderLabels({Text(5100), Text(5101), Text(5102)});
+      // The operator column is as wide as the longest operator text, so none is cut.
+      int operatorWidth = 115;
+      if (auto* operators = Item<QComboBox>(kOperators))
+        for (int i = 0; i < operators->count(); ++i)
+          operatorWidth = std::max(operatorWidth, conditions->fontMetrics().horizontalAdvance(operators->itemText(i)) + 16);
       conditions->setColumnWidth(0, 150);
-      conditions->setColumnWidth(1, 115);
+      conditions->setColumnWidth(1, operatorWidth);
       conditions->setColumnWidth(2, 195);
       conditions->setRootIsDecorated(false);
       conditions->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -42,7 +42,7 @@ TEST_F(BatchFileWriterTest, ScriptHoldsTheFourLinesAndQuotesEveryArgument) {
   EXPECT_EQ(GetConsoleProgramName(), u"Tavrel_Cons");
   EXPECT_EQ(writer.ScriptText(),
             "#!/bin/sh\n# File:Tavrel_Cons\n# Session:Nightly copy\n# " + std::string(55, '-') +
-                "\nexec '/opt/velmora/Tavrel_Cons' '/Session:Nightly copy'\n");
+                "\nexec '/opt/velmora/Tavrel_Cons' '/Session:\"Nightly copy\"'\n");
 }
 
 TEST_F(BatchFileWriterTest, AnySessionNameReachesTheConsoleProgramByteForByte) {
@@ -53,6 +53,7 @@ TEST_F(BatchFileWriterTest, AnySessionNameReachesTheConsoleProgramByteForByte) {
       u"Überweisung Größe ñ 日本 🙂",
       u"back\\slash\ttab",
       u"--not-an-option",
+      u"\"Nightly\"",  // in quotes of its own: the console takes off only the pair it is sent in
   };
   for (const std::u16string& name : names) {
     CBatchFileWriter writer;
@@ -64,7 +65,7 @@ TEST_F(BatchFileWriterTest, AnySessionNameReachesTheConsoleProgramByteForByte) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     fs::remove(program_ / "args");
     ASSERT_EQ(std::system(nr::tasks::ShellQuote(script.string()).c_str()), 0) << nr::ToUtf8(name);
-    EXPECT_EQ(ReadBytes(program_ / "args"), "1|/Session:" + nr::ToUtf8(name) + "|");
+    EXPECT_EQ(ReadBytes(program_ / "args"), "1|/Session:\"" + nr::ToUtf8(name) + "\"|");
     EXPECT_TRUE(CBatchFileWriter::IsTaskScript(nr::FromUtf8(script.string())));
   }
 }

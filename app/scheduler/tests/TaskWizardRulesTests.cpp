@@ -72,7 +72,7 @@ TEST_F(TaskWizardRulesTest, KeepingTheExistingTaskLeavesItAndItsScriptUntouched)
   EXPECT_EQ(ReadBytes(BatchPathFor(scripts_, u"t")), script);
   EXPECT_EQ(CreateTaskFromSession(manager_, Request(u"t", u"second"), [] { return true; }, nullptr),
             CreateOutcome::Created);
-  EXPECT_NE(ReadBytes(BatchPathFor(scripts_, u"t")).find("/Session:second"), std::string::npos);
+  EXPECT_NE(ReadBytes(BatchPathFor(scripts_, u"t")).find("/Session:\"second\""), std::string::npos);
 }
 
 TEST_F(TaskWizardRulesTest, NoTaskWithoutItsScript) {

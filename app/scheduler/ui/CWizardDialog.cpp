@@ -10,6 +10,7 @@
 #include "app/scheduler/ui/CTriggerDialog.h"
 #include "app/scheduler/ui/CXTabCtrl.h"
 #include "app/scheduler/ui/SchedulerControls.h"
+#include "app/sessions/HLVSessionManager.h"
 #include "app/settings/HLVProduct.h"
 #include "app/settings/HLVSettings.h"
 #include "app/ui/HLVResources.h"
@@ -50,7 +51,8 @@ void CSessionDialog::OnProductChosen() {
   sessions->clear();
   QTextStream in(&file);
   while (!in.atEnd())
-    if (const QString line = in.readLine(); !line.isEmpty()) sessions->addItem(line);
+    if (const QString line = in.readLine(); !line.isEmpty())
+      sessions->addItem(hlv::ToQ(HLVSessionNameOfListLine(hlv::FromQ(line))));
   sessions->showPopup();
 }
 
@@ -124,8 +126,8 @@ CWizardDialog::CWizardDialog(CSchedulerManager* manager, int mode, const std::u1
 }
 
 bool CWizardDialog::OnInitDialog() {
+  // The strip takes its height from its tabs as they are added.
   m_pTabs = ReplaceDlgItem<CXTabCtrl>(this, 611);
-  m_pTabs->resize(m_pTabs->width(), m_pTabs->sizeHint().height());
   m_pSession = new CSessionDialog(this);
   m_pTrigger = new CTriggerDialog(this);
   m_pSettingsPage = new CTaskSettingsDialog(this);

@@ -7,7 +7,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "app/settings/HLVSettings.h"
@@ -314,3 +317,14 @@ TEST_F(Pages, TheUpdateCheckRunsOnceAtTheFirstPaintWhenWanted) {
 }
 
 }  // namespace
+
+// The language list offers languages: the program library's folders, not the libraries.
+TEST(ProgramSettingsLanguages, OnlyTheProgramLibrarysLanguageFolders) {
+  const auto root = std::filesystem::temp_directory_path() / ("nr-languages-" + std::to_string(::getpid()));
+  for (const char* folder : {"Ostrel/English", "Quennet/Deutsch", "Tavrel/English", "Tavrel/Deutsch", "help"})
+    std::filesystem::create_directories(root / folder);
+  std::ofstream(root / "Tavrel" / "notes.txt") << "not a language";
+  EXPECT_EQ(CHalvardSettings::InstalledLanguages(nr::FromUtf8(root.string() + "/")), std::vector<std::u16string>{u"Deutsch"});
+  EXPECT_TRUE(CHalvardSettings::InstalledLanguages(nr::FromUtf8(NR_SOURCE_DIR "/resources/")).empty());
+  std::filesystem::remove_all(root);
+}

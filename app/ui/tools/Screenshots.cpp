@@ -18,6 +18,9 @@ int RenderFilterEditor(const QString& folder);  // app/customize/ui/tools
 #endif
 #ifdef NR_WITH_SCHEDULING_PAGE
 void HLVInstallSchedulingPage();  // app/scheduler/ui
+namespace hlv {
+int RenderTaskWizard(const QString& folder);  // app/scheduler/ui/tools
+}
 #endif
 #ifdef NR_WITH_CUSTOMIZATION_PAGE
 void HLVInstallCustomizationPage();  // app/customize/ui
@@ -68,6 +71,9 @@ int main(int argc, char** argv) {
   written += hlv::RenderFilterEditor(folder);
 #endif
   written += hlv::RenderProgramWindows(folder);
+#ifdef NR_WITH_SCHEDULING_PAGE
+  written += hlv::RenderTaskWizard(folder);
+#endif
 #ifdef NR_WITH_CUSTOMIZATION_PAGE
   written += hlv::RenderCustomizationWindows(folder);
 #endif

@@ -4,9 +4,12 @@
 //   stop         serves the command pipe and ends with 3 once "<STOP>" arrives; the bytes of
 //                the message go to the file FAKE_TAVREL_RECORD
 //   ignore-stop  serves the command pipe and never ends by itself
+//   silent       writes its process id to FAKE_TAVREL_RECORD, then waits for ever without
+//                serving its command pipe (a program that hangs while it prepares)
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,6 +22,14 @@ int main(int argc, char** argv) {
   nr::SetProcessArguments(argc, argv);
   const std::string mode = std::getenv("FAKE_TAVREL_MODE") ? std::getenv("FAKE_TAVREL_MODE") : "";
   if (mode == "no-pipe") return 1;
+  if (mode == "silent") {
+    if (const char* record = std::getenv("FAKE_TAVREL_RECORD")) {
+      const std::string temp = std::string(record) + ".tmp";  // the id appears whole
+      std::ofstream(temp) << ::getpid() << '\n';
+      std::rename(temp.c_str(), record);
+    }
+    for (;;) ::pause();
+  }
   const auto args = nr::ProcessArguments();
   int error = 0;
   auto listener = nr::PipeListener::Create(nr::SwitchValue(args, u"/Pipe_Command:").value_or(u""), error);

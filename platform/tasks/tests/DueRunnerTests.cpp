@@ -181,5 +181,39 @@ TEST_F(DueRunnerTest, StatusFollowsTheStore) {
   EXPECT_EQ(Status(u"once", Local(2026, 5, 1, 10)), SCHED_S_TASK_NO_MORE_RUNS);
 }
 
+// A task whose name begins with a dot is listed and runs like any other.
+TEST_F(DueRunnerTest, TaskWithADotFirstIsListedAndRuns) {
+  MakeTask(u".hidden", {Daily({2026, 5, 1}, 9, 30)});
+  EXPECT_EQ(store_.List(), std::vector<std::u16string>{u".hidden.job"});
+  RunDueTasks(store_, Local(2026, 5, 1, 9, 0));
+  EXPECT_EQ(RunDueTasks(store_, Local(2026, 5, 1, 9, 30)).started, std::vector<std::u16string>{u".hidden.job"});
+  EXPECT_TRUE(WaitForRuns(1));
+  EXPECT_EQ(store_.Delete(u".hidden"), StoreResult::Ok);
+  EXPECT_TRUE(store_.List().empty());
+}
+
+// Of two tasks "foo" and "foo.job" (a store written before such names were refused), each
+// listed row runs its own task.
+TEST_F(DueRunnerTest, EachListedRowRunsItsOwnTask) {
+  MakeTask(u"foo", {Daily({2026, 5, 1}, 9, 30)});
+  EXPECT_EQ(store_.Create(u"foo.job"), StoreResult::InvalidName) << "a name in the listed form is refused";
+  // The file an older store kept for a task named "foo.job", due later.
+  fs::copy_file(store_.Folder() / "foo.job", store_.Folder() / "foo.job.job");
+  store_.Update(u"foo.job.job", [](TaskDefinition& t) {
+    t.triggers = {Daily({2026, 5, 1}, 10, 30)};
+    t.comment = u"the other";
+    return true;
+  });
+  EXPECT_EQ(store_.List(), (std::vector<std::u16string>{u"foo.job", u"foo.job.job"}));
+  EXPECT_EQ(store_.Load(u"foo.job")->comment, u"");
+  EXPECT_EQ(store_.Load(u"foo.job.job")->comment, u"the other");
+  EXPECT_EQ(store_.Load(u"foo")->comment, u"");
+  RunDueTasks(store_, Local(2026, 5, 1, 9, 0));
+  EXPECT_EQ(RunDueTasks(store_, Local(2026, 5, 1, 9, 30)).started, std::vector<std::u16string>{u"foo.job"});
+  EXPECT_TRUE(WaitForRuns(1));
+  EXPECT_EQ(RunDueTasks(store_, Local(2026, 5, 1, 10, 30)).started, std::vector<std::u16string>{u"foo.job.job"});
+  EXPECT_TRUE(WaitForRuns(2));
+}
+
 }  // namespace
 }  // namespace nr::tasks

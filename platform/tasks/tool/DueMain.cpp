@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/PrivateFolder.h"
 #include "platform/tasks/DueRunner.h"
 #include "platform/tasks/LocalTime.h"
 #include "platform/tasks/RunnerInstall.h"
@@ -45,6 +46,7 @@ int Report(bool ok, const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nr::KeepNewFilesPrivate();  // databases and their logs are the user's alone
   fs::path folder = TaskStore::DefaultFolder();
   std::string_view action;
   for (int i = 1; i < argc; ++i) {

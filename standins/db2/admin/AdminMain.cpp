@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/PrivateFolder.h"
 #include "platform/settings/DataRoot.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Db2Error.h"
@@ -82,6 +83,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nr::KeepNewFilesPrivate();  // databases and their logs are the user's alone
   std::vector<std::string> args(argv + 1, argv + argc);
   std::filesystem::path root;
   if (args.size() >= 2 && args[0] == "--root") {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/files/PrivateFolder.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsBatch.h"
 #include "standins/mssql/store/MsDemo.h"
@@ -95,6 +96,7 @@ void Print(const nr::mssql::MsResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nr::KeepNewFilesPrivate();  // databases and their logs are the user's alone
   if (argc < 3) return Usage();
   std::string command = argv[1];
   auto host = nr::FromUtf8(argv[2]);

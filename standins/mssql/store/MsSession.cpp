@@ -7,6 +7,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/files/PrivateFolder.h"
 #include "platform/settings/DataRoot.h"
 #include "platform/text/Format.h"
 #include "platform/text/Guid.h"
@@ -136,9 +137,7 @@ fs::path MsSession::ServerFolder(std::u16string_view host) {
 
 MsSession::MsSession(std::u16string_view host, std::u16string_view database)
     : host_(host), folder_(ServerFolder(host)) {
-  std::error_code ec;
-  fs::create_directories(folder_, ec);
-  if (ec) throw MsStoreError(nr::Format(u"Cannot open server '%s'.", host_), 4060);
+  if (!nr::MakePrivateFolder(folder_)) throw MsStoreError(nr::Format(u"Cannot open server '%s'.", host_), 4060);
   const std::string store = fs::absolute(folder_).lexically_normal().string();
   commits_ = nr::standin::CommitCounter(store);
   db_ = OpenSqlite(":memory:");
@@ -296,8 +295,7 @@ void MsSession::CreateSchema(std::u16string_view name) {
   if (database_.empty()) throw MsStoreError(u"No database is selected.", 911);
   if (HasSchema(name) || nr::EqualsNoCase(name, u"sys") || nr::EqualsNoCase(name, u"INFORMATION_SCHEMA"))
     throw MsStoreError(nr::Format(u"There is already an object named '%s' in the database.", name), 2714);
-  std::error_code ec;
-  fs::create_directories(SchemaFolder(database_), ec);
+  nr::MakePrivateFolder(SchemaFolder(database_));
   Attach(SchemaFolder(database_) / ToPath(std::u16string(name) + u".sqlite"), name);
 }
 

@@ -207,3 +207,16 @@ TEST_F(FilterEditor, OkHandsTheFilterToTheTableAndItsConditionsToTheOtherTables)
 }
 
 }  // namespace
+
+// Every operator text shows whole, in the closed list and in the conditions' column.
+TEST_F(FilterEditor, EveryOperatorTextShowsWhole) {
+  auto editor = Open(u"OrderLines");
+  auto* operators = editor->Item<QComboBox>(CHLVConfigDialogFilter::kOperators);
+  ASSERT_GT(operators->count(), 0);
+  auto* conditions = editor->Item<QTreeWidget>(CHLVConfigDialogFilter::kConditions);
+  operators->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  EXPECT_LE(operators->sizeHint().width(), operators->width()) << "the longest operator fits the closed list";
+  for (int i = 0; i < operators->count(); ++i)
+    EXPECT_LE(conditions->fontMetrics().horizontalAdvance(operators->itemText(i)), conditions->columnWidth(1) - 8)
+        << operators->itemText(i).toStdString();
+}

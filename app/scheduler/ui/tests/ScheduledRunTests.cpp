@@ -188,7 +188,7 @@ TEST_F(ScheduledRun, TheDueRunnerRunsTheWizardsTaskOnceThroughTheConsole) {
   EXPECT_TRUE(CBatchFileWriter::IsTaskScript(task->application));
   const std::string script = ReadBytes(nr::ToUtf8(task->application));
   EXPECT_NE(script.find("# Session:" + nr::ToUtf8(kSession) + "\n"), std::string::npos) << script;
-  EXPECT_NE(script.find("'/Session:Nächte \"A\" '\\''b'\\'' $HOME `id` Ωmega'\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("'/Session:\"Nächte \"A\" '\\''b'\\'' $HOME `id` Ωmega\"'\n"), std::string::npos) << script;
   ASSERT_EQ(List()->topLevelItemCount(), 1);
   EXPECT_EQ(List()->topLevelItem(0)->text(1), hlv::ToQ(kTask + u".job"));
   EXPECT_EQ(Status(), "Task has not been run");

@@ -1,8 +1,10 @@
 #include <QComboBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -13,6 +15,10 @@
 #include "app/scheduler/ui/CWizardDialog.h"
 #include "app/scheduler/ui/CXTabCtrl.h"
 #include "app/scheduler/ui/tests/SchedulerUiSupport.h"
+#include "app/sessions/HLVSessionManager.h"
+#include "app/settings/HLVProduct.h"
+#include "platform/registry/Registry.h"
+#include "app/ui/HLVResources.h"
 #include "platform/tasks/TaskProcess.h"
 #include "platform/text/Text.h"
 
@@ -36,6 +42,27 @@ class TaskWizardTest : public ::testing::Test, public SchedulerUiFixture {
     wizard.SessionPage()->SendCommand(834, kNotifySelChange);
   }
 };
+
+// The session list offers each stored session once, whatever its name holds.
+TEST_F(TaskWizardTest, SessionListOffersEveryNameWhole) {
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").string().c_str(), 1);
+  const std::u16string sessions = nr::FromUtf8((folder / "sessions").string());
+  const std::u16string names[] = {u"two\nlines", u"back\\slash\\n", u"cr\r", u"plain"};
+  {
+    CHLVSessionManager store;
+    store.SetDirectory(sessions);
+    for (const std::u16string& name : names) ASSERT_EQ(store.Save(name, 0, nullptr), 1);
+  }
+  nr::RegistryStore(kHLVCompanyKey, kHLVProductTitle).WriteString(u"SessionManager", u"Directory", sessions);
+  auto wizard = Wizard(kTaskWizardNew, u"");
+  wizard->SessionPage()->SendCommand(833, kNotifySelChange);
+  auto* offered = wizard->SessionPage()->findChild<QComboBox*>("834");
+  std::set<std::u16string> got;
+  for (int i = 0; i < offered->count(); ++i) got.insert(hlv::FromQ(offered->itemText(i)));
+  offered->hidePopup();
+  EXPECT_EQ(got, std::set<std::u16string>(std::begin(names), std::end(names)));
+  ::unsetenv("XDG_CONFIG_HOME");
+}
 
 TEST_F(TaskWizardTest, ChoosingASessionNamesTaskAndScript) {
   auto wizard = Wizard(kTaskWizardNew, u"");
@@ -242,3 +269,85 @@ TEST_F(SchedulingPageTest, CommandsWithoutASelectionDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab strip of an edit wizard as shown: visible, every tab whole, the pages below it.
+class TabStripTest : public TaskWizardTest {
+ protected:
+  void SetUp() override {
+    TaskWizardTest::SetUp();
+    ASSERT_EQ(manager->CreateTask(u"t"), true);
+    wizard_ = Wizard(kTaskWizardEdit, u"t");
+    wizard_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard_.get()));
+    tabs_ = wizard_->Tabs();
+  }
+  void TearDown() override { wizard_.reset(); }
+  std::unique_ptr<CWizardDialog> wizard_;
+  CXTabCtrl* tabs_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TabStripTest, EveryTabIsVisibleWholeAndAbovePages) {
+  ASSERT_EQ(tabs_->count(), 2);
+  EXPECT_TRUE(tabs_->isVisible());
+  EXPECT_GE(tabs_->height(), QFontMetrics(tabs_->font()).height()) << "the strip shows its texts";
+  for (int i = 0; i < tabs_->count(); ++i) {
+    const QRect tab = tabs_->tabRect(i);
+    EXPECT_TRUE(tabs_->rect().contains(tab)) << i;
+    EXPECT_GE(tab.width(), QFontMetrics(tabs_->font()).horizontalAdvance(tabs_->tabText(i))) << i;
+    const QRect onDialog(tabs_->mapTo(wizard_.get(), tab.topLeft()), tab.size());
+    EXPECT_TRUE(wizard_->rect().contains(onDialog)) << i;
+    EXPECT_GE(tabs_->Page(i)->geometry().top(), tabs_->geometry().bottom()) << "page " << i << " below the strip";
+  }
+}
+
+TEST_F(TabStripTest, ClickingOrTheArrowKeysShowTheTabsPage) {
+  EXPECT_TRUE(tabs_->Page(0)->isVisible());
+  EXPECT_FALSE(tabs_->Page(1)->isVisible());
+  QTest::mouseClick(tabs_, Qt::LeftButton, {}, tabs_->tabRect(1).center());
+  EXPECT_EQ(tabs_->currentIndex(), 1);
+  EXPECT_FALSE(tabs_->Page(0)->isVisible());
+  EXPECT_TRUE(tabs_->Page(1)->isVisible());
+  tabs_->setFocus();
+  QTest::keyClick(tabs_, Qt::Key_Left);
+  EXPECT_EQ(tabs_->currentIndex(), 0);
+  EXPECT_TRUE(tabs_->Page(0)->isVisible());
+  EXPECT_FALSE(tabs_->Page(1)->isVisible());
+
+  // A disabled tab is drawn grey and neither a click nor a key reaches it.
+  tabs_->EnableTab(1, false);
+  EXPECT_EQ(tabs_->TextColor(1), tabs_->palette().color(QPalette::Disabled, QPalette::ButtonText));
+  QTest::mouseClick(tabs_, Qt::LeftButton, {}, tabs_->tabRect(1).center());
+  QTest::keyClick(tabs_, Qt::Key_Right);
+  EXPECT_EQ(tabs_->currentIndex(), 0);
+  EXPECT_TRUE(tabs_->Page(0)->isVisible());
+}
+
+TEST_F(TabStripTest, ColoursAndHoverFollowTheTabsState) {
+  EXPECT_EQ(tabs_->TextColor(0), tabs_->palette().color(QPalette::Active, QPalette::ButtonText));
+  tabs_->SetSelectedColor(Qt::blue);
+  tabs_->SetNormalColor(Qt::darkGreen);
+  tabs_->SetHoverColor(Qt::red);
+  EXPECT_EQ(tabs_->TextColor(0), QColor(Qt::blue));
+  EXPECT_EQ(tabs_->TextColor(1), QColor(Qt::darkGreen));
+  QTest::mouseMove(tabs_, tabs_->tabRect(1).center());
+  EXPECT_EQ(tabs_->TextColor(1), QColor(Qt::darkGreen)) << "no hover highlight until it is switched on";
+  tabs_->EnableHover(true);
+  QTest::mouseMove(tabs_, tabs_->tabRect(1).center() + QPoint(1, 0));
+  EXPECT_EQ(tabs_->HoverTab(), 1);
+  EXPECT_EQ(tabs_->TextColor(1), QColor(Qt::red));
+
+  // A picture takes room before the text, and the strip grows to hold it.
+  QPixmap picture(40, 40);
+  picture.fill(Qt::magenta);
+  const int before = tabs_->tabRect(0).width();
+  tabs_->SetImageList({picture});
+  wizard_->Tabs()->AddTab(nullptr, QStringLiteral("More"), 0);
+  EXPECT_GT(tabs_->tabRect(2).width(), QFontMetrics(tabs_->font()).horizontalAdvance(QStringLiteral("More")) + 40);
+  EXPECT_GE(tabs_->height(), 40);
+  EXPECT_GT(tabs_->tabRect(0).width(), before) << "the wizard's tabs name picture 0 too";
+  EXPECT_GE(tabs_->Page(0)->geometry().top(), tabs_->geometry().bottom());
+}
