@@ -136,9 +136,14 @@ TEST_F(CommitGroupTest, AFailedWriteKeepsTheWritesBeforeIt) {
 
 TEST_F(CommitGroupTest, GroupsEndAtTheMostWritesAndWhenTheConnectionCloses) {
   auto writer = std::make_unique<Connection>(File());
+  const auto started = std::chrono::steady_clock::now();
   for (int n = 0; n < CommitGroup::kMostWrites; ++n) ASSERT_EQ(writer->Write(Row(0, n)), SQLITE_OK);
-  EXPECT_FALSE(writer->GroupOpen());
-  EXPECT_EQ(CountElsewhere(File()), CommitGroup::kMostWrites);
+  // Unless the machine stalled past the longest a group stays open (which commits it earlier
+  // and opens the next), the last of the writes ended the group.
+  if (std::chrono::steady_clock::now() - started < CommitGroup::kLongest) {
+    EXPECT_FALSE(writer->GroupOpen());
+    EXPECT_EQ(CountElsewhere(File()), CommitGroup::kMostWrites);
+  }
   ASSERT_EQ(writer->Write(Row(0, CommitGroup::kMostWrites)), SQLITE_OK);
   writer.reset();
   EXPECT_EQ(CountElsewhere(File()), CommitGroup::kMostWrites + 1);
