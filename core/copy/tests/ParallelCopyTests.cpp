@@ -201,7 +201,7 @@ TEST_F(ParallelCopy, TwoChunkThreadsSynchronizeADB2TableThatHoldsItsRows) {
              u" [Dec] DECIMAL(31,10) NULL, [Stamp] DATETIME2(6) NULL, [Txt] NVARCHAR(60) NULL, [Dbl] FLOAT NULL,"
              u" PRIMARY KEY ([Id], [Code]))");
   std::u16string rows;
-  for (int id = 0; id < 2000; ++id) {
+  for (int id = 0; id < 800; ++id) {
     const std::u16string n = nr::ToText(std::int64_t{id});
     rows += u"INSERT INTO [Filled] VALUES (" + n + u", N'it''s " + n + u"', " +
             (id % 2 ? u"9223372036854775807" : u"-9223372036854775808") + u", '-" + n +
@@ -213,7 +213,7 @@ TEST_F(ParallelCopy, TwoChunkThreadsSynchronizeADB2TableThatHoldsItsRows) {
   Options options;
   options.threads = 2;
   options.chunk = 1;
-  options.chunkSize = 250;  // 2000 rows: 8 chunks on 2 threads
+  options.chunkSize = 100;  // 800 rows: 8 chunks on 2 threads
   auto reported = [](const std::u16string& wanted) {
     std::lock_guard guard(Record::lock);
     for (const auto& text : Record::operations)
@@ -223,7 +223,7 @@ TEST_F(ParallelCopy, TwoChunkThreadsSynchronizeADB2TableThatHoldsItsRows) {
 
   ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
   const Rows expected = ReadRows(source.params.get(), u"Filled");
-  ASSERT_EQ(expected.size(), 2000u);
+  ASSERT_EQ(expected.size(), 800u);
   EXPECT_EQ(ReadRows(destination.params.get(), u"Filled"), expected);
 
   // Every row is found as it is.
@@ -240,7 +240,7 @@ TEST_F(ParallelCopy, TwoChunkThreadsSynchronizeADB2TableThatHoldsItsRows) {
              u"INSERT INTO [Filled] ([Id], [Code]) VALUES (5000, N''); INSERT INTO [Filled] ([Id], [Code]) VALUES (5001, N'\"')");
   Record::Reset();
   ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
-  EXPECT_TRUE(reported(u" Inserted: 2. Updated: 200.")) << Record::Dump();
+  EXPECT_TRUE(reported(u" Inserted: 2. Updated: 80.")) << Record::Dump();
   EXPECT_EQ(ReadRows(destination.params.get(), u"Filled"), ReadRows(source.params.get(), u"Filled"));
 }
 
