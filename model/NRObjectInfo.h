@@ -69,6 +69,8 @@ class CNRObjectInfo {
   virtual int HasQuerySource();
 
   std::int32_t GetStoredDataType() const { return m_nDataType; }
+  // The Name as stored, without shaping.
+  const std::u16string& GetStoredName() const { return m_strName; }
   void SetStoredDataType(std::int32_t dataType) { m_nDataType = dataType; }
   // Cuts the shaped name to GetMaxNameLength when the kind has a limit.
   void TruncateName();

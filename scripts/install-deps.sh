@@ -2,7 +2,7 @@
 # Installs every build and test dependency from Debian's packages.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   qt6-base-dev libsodium-dev libtinyxml-dev

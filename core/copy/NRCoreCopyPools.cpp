@@ -22,6 +22,22 @@
 
 namespace {
 
+// What the workers of a pass read of a table's description is settled here, before they start,
+// so that they share it without writing it: the unique index is looked up, and the names of
+// the table and its fields, indexes and keys are shaped (the DB2 descriptions store a shaped
+// name back at its first reading).
+void SettleForWorkers(CNRTableInfo* table) {
+  if (!table) return;
+  table->GetUniqueIndex();
+  table->GetName();
+  for (CNRFieldInfo* field : table->m_Fields)
+    if (field) field->GetName();
+  for (CNRIndexInfo* index : table->m_Indexes)
+    if (index) index->GetName();
+  for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
+    if (key) key->GetName();
+}
+
 void Fold(OperationResult& result, int step) {
   if (step == orFailed || step == orCompletedWithErrors) result = orCompletedWithErrors;
 }
@@ -173,7 +189,8 @@ OperationResult CNRCoreCopy::CopyTablesChunked(int low, int span, int bulkInsert
     WriteOperation(nr::Format(LoadCoreString(hasKey ? 212 : 211), name));
     m_nInsertedDst = 0;
     m_nUpdatedDst = 0;
-    table->GetUniqueIndex();  // looked up once here, so that the workers only read it
+    SettleForWorkers(table);
+    SettleForWorkers(source);
 
     CNRCoreChunkPlan plan;
     m_nChunkedDestinationRows = -1;
@@ -255,7 +272,8 @@ OperationResult CNRCoreCopy::CopyTablesPool(int low, int span) {
   for (CNRTableInfo* table : database->m_Tables)
     if (table && table->GetCopyData()) {
       pass.push_back(table);
-      table->GetUniqueIndex();  // looked up once here, so that the workers only read it
+      SettleForWorkers(table);
+      SettleForWorkers(FindTableInfoSrc(table));
     }
   std::list<CNRTableInfo*> pending(pass.begin(), pass.end());
   m_nTablesInPass = static_cast<int>(pass.size());
@@ -296,7 +314,8 @@ OperationResult CNRCoreCopy::DropTablesPool(int low, int span) {
   for (CNRTableInfo* table : database->m_Tables)
     if (table && table->GetCopyData() && table->GetSyncDrop()) {
       pass.push_back(table);
-      table->GetUniqueIndex();
+      SettleForWorkers(table);
+      SettleForWorkers(FindTableInfoSrc(table));
     }
   std::list<CNRTableInfo*> pending(pass.begin(), pass.end());
   m_nTablesInPass = static_cast<int>(pass.size());

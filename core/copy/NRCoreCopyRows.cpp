@@ -237,7 +237,7 @@ OperationResult CNRCoreCopy::CopyTableRows(CNRTableInfo* table, int slot, int ch
   try {
     while (sourceCount != 0 && row < sourceCount && result != orAbortedByUser) {
       if (!chunk) sourceRows->GetNextRecordset(liveSource, sourceFilter.get(), database->GetQuant());
-      m_BulkFlush[s] = 0;
+      if (!pipe) m_BulkFlush[s] = 0;  // with a pipe, its sending thread alone sets it, row by row
       if (sourceRows->GetEOF()) break;  // fewer rows than counted
       while (!sourceRows->GetEOF()) {
         if (GetStopRequest()) {

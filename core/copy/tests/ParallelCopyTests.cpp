@@ -190,6 +190,60 @@ TEST_F(ParallelCopy, ChunkedSynchronizationOfAFilledTableLooksEveryRowUp) {
   EXPECT_TRUE(counted) << Record::Dump();
 }
 
+// Two chunk threads synchronize one DB2 table that already holds the rows: each looks every row
+// of its chunk up on its own connection while the other does the same on the same table. A run
+// with nothing to change writes and reports nothing; a run after changes carries them, value
+// for value.
+TEST_F(ParallelCopy, TwoChunkThreadsSynchronizeADB2TableThatHoldsItsRows) {
+  Side source = MakeSide(dbMSSQL, u"SRCDB");
+  Side destination = MakeSide(dbDB2, u"DSTDB");
+  source.Sql(u"CREATE TABLE [Filled] ([Id] INT NOT NULL, [Code] NVARCHAR(20) NOT NULL, [Big] BIGINT NULL,"
+             u" [Dec] DECIMAL(31,10) NULL, [Stamp] DATETIME2(6) NULL, [Txt] NVARCHAR(60) NULL, [Dbl] FLOAT NULL,"
+             u" PRIMARY KEY ([Id], [Code]))");
+  std::u16string rows;
+  for (int id = 0; id < 800; ++id) {
+    const std::u16string n = nr::ToText(std::int64_t{id});
+    rows += u"INSERT INTO [Filled] VALUES (" + n + u", N'it''s " + n + u"', " +
+            (id % 2 ? u"9223372036854775807" : u"-9223372036854775808") + u", '-" + n +
+            u"123456789012345.0000000001', '9999-12-31 23:59:59.99999" + nr::ToText(std::int64_t{id % 10}) +
+            u"', N'\U0001F600 \u4e2d " + n + u"', " + (id % 3 ? u"1.7976931348623157E+308" : u"-2.2250738585072014E-308") +
+            u");";
+  }
+  source.Sql(rows);
+  Options options;
+  options.threads = 2;
+  options.chunk = 1;
+  options.chunkSize = 100;  // 800 rows: 8 chunks on 2 threads
+  auto reported = [](const std::u16string& wanted) {
+    std::lock_guard guard(Record::lock);
+    for (const auto& text : Record::operations)
+      if (text.find(wanted) != std::u16string::npos) return true;
+    return false;
+  };
+
+  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  const Rows expected = ReadRows(source.params.get(), u"Filled");
+  ASSERT_EQ(expected.size(), 800u);
+  EXPECT_EQ(ReadRows(destination.params.get(), u"Filled"), expected);
+
+  // Every row is found as it is.
+  Record::Reset();
+  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  EXPECT_TRUE(Record::errors.empty()) << Record::Dump();
+  EXPECT_TRUE(reported(u" Threads: 2.")) << Record::Dump();
+  EXPECT_TRUE(reported(u" Inserted: 0. Updated: 0.")) << Record::Dump();
+  EXPECT_EQ(ReadRows(destination.params.get(), u"Filled"), expected);
+
+  // Changed rows are updated, new ones inserted, gone ones deleted.
+  source.Sql(u"UPDATE [Filled] SET [Txt] = N'changed ''\u00e9''', [Dec] = '0.0000000001' WHERE [Id] % 10 = 7;"
+             u"DELETE FROM [Filled] WHERE [Id] % 10 = 3;"
+             u"INSERT INTO [Filled] ([Id], [Code]) VALUES (5000, N''); INSERT INTO [Filled] ([Id], [Code]) VALUES (5001, N'\"')");
+  Record::Reset();
+  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  EXPECT_TRUE(reported(u" Inserted: 2. Updated: 80.")) << Record::Dump();
+  EXPECT_EQ(ReadRows(destination.params.get(), u"Filled"), ReadRows(source.params.get(), u"Filled"));
+}
+
 TEST_F(ParallelCopy, DB2SourceIsCopiedAsOneChunk) {
   Side source = MakeSide(dbDB2, u"SRCDB");
   Side destination = MakeSide(dbMSSQL, u"DSTDB");

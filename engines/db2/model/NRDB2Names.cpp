@@ -7,7 +7,9 @@ namespace nrdb2 {
 
 std::u16string ShapeStoredName(CNRObjectInfo& object) {
   std::u16string name = object.CNRObjectInfo::GetName();
-  object.SetName(name);
+  // Stored only when shaping changed it: once the name carries its case mode, reading it
+  // writes nothing, so the worker threads of a copy may read one description side by side.
+  if (name != object.GetStoredName()) object.SetName(name);
   return name;
 }
 
