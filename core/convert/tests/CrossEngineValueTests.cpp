@@ -67,8 +67,13 @@ const std::string kEdgy = "  it's \"quoted\" \xE2\x80\x8D\\ ";
 // The UTF-8 bytes of a text, as a binary value's text.
 std::string HexOf(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
-  std::string out = "0x";
-  for (unsigned char b : text) out += {hex[b >> 4], hex[b & 15]};
+  std::string out(2 + 2 * text.size(), 'x');
+  out[0] = '0';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    out[2 + 2 * i] = hex[b >> 4];
+    out[3 + 2 * i] = hex[b & 15];
+  }
   return out;
 }
 
@@ -332,6 +337,95 @@ TEST_F(CrossEngineTest, Db2ToMsSql) {
   ExpectRows(source, db2.Read(u"VALS"), columns, "source read back");
   Side ms(dbMSSQL, root_, u"Dest");
   Carry(db2, ms, u"VALS", columns);
+}
+
+// Large objects of several megabytes, far above DB2's default size of 1 MB, arrive whole:
+// pictures byte for byte, texts character for character, MS SQL Server -> DB2 -> MS SQL
+// Server and DB2 -> MS SQL Server. The third row is one byte (one unit) above 1 MB.
+std::string LargeBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(random() & 255);
+  return HexOf(bytes);
+}
+
+// Printable ASCII with line breaks, quotes and a backslash, as a code-page text holds it.
+std::string LargeText(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  static const std::string kChars = "abcXYZ 0189'\"\\\r\n\t<>&;,.";
+  std::string out(size, ' ');
+  for (char& c : out) c = kChars[random() % kChars.size()];
+  return out;
+}
+
+// Unicode text of `units` UTF-16 units: one-, two-, three- and four-byte UTF-8 forms.
+std::string LargeUnicode(std::size_t units) {
+  static const std::string kUnit = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a é € 😀: 5 units
+  std::string out;
+  for (std::size_t i = 0; i < units / 5; ++i) out += kUnit;
+  return out + std::string(units % 5, 'z');
+}
+
+constexpr std::size_t kMiB = 1048576;
+
+// A 3 MB and a 1.5 MB value of each kind (a picture, a code-page text, a Unicode text), and
+// one just above 1 MB in each of the other source types of the same large objects.
+std::vector<Column> LargeMsColumns() {
+  const std::string pic3 = LargeBytes(3 * kMiB, 1), pic15 = LargeBytes(3 * kMiB / 2, 2), picEdge = LargeBytes(kMiB + 1, 3);
+  const std::string text3 = LargeText(3 * kMiB, 4), text15 = LargeText(3 * kMiB / 2, 5), textEdge = LargeText(kMiB + 1, 6);
+  const std::string wide3 = LargeUnicode(3 * kMiB / 2), wide12 = LargeUnicode(1200000), wideEdge = LargeUnicode(kMiB + 1);
+  return {
+      {u"ID", u"int NOT NULL PRIMARY KEY", u"BIGINT", {"1", "2", "3"}, {}, nullptr, u"bigint"},
+      {u"Picture", u"image", u"BLOB(2147483647)", {pic3, pic15, kNull}, {}, nullptr},
+      {u"Data", u"varbinary(max)", u"BLOB(2147483647)", {kNull, "0x", picEdge}, {}, nullptr, u"image"},
+      {u"Body", u"text", u"CLOB(2147483647)", {text3, text15, kNull}, {}, nullptr, u"image",
+       {HexOf(text3), HexOf(text15), kNull}, "CLOB comes back as IMAGE"},
+      {u"Doc", u"varchar(max)", u"CLOB(2147483647)", {textEdge, kNull, ""}, {}, nullptr, u"image",
+       {HexOf(textEdge), kNull, "0x"}, "CLOB comes back as IMAGE"},
+      {u"Wide", u"nvarchar(max)", u"DBCLOB(1073741823)", {wide3, kNull, wide12}, {}, nullptr, u"image",
+       {HexOf(wide3), kNull, HexOf(wide12)}, "DBCLOB comes back as IMAGE"},
+      {u"Note", u"ntext", u"DBCLOB(1073741823)", {"", wideEdge, kNull}, {}, nullptr, u"image",
+       {"0x", HexOf(wideEdge), kNull}, "DBCLOB comes back as IMAGE"},
+  };
+}
+
+std::vector<Column> LargeDb2Columns() {
+  const std::string pic3 = LargeBytes(3 * kMiB, 7), text3 = LargeText(3 * kMiB, 8), wide3 = LargeUnicode(3 * kMiB / 2);
+  return {
+      {u"ID", u"INTEGER NOT NULL PRIMARY KEY", u"bigint", {"1", "2", "3"}, {}, nullptr},
+      {u"PICTURE", u"BLOB(2G)", u"image", {pic3, "0x", kNull}, {}, nullptr},
+      {u"SIZED", u"BLOB(5M)", u"image", {kNull, pic3, "0x00"}, {}, nullptr},
+      {u"BODY", u"CLOB(2G)", u"image", {text3, "", kNull}, {HexOf(text3), "0x", kNull}, "CLOB becomes IMAGE"},
+      {u"WIDE", u"DBCLOB(1G)", u"image", {kNull, wide3, ""}, {kNull, HexOf(wide3), "0x"}, "DBCLOB becomes IMAGE"},
+  };
+}
+
+// Azure SQL shares the engine and the conversion with MS SQL Server: one of them carries the
+// large values (the suite above covers both for every type).
+TEST_F(CrossEngineTest, LargeObjectsArriveWholeInDb2AndBack) {
+  const std::vector<Column> columns = LargeMsColumns();
+  Side ms(dbMSSQL, root_, u"Source");
+  ms.Connection().RunSQL(CreateTableSql(u"Large", columns, false));
+  ms.Write(u"Large", SourceRows(columns), false);
+  Side db2(dbDB2, root_, u"DEST");
+  {
+    SCOPED_TRACE("to DB2");
+    Carry(ms, db2, u"Large", columns);
+  }
+  SCOPED_TRACE("back from DB2");
+  Side back(dbMSSQL, root_, u"Back");
+  Carry(db2, back, u"Large", BackColumns(columns));
+}
+
+TEST_F(CrossEngineTest, Db2LargeObjectsArriveWholeInMsSql) {
+  const std::vector<Column> columns = LargeDb2Columns();
+  Side db2(dbDB2, root_, u"SOURCE");
+  db2::Connect(root_, u"SOURCE", u"APP")->Execute(CreateTableSql(u"LARGE", columns, true));
+  const Rows source = SourceRows(columns);
+  db2.Write(u"LARGE", source, false);
+  ExpectRows(source, db2.Read(u"LARGE"), columns, "source read back");
+  Side ms(dbMSSQL, root_, u"Dest");
+  Carry(db2, ms, u"LARGE", columns);
 }
 
 // A column that is not a DB2 field is reported, and no table is left behind.
