@@ -258,6 +258,12 @@ class CrossEngineTest : public testing::Test {
     fs::remove_all(root_, ignored);
   }
 
+  // The table made in the MS SQL Server family (kind), filled and read back, carried to DB2
+  // and from there back to the same kind.
+  void ToDb2AndBack(DBTypes kind, const std::u16string& table, const std::vector<Column>& columns);
+  // The table made in DB2, filled and read back, carried to MS SQL Server.
+  void FromDb2(const std::u16string& table, const std::vector<Column>& columns);
+
   fs::path root_;
 };
 
@@ -304,40 +310,42 @@ void Carry(Side& from, Side& to, const std::u16string& name, const std::vector<C
   ExpectRows(arriving, to.Read(name + u"Bulk"), columns, "in bulk");
 }
 
-TEST_P(CrossEngineValues, MsSqlToDb2AndBack) {
-  const std::vector<Column> columns = MsToDb2Columns();
-  Side ms(GetParam(), root_, u"Source");
-  ms.Connection().RunSQL(CreateTableSql(u"Vals", columns, false));
+void CrossEngineTest::ToDb2AndBack(DBTypes kind, const std::u16string& table, const std::vector<Column>& columns) {
+  Side ms(kind, root_, u"Source");
+  ms.Connection().RunSQL(CreateTableSql(table, columns, false));
   const Rows source = SourceRows(columns);
-  ms.Write(u"Vals", source, false);
-  ExpectRows(source, ms.Read(u"Vals"), columns, "source read back");
+  ms.Write(table, source, false);
+  ExpectRows(source, ms.Read(table), columns, "source read back");
 
   Side db2(dbDB2, root_, u"DEST");
   {
     SCOPED_TRACE("to DB2");
-    Carry(ms, db2, u"Vals", columns);
+    Carry(ms, db2, table, columns);
   }
   // What came from MS SQL Server goes back: the original types and values where the maps allow.
   SCOPED_TRACE("back from DB2");
-  Side back(GetParam(), root_, u"Back");
-  Carry(db2, back, u"Vals", BackColumns(columns));
+  Side back(kind, root_, u"Back");
+  Carry(db2, back, table, BackColumns(columns));
 }
+
+void CrossEngineTest::FromDb2(const std::u16string& table, const std::vector<Column>& columns) {
+  Side db2(dbDB2, root_, u"SOURCE");
+  db2::Connect(root_, u"SOURCE", u"APP")->Execute(CreateTableSql(table, columns, true));
+  const Rows source = SourceRows(columns);
+  db2.Write(table, source, false);
+  ExpectRows(source, db2.Read(table), columns, "source read back");
+  Side ms(dbMSSQL, root_, u"Dest");
+  Carry(db2, ms, table, columns);
+}
+
+TEST_P(CrossEngineValues, MsSqlToDb2AndBack) { ToDb2AndBack(GetParam(), u"Vals", MsToDb2Columns()); }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CrossEngineValues, testing::Values(dbMSSQL, dbMSSQLAzure),
                          [](const testing::TestParamInfo<DBTypes>& info) {
                            return info.param == dbMSSQL ? "SqlServer" : "Azure";
                          });
 
-TEST_F(CrossEngineTest, Db2ToMsSql) {
-  const std::vector<Column> columns = Db2ToMsColumns();
-  Side db2(dbDB2, root_, u"SOURCE");
-  db2::Connect(root_, u"SOURCE", u"APP")->Execute(CreateTableSql(u"VALS", columns, true));
-  const Rows source = SourceRows(columns);
-  db2.Write(u"VALS", source, false);
-  ExpectRows(source, db2.Read(u"VALS"), columns, "source read back");
-  Side ms(dbMSSQL, root_, u"Dest");
-  Carry(db2, ms, u"VALS", columns);
-}
+TEST_F(CrossEngineTest, Db2ToMsSql) { FromDb2(u"VALS", Db2ToMsColumns()); }
 
 // Large objects of several megabytes, far above DB2's default size of 1 MB, arrive whole:
 // pictures byte for byte, texts character for character, MS SQL Server -> DB2 -> MS SQL
@@ -402,31 +410,9 @@ std::vector<Column> LargeDb2Columns() {
 
 // Azure SQL shares the engine and the conversion with MS SQL Server: one of them carries the
 // large values (the suite above covers both for every type).
-TEST_F(CrossEngineTest, LargeObjectsArriveWholeInDb2AndBack) {
-  const std::vector<Column> columns = LargeMsColumns();
-  Side ms(dbMSSQL, root_, u"Source");
-  ms.Connection().RunSQL(CreateTableSql(u"Large", columns, false));
-  ms.Write(u"Large", SourceRows(columns), false);
-  Side db2(dbDB2, root_, u"DEST");
-  {
-    SCOPED_TRACE("to DB2");
-    Carry(ms, db2, u"Large", columns);
-  }
-  SCOPED_TRACE("back from DB2");
-  Side back(dbMSSQL, root_, u"Back");
-  Carry(db2, back, u"Large", BackColumns(columns));
-}
+TEST_F(CrossEngineTest, LargeObjectsArriveWholeInDb2AndBack) { ToDb2AndBack(dbMSSQL, u"Large", LargeMsColumns()); }
 
-TEST_F(CrossEngineTest, Db2LargeObjectsArriveWholeInMsSql) {
-  const std::vector<Column> columns = LargeDb2Columns();
-  Side db2(dbDB2, root_, u"SOURCE");
-  db2::Connect(root_, u"SOURCE", u"APP")->Execute(CreateTableSql(u"LARGE", columns, true));
-  const Rows source = SourceRows(columns);
-  db2.Write(u"LARGE", source, false);
-  ExpectRows(source, db2.Read(u"LARGE"), columns, "source read back");
-  Side ms(dbMSSQL, root_, u"Dest");
-  Carry(db2, ms, u"LARGE", columns);
-}
+TEST_F(CrossEngineTest, Db2LargeObjectsArriveWholeInMsSql) { FromDb2(u"LARGE", LargeDb2Columns()); }
 
 // A column that is not a DB2 field is reported, and no table is left behind.
 TEST_F(CrossEngineTest, Db2RefusesATableWithAColumnItCannotWrite) {
