@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/convert/NRCoreConvert.h"
+#include "core/convert/NRCoreConvertIndexNames.h"
 #include "engines/db2/live/NRDB2DatabaseInfo.h"
 #include "model/NRDatabaseInfo.h"
 #include "standins/mssql/azure/NRMSSQLAzure.h"
@@ -55,8 +56,10 @@ CNRTableInfo* ConvertTable(CNRTableInfo* source, DBTypes target) {
 }  // namespace
 
 CNRDatabaseInfo* CNRCoreConvertDatabase::ConvertMSSQLToDB2(CNRDatabaseInfo* source, CNRDatabaseInfo*) {
-  return ConvertDatabase<CNRDB2DatabaseInfo>(
+  CNRDatabaseInfo* database = ConvertDatabase<CNRDB2DatabaseInfo>(
       source, [](CNRTableInfo* table) { return CNRCoreConvertTable::Convert(table, dbDB2); });
+  nr_convert::MakeIndexNamesUnique(database, nr_convert::kDB2MaxIndexNameBytes);
+  return database;
 }
 
 CNRDatabaseInfo* CNRCoreConvertDatabase::ConvertDB2ToMSSQL(CNRDatabaseInfo* source, CNRDatabaseInfo*) {

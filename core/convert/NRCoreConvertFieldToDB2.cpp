@@ -23,9 +23,15 @@ struct TypeRow {
   const char16_t* targetWhenMax;  // the type of a (max) column (negative length); null: target
   LengthRule length;
   std::int32_t fixedLength;
+  std::int32_t lengthWhenMax = 0;  // the length of that type
 };
 
 constexpr std::int32_t kDB2MaxDigits = 31;
+// Large objects are as large as DB2 makes them (2 GB; a DBCLOB counts two-byte units): the
+// MS SQL Server types they come from hold up to 2 GB, and DB2's default of 1 MB would refuse
+// any larger value.
+constexpr std::int32_t kLargestLob = 2147483647;
+constexpr std::int32_t kLargestDbclob = 1073741823;
 
 // Compared in this order with the upper-cased source type; the first equal row wins.
 constexpr TypeRow kTypeRows[] = {
@@ -53,21 +59,23 @@ constexpr TypeRow kTypeRows[] = {
     {u"TIME", u"TIME", nullptr, LengthRule::Source, 0},
     {u"NCHAR", u"VARGRAPHIC", nullptr, LengthRule::Source, 0},
     {u"CHAR", u"VARCHAR", nullptr, LengthRule::Source, 0},
-    {u"NVARCHAR", u"VARGRAPHIC", u"CLOB", LengthRule::Source, 0},
-    {u"VARCHAR", u"VARCHAR", u"CLOB", LengthRule::Source, 0},
-    {u"TEXT", u"CLOB", nullptr, LengthRule::Source, 0},
-    {u"XML", u"CLOB", nullptr, LengthRule::Source, 0},
-    {u"IMAGE", u"BLOB", nullptr, LengthRule::Source, 0},
-    {u"GEOMETRY", u"CLOB", nullptr, LengthRule::Source, 0},
-    {u"GEOGRAPHY", u"CLOB", nullptr, LengthRule::Source, 0},
+    {u"NVARCHAR", u"VARGRAPHIC", u"DBCLOB", LengthRule::Source, 0, kLargestDbclob},
+    {u"VARCHAR", u"VARCHAR", u"CLOB", LengthRule::Source, 0, kLargestLob},
+    {u"TEXT", u"CLOB", nullptr, LengthRule::Fixed, kLargestLob},
+    {u"XML", u"CLOB", nullptr, LengthRule::Fixed, kLargestLob},
+    {u"IMAGE", u"BLOB", nullptr, LengthRule::Fixed, kLargestLob},
+    {u"GEOMETRY", u"CLOB", nullptr, LengthRule::Fixed, kLargestLob},
+    {u"GEOGRAPHY", u"CLOB", nullptr, LengthRule::Fixed, kLargestLob},
     {u"UNIQUEIDENTIFIER", u"VARCHAR", nullptr, LengthRule::Fixed, 38},
     {u"HIERARCHYID", u"VARCHAR", nullptr, LengthRule::Fixed, 100},
     // Binary columns of a bounded length travel as character columns that hold bytes: as text
     // the bytes would not survive.
     {u"BINARY", kCharForBitData, nullptr, LengthRule::Source, 0},
-    {u"VARBINARY", kVarcharForBitData, u"BLOB", LengthRule::Source, 0},
+    {u"VARBINARY", kVarcharForBitData, u"BLOB", LengthRule::Source, 0, kLargestLob},
     {u"SQL_VARIANT", u"BLOB", nullptr, LengthRule::Source, 0},
-    {u"NTEXT", u"CLOB", nullptr, LengthRule::Fixed, 2000000000},
+    // Unicode large objects as DBCLOB: its length counts the UTF-16 units that NTEXT and
+    // NVARCHAR(MAX) count, while a CLOB of UTF-8 could take up to three bytes for each.
+    {u"NTEXT", u"DBCLOB", nullptr, LengthRule::Fixed, kLargestDbclob},
 };
 
 }  // namespace
@@ -81,8 +89,11 @@ CNRFieldInfo* CNRCoreConvertField::ConvertMSSQLToDB2(CNRFieldInfo* field) {
   const auto row = std::find_if(std::begin(kTypeRows), std::end(kTypeRows),
                                 [&](const TypeRow& r) { return type == r.source; });
   if (row != std::end(kTypeRows)) {
-    newType = row->targetWhenMax && length < 0 ? row->targetWhenMax : row->target;
-    if (row->length == LengthRule::Fixed) {
+    const bool max = row->targetWhenMax && length < 0;
+    newType = max ? row->targetWhenMax : row->target;
+    if (max) {
+      length = row->lengthWhenMax;
+    } else if (row->length == LengthRule::Fixed) {
       length = row->fixedLength;
     } else if (row->length == LengthRule::DB2Digits && length > kDB2MaxDigits) {
       // DB2 rejects a precision above 31 and a scale above the precision.

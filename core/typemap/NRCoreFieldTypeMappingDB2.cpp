@@ -22,10 +22,13 @@ constexpr _FIELDTYPESMAP kRows[] = {
     {u"DATE", 5, 4, 1, 1, -1, 0, 0, 1},
     {u"TIME", 5, 3, 1, 1, -1, 0, 0, 1},
     {u"TIMESTAMP", 5, 10, 6, 6, 12, 0, 0, 1},  // DB2 keeps up to 12 fractional digits
-    {u"BLOB", 1, 3, 1, 1, 200000000, 0, 0, 0},
-    {u"CLOB", 1, 3, 200000000, 0, 200000000, 0, 0, 0},
+    // Large objects up to DB2's 2 GB, as large as the MS SQL Server types they come from.
+    {u"BLOB", 1, 3, 1, 1, 2147483647, 0, 0, 0},
+    {u"CLOB", 1, 3, 2147483647, 0, 2147483647, 0, 0, 0},
     // Bytes in a character column: a plain VARCHAR would hold them as text, which they are not.
     {u"VARCHAR FOR BIT DATA", 1, 2, 1, 1, 32000, 0, 0, 1},
+    // Unicode text of up to 1 G two-byte units, what NTEXT and NVARCHAR(MAX) hold.
+    {u"DBCLOB", 2, 3, 1073741823, 1, 1073741823, 0, 0, 0},
 };
 
 }  // namespace

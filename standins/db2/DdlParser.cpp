@@ -111,18 +111,21 @@ class Parser {
     p_ += words;
     std::optional<std::int64_t> length;
     std::optional<int> scale;
+    bool multiplied = false;
     if (AcceptSymbol(u"(")) {
       length = Integer();
+      multiplied = true;
       if (AcceptWord(u"K")) *length *= 1024;
       else if (AcceptWord(u"M")) *length *= 1024 * 1024;
       else if (AcceptWord(u"G")) *length *= 1024 * 1024 * 1024;
+      else multiplied = false;
       AcceptWord(u"OCTETS");
       AcceptWord(u"CODEUNITS16");
       AcceptWord(u"CODEUNITS32");
       if (AcceptSymbol(u",")) scale = static_cast<int>(Integer());
       ExpectSymbol(u")");
     }
-    Db2Type type = MakeType(name, length, scale);
+    Db2Type type = MakeType(name, length, scale, multiplied);
     if (AcceptWord(u"FOR")) {
       ExpectWord(u"BIT");
       ExpectWord(u"DATA");

@@ -242,7 +242,8 @@ TypeFamily Db2Type::Family() const {
 
 bool Db2Type::IsIntegerKind() const { return Family() == TypeFamily::Integer; }
 
-Db2Type MakeType(std::u16string_view upperName, std::optional<std::int64_t> length, std::optional<int> scale) {
+Db2Type MakeType(std::u16string_view upperName, std::optional<std::int64_t> length, std::optional<int> scale,
+                 bool multiplied) {
   const Synonym* found = nullptr;
   for (const Synonym& s : kSynonyms) {
     if (upperName == s.name) found = &s;
@@ -270,6 +271,8 @@ Db2Type MakeType(std::u16string_view upperName, std::optional<std::int64_t> leng
   }
   t.length = length ? *length : info.defaultLength;
   t.scale = scale ? *scale : 0;
+  const bool largeObject = t.kind == TypeKind::Clob || t.kind == TypeKind::DbClob || t.kind == TypeKind::Blob;
+  if (multiplied && largeObject && t.length == info.maxLength + 1) t.length = info.maxLength;
   if (t.kind == TypeKind::Decimal) {
     if (t.length < 1 || t.length > 31 || t.scale < 0 || t.scale > t.length) throw InvalidAttribute(t);
   } else if (t.kind == TypeKind::DecFloat) {

@@ -36,7 +36,10 @@ struct Db2Type {
 
 // Type from a DB2 type name as the DDL spells it (synonyms included) and its optional
 // arguments; the sizes are checked against DB2's limits. Unknown names fail with SQL0204N.
-Db2Type MakeType(std::u16string_view upperName, std::optional<std::int64_t> length, std::optional<int> scale);
+// `multiplied`: the length was written with K, M or G, so that a large object of 2G (a DBCLOB
+// of 1G) is the largest there is, one below that product, as DB2 reads it.
+Db2Type MakeType(std::u16string_view upperName, std::optional<std::int64_t> length, std::optional<int> scale,
+                 bool multiplied = false);
 // Type back from its catalog row.
 Db2Type TypeFromCatalog(std::u16string_view typeName, std::int64_t length, int scale);
 

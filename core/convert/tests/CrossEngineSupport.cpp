@@ -15,8 +15,12 @@ std::string Show(const CNRVariant* value) {
     static const char* hex = "0123456789ABCDEF";
     std::uint32_t length = 0;
     const std::uint8_t* bytes = value->GetRawData(length);
-    std::string out = "0x";
-    for (std::uint32_t i = 0; i < length; ++i) out += {hex[bytes[i] >> 4], hex[bytes[i] & 15]};
+    std::string out(2 + 2 * std::size_t{length}, 'x');  // values of megabytes: no appending byte by byte
+    out[0] = '0';
+    for (std::uint32_t i = 0; i < length; ++i) {
+      out[2 + 2 * i] = hex[bytes[i] >> 4];
+      out[3 + 2 * i] = hex[bytes[i] & 15];
+    }
     return out;
   }
   const char16_t* text = value->GetWideString();

@@ -125,26 +125,26 @@ std::vector<Column> MsToDb2Columns() {
       {u"NVarcharC", u"nvarchar(4000)", u"VARGRAPHIC(4000)", {"", Repeat("\xE2\x82\xAC", 4000), kAstral}, {}, nullptr,
        u"varchar(4000)", {}, "VARGRAPHIC comes back as VARCHAR"},
       // Character large objects come back as IMAGE: the text arrives as its UTF-16LE units.
-      {u"VarcharMaxC", u"varchar(max)", u"CLOB(1048576)", {"", longY, kEdgy}, {}, nullptr, u"image",
+      {u"VarcharMaxC", u"varchar(max)", u"CLOB(2147483647)", {"", longY, kEdgy}, {}, nullptr, u"image",
        {"0x", HexOf(longY), HexOf(kEdgy)}, "CLOB comes back as IMAGE"},
-      {u"NVarcharMaxC", u"nvarchar(max)", u"CLOB(1048576)", {"", longE, kAstral}, {}, nullptr, u"image",
-       {"0x", HexOf(longE), HexOf(kAstral)}, "CLOB comes back as IMAGE"},
-      {u"TextC", u"text", u"CLOB(1048576)", {"", "text", kNull}, {}, nullptr, u"image", {"0x", HexOf("text"), kNull},
+      {u"NVarcharMaxC", u"nvarchar(max)", u"DBCLOB(1073741823)", {"", longE, kAstral}, {}, nullptr, u"image",
+       {"0x", HexOf(longE), HexOf(kAstral)}, "DBCLOB comes back as IMAGE"},
+      {u"TextC", u"text", u"CLOB(2147483647)", {"", "text", kNull}, {}, nullptr, u"image", {"0x", HexOf("text"), kNull},
        "CLOB comes back as IMAGE"},
-      {u"NTextC", u"ntext", u"CLOB(2000000000)", {"", kAstral, kNull}, {}, nullptr, u"image",
-       {"0x", HexOf(kAstral), kNull}, "CLOB comes back as IMAGE"},
-      {u"XmlC", u"xml", u"CLOB(1048576)", {"<a b=\"1\">&amp;</a>", "<r/>", kNull}, {}, "XML travels as its text",
+      {u"NTextC", u"ntext", u"DBCLOB(1073741823)", {"", kAstral, kNull}, {}, nullptr, u"image",
+       {"0x", HexOf(kAstral), kNull}, "DBCLOB comes back as IMAGE"},
+      {u"XmlC", u"xml", u"CLOB(2147483647)", {"<a b=\"1\">&amp;</a>", "<r/>", kNull}, {}, "XML travels as its text",
        u"image", {HexOf("<a b=\"1\">&amp;</a>"), HexOf("<r/>"), kNull}, "CLOB comes back as IMAGE"},
       {u"GuidC", u"uniqueidentifier", u"VARCHAR(38)",
        {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", kNull}, {},
        "a GUID travels as its text", u"varchar(38)"},
-      {u"ImageC", u"image", u"BLOB(1048576)", {"0x", kEveryByte, kNull}, {}, nullptr},
+      {u"ImageC", u"image", u"BLOB(2147483647)", {"0x", kEveryByte, kNull}, {}, nullptr},
       // Bytes kept as bytes: CHAR and VARCHAR FOR BIT DATA, which DB2 reads back as its binary strings.
       {u"BinaryC", u"binary(4)", u"BINARY(4)", {"0x00000000", "0xFF00FF00", kNull}, {},
        "BINARY becomes CHAR(4) FOR BIT DATA"},
       {u"VarbinaryC", u"varbinary(16)", u"VARBINARY(16)", {"0x", "0x00FF00FF00FF00FF00FF00FF00FF00FF", "0x00"}, {},
        "VARBINARY becomes VARCHAR(16) FOR BIT DATA"},
-      {u"VarbinaryMaxC", u"varbinary(max)", u"BLOB(1048576)", {"0x", kEveryByte, "0x00"}, {}, nullptr, u"image", {},
+      {u"VarbinaryMaxC", u"varbinary(max)", u"BLOB(2147483647)", {"0x", kEveryByte, "0x00"}, {}, nullptr, u"image", {},
        "BLOB comes back as IMAGE"},
   };
 }
@@ -256,6 +256,12 @@ class CrossEngineTest : public testing::Test {
     fs::remove_all(root_, ignored);
   }
 
+  // The table made in the MS SQL Server family (kind), filled and read back, carried to DB2
+  // and from there back to the same kind.
+  void ToDb2AndBack(DBTypes kind, const std::u16string& table, const std::vector<Column>& columns);
+  // The table made in DB2, filled and read back, carried to MS SQL Server.
+  void FromDb2(const std::u16string& table, const std::vector<Column>& columns);
+
   fs::path root_;
 };
 
@@ -302,40 +308,109 @@ void Carry(Side& from, Side& to, const std::u16string& name, const std::vector<C
   ExpectRows(arriving, to.Read(name + u"Bulk"), columns, "in bulk");
 }
 
-TEST_P(CrossEngineValues, MsSqlToDb2AndBack) {
-  const std::vector<Column> columns = MsToDb2Columns();
-  Side ms(GetParam(), root_, u"Source");
-  ms.Connection().RunSQL(CreateTableSql(u"Vals", columns, false));
+void CrossEngineTest::ToDb2AndBack(DBTypes kind, const std::u16string& table, const std::vector<Column>& columns) {
+  Side ms(kind, root_, u"Source");
+  ms.Connection().RunSQL(CreateTableSql(table, columns, false));
   const Rows source = SourceRows(columns);
-  ms.Write(u"Vals", source, false);
-  ExpectRows(source, ms.Read(u"Vals"), columns, "source read back");
+  ms.Write(table, source, false);
+  ExpectRows(source, ms.Read(table), columns, "source read back");
 
   Side db2(dbDB2, root_, u"DEST");
   {
     SCOPED_TRACE("to DB2");
-    Carry(ms, db2, u"Vals", columns);
+    Carry(ms, db2, table, columns);
   }
   // What came from MS SQL Server goes back: the original types and values where the maps allow.
   SCOPED_TRACE("back from DB2");
-  Side back(GetParam(), root_, u"Back");
-  Carry(db2, back, u"Vals", BackColumns(columns));
+  Side back(kind, root_, u"Back");
+  Carry(db2, back, table, BackColumns(columns));
 }
+
+void CrossEngineTest::FromDb2(const std::u16string& table, const std::vector<Column>& columns) {
+  Side db2(dbDB2, root_, u"SOURCE");
+  db2::Connect(root_, u"SOURCE", u"APP")->Execute(CreateTableSql(table, columns, true));
+  const Rows source = SourceRows(columns);
+  db2.Write(table, source, false);
+  ExpectRows(source, db2.Read(table), columns, "source read back");
+  Side ms(dbMSSQL, root_, u"Dest");
+  Carry(db2, ms, table, columns);
+}
+
+TEST_P(CrossEngineValues, MsSqlToDb2AndBack) { ToDb2AndBack(GetParam(), u"Vals", MsToDb2Columns()); }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CrossEngineValues, testing::Values(dbMSSQL, dbMSSQLAzure),
                          [](const testing::TestParamInfo<DBTypes>& info) {
                            return info.param == dbMSSQL ? "SqlServer" : "Azure";
                          });
 
-TEST_F(CrossEngineTest, Db2ToMsSql) {
-  const std::vector<Column> columns = Db2ToMsColumns();
-  Side db2(dbDB2, root_, u"SOURCE");
-  db2::Connect(root_, u"SOURCE", u"APP")->Execute(CreateTableSql(u"VALS", columns, true));
-  const Rows source = SourceRows(columns);
-  db2.Write(u"VALS", source, false);
-  ExpectRows(source, db2.Read(u"VALS"), columns, "source read back");
-  Side ms(dbMSSQL, root_, u"Dest");
-  Carry(db2, ms, u"VALS", columns);
+TEST_F(CrossEngineTest, Db2ToMsSql) { FromDb2(u"VALS", Db2ToMsColumns()); }
+
+// Large objects of several megabytes, far above DB2's default size of 1 MB, arrive whole:
+// pictures byte for byte, texts character for character, MS SQL Server -> DB2 -> MS SQL
+// Server and DB2 -> MS SQL Server. The third row is one byte (one unit) above 1 MB.
+std::string LargeBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(random() & 255);
+  return HexOf(bytes);
 }
+
+// Printable ASCII with line breaks, quotes and a backslash, as a code-page text holds it.
+std::string LargeText(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  static const std::string kChars = "abcXYZ 0189'\"\\\r\n\t<>&;,.";
+  std::string out(size, ' ');
+  for (char& c : out) c = kChars[random() % kChars.size()];
+  return out;
+}
+
+// Unicode text of `units` UTF-16 units: one-, two-, three- and four-byte UTF-8 forms.
+std::string LargeUnicode(std::size_t units) {
+  static const std::string kUnit = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a é € 😀: 5 units
+  std::string out;
+  for (std::size_t i = 0; i < units / 5; ++i) out += kUnit;
+  return out + std::string(units % 5, 'z');
+}
+
+constexpr std::size_t kMiB = 1048576;
+
+// A 3 MB and a 1.5 MB value of each kind (a picture, a code-page text, a Unicode text), and
+// one just above 1 MB in each of the other source types of the same large objects.
+std::vector<Column> LargeMsColumns() {
+  const std::string pic3 = LargeBytes(3 * kMiB, 1), pic15 = LargeBytes(3 * kMiB / 2, 2), picEdge = LargeBytes(kMiB + 1, 3);
+  const std::string text3 = LargeText(3 * kMiB, 4), text15 = LargeText(3 * kMiB / 2, 5), textEdge = LargeText(kMiB + 1, 6);
+  const std::string wide3 = LargeUnicode(3 * kMiB / 2), wide12 = LargeUnicode(1200000), wideEdge = LargeUnicode(kMiB + 1);
+  return {
+      {u"ID", u"int NOT NULL PRIMARY KEY", u"BIGINT", {"1", "2", "3"}, {}, nullptr, u"bigint"},
+      {u"Picture", u"image", u"BLOB(2147483647)", {pic3, pic15, kNull}, {}, nullptr},
+      {u"Data", u"varbinary(max)", u"BLOB(2147483647)", {kNull, "0x", picEdge}, {}, nullptr, u"image"},
+      {u"Body", u"text", u"CLOB(2147483647)", {text3, text15, kNull}, {}, nullptr, u"image",
+       {HexOf(text3), HexOf(text15), kNull}, "CLOB comes back as IMAGE"},
+      {u"Doc", u"varchar(max)", u"CLOB(2147483647)", {textEdge, kNull, ""}, {}, nullptr, u"image",
+       {HexOf(textEdge), kNull, "0x"}, "CLOB comes back as IMAGE"},
+      {u"Wide", u"nvarchar(max)", u"DBCLOB(1073741823)", {wide3, kNull, wide12}, {}, nullptr, u"image",
+       {HexOf(wide3), kNull, HexOf(wide12)}, "DBCLOB comes back as IMAGE"},
+      {u"Note", u"ntext", u"DBCLOB(1073741823)", {"", wideEdge, kNull}, {}, nullptr, u"image",
+       {"0x", HexOf(wideEdge), kNull}, "DBCLOB comes back as IMAGE"},
+  };
+}
+
+std::vector<Column> LargeDb2Columns() {
+  const std::string pic3 = LargeBytes(3 * kMiB, 7), text3 = LargeText(3 * kMiB, 8), wide3 = LargeUnicode(3 * kMiB / 2);
+  return {
+      {u"ID", u"INTEGER NOT NULL PRIMARY KEY", u"bigint", {"1", "2", "3"}, {}, nullptr},
+      {u"PICTURE", u"BLOB(2G)", u"image", {pic3, "0x", kNull}, {}, nullptr},
+      {u"SIZED", u"BLOB(5M)", u"image", {kNull, pic3, "0x00"}, {}, nullptr},
+      {u"BODY", u"CLOB(2G)", u"image", {text3, "", kNull}, {HexOf(text3), "0x", kNull}, "CLOB becomes IMAGE"},
+      {u"WIDE", u"DBCLOB(1G)", u"image", {kNull, wide3, ""}, {kNull, HexOf(wide3), "0x"}, "DBCLOB becomes IMAGE"},
+  };
+}
+
+// Azure SQL shares the engine and the conversion with MS SQL Server: one of them carries the
+// large values (the suite above covers both for every type).
+TEST_F(CrossEngineTest, LargeObjectsArriveWholeInDb2AndBack) { ToDb2AndBack(dbMSSQL, u"Large", LargeMsColumns()); }
+
+TEST_F(CrossEngineTest, Db2LargeObjectsArriveWholeInMsSql) { FromDb2(u"LARGE", LargeDb2Columns()); }
 
 // A column that is not a DB2 field is reported, and no table is left behind.
 TEST_F(CrossEngineTest, Db2RefusesATableWithAColumnItCannotWrite) {

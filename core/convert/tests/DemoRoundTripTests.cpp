@@ -118,18 +118,19 @@ const RoundTrip kRoundTrips[] = {
     {u"Customers.Created", u"TIMESTAMP", 0, u"DATETIME2", 0, 0, 0, 6},  // DB2's default 6 digits kept
     {u"Products.ProductID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
     {u"Products.Code", u"VARCHAR", 8, u"VARCHAR", 8, 0, 0},            // fixed length lost
-    {u"Products.Title", u"CLOB", -1, u"IMAGE", 0, 0, 0},               // text becomes binary
+    // Large objects take DB2's largest size: every value of the source fits.
+    {u"Products.Title", u"DBCLOB", 1073741823, u"IMAGE", 1073741823, 0, 0},  // text becomes binary
     {u"Products.Price", u"DECIMAL", 10, u"DECIMAL", 10, 2, 0},         // survives
     {u"Products.Weight", u"DOUBLE", 53, u"FLOAT", 0, 0, 1},
     {u"Products.InStock", u"SMALLINT", 1, u"INT", 0, 0, 0},            // bit becomes a number
-    {u"Products.Picture", u"BLOB", -1, u"IMAGE", 0, 0, 1},
+    {u"Products.Picture", u"BLOB", 2147483647, u"IMAGE", 2147483647, 0, 1},
     {u"Products.Guid", u"VARCHAR", 38, u"VARCHAR", 38, 0, 1},          // text form of the GUID
     {u"Orders.OrderID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
     {u"Orders.CustomerID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
     {u"Orders.OrderDate", u"DATE", 0, u"DATETIME", 0, 0, 0},           // gains a time of day
     {u"Orders.Shipped", u"TIMESTAMP", 0, u"DATETIME2", 0, 3, 1},
     {u"Orders.Total", u"DECIMAL", 19, u"DECIMAL", 19, 4, 1},           // money becomes decimal
-    {u"Orders.Note", u"CLOB", 2000000000, u"IMAGE", 2000000000, 0, 1},
+    {u"Orders.Note", u"DBCLOB", 1073741823, u"IMAGE", 1073741823, 0, 1},
     {u"OrderLines.OrderID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},
     {u"OrderLines.LineNo", u"SMALLINT", 0, u"INT", 0, 0, 0},           // NOT NULL as a key column
     {u"OrderLines.ProductID", u"BIGINT", 0, u"BIGINT", 0, 0, 0},

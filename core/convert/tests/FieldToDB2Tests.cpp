@@ -74,22 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{u"nchar", 10, 0, u"VARGRAPHIC", 10, 0},
         TypeCase{u"char", 8, 0, u"VARCHAR", 8, 0},
         TypeCase{u"nvarchar", 50, 0, u"VARGRAPHIC", 50, 0},
-        TypeCase{u"nvarchar", -1, 0, u"CLOB", -1, 0},
+        // Large objects as large as DB2 makes them, so that every value of the source fits:
+        // 2 GB, and for Unicode text 1 G two-byte units.
+        TypeCase{u"nvarchar", -1, 0, u"DBCLOB", 1073741823, 0},
         TypeCase{u"varchar", 120, 0, u"VARCHAR", 120, 0},
-        TypeCase{u"varchar", -1, 0, u"CLOB", -1, 0},
-        TypeCase{u"text", 16, 0, u"CLOB", 16, 0},
-        TypeCase{u"xml", -1, 0, u"CLOB", -1, 0},
-        TypeCase{u"image", 16, 0, u"BLOB", 16, 0},
-        TypeCase{u"geometry", -1, 0, u"CLOB", -1, 0},
-        TypeCase{u"geography", -1, 0, u"CLOB", -1, 0},
+        TypeCase{u"varchar", -1, 0, u"CLOB", 2147483647, 0},
+        TypeCase{u"text", 16, 0, u"CLOB", 2147483647, 0},
+        TypeCase{u"xml", -1, 0, u"CLOB", 2147483647, 0},
+        TypeCase{u"image", 16, 0, u"BLOB", 2147483647, 0},
+        TypeCase{u"geometry", -1, 0, u"CLOB", 2147483647, 0},
+        TypeCase{u"geography", -1, 0, u"CLOB", 2147483647, 0},
         TypeCase{u"uniqueidentifier", 16, 0, u"VARCHAR", 38, 0},
         TypeCase{u"hierarchyid", 892, 0, u"VARCHAR", 100, 0},
         // Bounded binary columns become DB2 character columns that hold bytes.
         TypeCase{u"binary", 16, 0, u"CHAR FOR BIT DATA", 16, 0},
         TypeCase{u"varbinary", 16, 0, u"VARCHAR FOR BIT DATA", 16, 0},
-        TypeCase{u"varbinary", -1, 0, u"BLOB", -1, 0},
+        TypeCase{u"varbinary", -1, 0, u"BLOB", 2147483647, 0},
         TypeCase{u"sql_variant", 8016, 0, u"BLOB", 8016, 0},
-        TypeCase{u"ntext", 16, 0, u"CLOB", 2000000000, 0},
+        TypeCase{u"ntext", 16, 0, u"DBCLOB", 1073741823, 0},
         TypeCase{u"sysname", 128, 3, u"SYSNAME", 128, 3}));
 
 // The DB2 setter stores the long synonyms in their short form, even where the chain gave none.

@@ -106,14 +106,20 @@ TEST_P(SampleScriptToDB2, EveryTableKeyAndIndexIsMadeInDB2) {
 
   // Every index and key is fit for DB2: plain indexes over nullable columns included.
   int indexes = 0, keys = 0;
-  std::set<std::u16string> used;
+  std::set<std::u16string> used, renamed;
   for (CNRTableInfo* table : converted->m_Tables) {
     for (CNRIndexInfo* index : table->m_Indexes) {
       EXPECT_EQ(index->GetCorrect(), nrteCorrect) << nr::ToUtf8(table->GetName() + u"." + index->GetName());
       ++indexes;
       // DB2 keeps index names in one space per schema, where the source keeps them per table:
-      // a repeated name is renamed, as the customisation's index pane lets the user do.
-      if (!used.insert(nr::ToUpper(index->GetName())).second) index->SetName(table->GetName() + u"_" + index->GetName());
+      // the conversion gives a repeated name its table's name in front.
+      EXPECT_TRUE(used.insert(nr::ToUpper(index->GetName())).second) << nr::ToUtf8(index->GetName());
+      CNRIndexInfo* original = source->GetTableByName(table->GetName())->GetIndexByName(index->GetSrcName());
+      ASSERT_NE(original, nullptr) << nr::ToUtf8(index->GetSrcName());
+      if (index->GetName() != original->GetName()) {
+        EXPECT_EQ(index->GetName(), table->GetName() + u"_" + original->GetName());
+        renamed.insert(index->GetName());
+      }
     }
     for (CNRForeignKeyInfo* key : table->m_ForeignKeys) {
       EXPECT_EQ(key->GetCorrect(), nrteCorrect) << nr::ToUtf8(table->GetName() + u"." + key->GetName());
@@ -121,6 +127,7 @@ TEST_P(SampleScriptToDB2, EveryTableKeyAndIndexIsMadeInDB2) {
     }
   }
   EXPECT_EQ(indexes, 21);  // keys included
+  EXPECT_EQ(renamed, (std::set<std::u16string>{u"Customers_CompanyName", u"Customers_PostalCode"}));
   EXPECT_EQ(keys, 5);
 
   db2::CreateDatabase(root_, u"HARBOR");

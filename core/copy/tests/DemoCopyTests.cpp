@@ -27,9 +27,9 @@ void ExpectSameRowCounts(CNRDatabaseConnectionInfo* source, CNRDatabaseConnectio
 }
 
 // DB2 makes a unique index as a UNIQUE constraint, which takes no nullable column: as the
-// demo converts, one index of one table fails. A table is made whole or not at all, so that
-// table and the tables whose keys reference it are missing; the others are done.
-TEST_F(DemoCopy, EngineErrorInOneTableLeavesTheOtherTablesDone) {
+// demo converts, one index of one table fails. That failure is reported and costs nothing
+// else: the table stays, as do the tables whose keys reference it, and every row arrives.
+TEST_F(DemoCopy, EngineErrorInOneIndexLeavesEveryTableAndRowDone) {
   auto demo = MakeDemo(u"demohost", u"Demo");
   auto source = ReadStructure(demo.get());
   auto db2 = DB2Params(u"SHOPA");
@@ -38,21 +38,19 @@ TEST_F(DemoCopy, EngineErrorInOneTableLeavesTheOtherTablesDone) {
 
   TestCopy copy;
   ASSERT_EQ(Run(copy, demo.get(), db2.get(), target.get(), source.get()), orCompletedWithErrors) << Recorder::Dump();
-  ASSERT_FALSE(Recorder::errors.empty()) << Recorder::Dump();
+  ASSERT_EQ(Recorder::errors.size(), 1u) << Recorder::Dump();
   EXPECT_NE(Recorder::errors[0].find(u"SQL0542N"), std::u16string::npos);
-  // Every later error is about a missing table: its structure, its rows or its deletion pass.
-  for (std::size_t i = 1; i < Recorder::errors.size(); ++i) {
-    const std::u16string& error = Recorder::errors[i];
-    bool missing = false;
-    for (const char16_t* table : {u"Customers", u"Orders", u"OrderLines"}) missing |= error.find(table) != std::u16string::npos;
-    EXPECT_TRUE(missing) << nr::ToUtf8(error);
-  }
+  EXPECT_NE(Recorder::errors[0].find(u"IX_Customers_Email"), std::u16string::npos);
   EXPECT_TRUE(Recorder::HasOperation(u"Process completed, but several errors occurred during operation."));
 
   auto made = ReadStructure(db2.get());
-  for (const char16_t* missing : {u"Customers", u"Orders", u"OrderLines"})
-    EXPECT_EQ(made->GetTableByName(missing), nullptr) << nr::ToUtf8(missing);
-  ASSERT_NE(made->GetTableByName(u"Products"), nullptr);
+  for (CNRTableInfo* table : target->m_Tables)
+    EXPECT_NE(made->GetTableByName(table->GetName()), nullptr) << nr::ToUtf8(table->GetName());
+  CNRTableInfo* customers = made->GetTableByName(u"Customers");
+  ASSERT_NE(customers, nullptr);
+  EXPECT_EQ(customers->GetIndexByName(u"IX_Customers_Email"), nullptr);
+  EXPECT_NE(customers->GetPrimaryKeyIndex(), nullptr);
+  ExpectSameRowCounts(demo.get(), db2.get(), *target);
 }
 
 TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {

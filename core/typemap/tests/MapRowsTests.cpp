@@ -18,7 +18,7 @@ TEST(MapRows, CompleteMapOfEveryEngine) {
   } cases[] = {
       {"MSSQL", u"", 33, u"UNIQUEIDENTIFIER", u"VARCHAR(MAX)"},
       {"MSSQL", u"Microsoft SQL Server 2000", 32, u"UNIQUEIDENTIFIER", u"VARCHAR(MAX)"},
-      {"DB2", u"", 19, u"CHAR", u"VARCHAR FOR BIT DATA"},
+      {"DB2", u"", 20, u"CHAR", u"DBCLOB"},
       {"MySQL", u"", 36, u"BOOL", u"VARCHAR"},
       {"AccessDAO", u"", 21, u"CHAR", u"LONGBINARY"},
       {"PostgreSQL", u"", 54, u"CHAR", u"BOOLEAN"},
@@ -42,7 +42,7 @@ TEST(MapRows, CompleteMapListsTwiceNamedTypesTwice) {
   auto db2 = MakeMapping("DB2")->GetCompleteMap();
   EXPECT_EQ(Joined(db2),
             u"CHAR,VARCHAR,GRAPHIC,VARGRAPHIC,SMALLINT,INTEGER,REAL,FLOAT,DECFLOAT,DOUBLE,DECIMAL,"
-            u"NUMERIC,BIGINT,DATE,TIME,TIMESTAMP,BLOB,CLOB,VARCHAR FOR BIT DATA");
+            u"NUMERIC,BIGINT,DATE,TIME,TIMESTAMP,BLOB,CLOB,VARCHAR FOR BIT DATA,DBCLOB");
   auto mssql = MakeMapping("MSSQL")->GetCompleteMap();
   EXPECT_EQ(std::count(mssql.begin(), mssql.end(), u"VARCHAR(MAX)"), 2);
 }
@@ -57,7 +57,8 @@ TEST(MapRows, LookUpGivesTheFirstRowOfAName) {
       {"MSSQL", u"NUMERIC", {u"NUMERIC", 3, 17, 18, -1, -1, 1, 1, 1}},
       {"MSSQL", u"BINARY", {u"BINARY", 1, 9, -1, -1, -1, 0, 0, 1}},
       {"DB2", u"VarChar", {u"VARCHAR", 2, 2, 1, 1, 32000, 0, 0, 1}},
-      {"DB2", u"CLOB", {u"CLOB", 1, 3, 200000000, 0, 200000000, 0, 0, 0}},
+      {"DB2", u"CLOB", {u"CLOB", 1, 3, 2147483647, 0, 2147483647, 0, 0, 0}},
+      {"DB2", u"DBCLOB", {u"DBCLOB", 2, 3, 1073741823, 1, 1073741823, 0, 0, 0}},
       {"DB2", u"TIMESTAMP", {u"TIMESTAMP", 5, 10, 6, 6, 12, 0, 0, 1}},
       {"MySQL", u"BIT", {u"BIT", 4, 2, 1, 1, 64, 1, 1, 1}},
       {"MySQL", u"BLOB", {u"BLOB", 2, 2, -1, -1, -1, 0, 0, 0}},

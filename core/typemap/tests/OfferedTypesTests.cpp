@@ -47,14 +47,14 @@ TEST(OfferedTypes, ColumnsOfMSSQLAndDB2) {
       {"MSSQL", u"geometry", dtText, false, u""},
       {"DB2", u"INTEGER", dtNumber, false,
        u"CHAR,VARCHAR,GRAPHIC,VARGRAPHIC,SMALLINT,INTEGER,REAL,FLOAT,DECFLOAT,DOUBLE,DECIMAL,"
-       u"NUMERIC,BIGINT,BLOB,VARCHAR FOR BIT DATA"},
+       u"NUMERIC,BIGINT,BLOB,VARCHAR FOR BIT DATA,DBCLOB"},
       {"DB2", u"BLOB", dtBinary, true, u"BLOB,VARCHAR FOR BIT DATA"},
       {"DB2", u"TIMESTAMP", dtDateTime, false, u""},
       {"DB2", u"Date", dtDateTime, true, u""},
       {"DB2", u"TIME", dtDateTime, false, u""},
       {"DB2", u"VARCHAR", dtNone, false,
        u"CHAR,VARCHAR,GRAPHIC,VARGRAPHIC,SMALLINT,INTEGER,REAL,FLOAT,DECFLOAT,DOUBLE,DECIMAL,"
-       u"NUMERIC,BIGINT,DATE,TIME,TIMESTAMP,BLOB,VARCHAR FOR BIT DATA"},
+       u"NUMERIC,BIGINT,DATE,TIME,TIMESTAMP,BLOB,VARCHAR FOR BIT DATA,DBCLOB"},
   };
   for (const auto& c : cases) ExpectOffered(c);
 }
@@ -101,8 +101,8 @@ TEST(OfferedTypes, TypeNames) {
     std::u16string offered;
   } cases[] = {
       // A VARCHAR is text only: bytes are VARCHAR FOR BIT DATA.
-      {"DB2", u"varchar", false, u"CHAR,GRAPHIC,VARGRAPHIC"},
-      {"DB2", u"VARCHAR", true, u"CHAR,VARCHAR,GRAPHIC,VARGRAPHIC"},
+      {"DB2", u"varchar", false, u"CHAR,GRAPHIC,VARGRAPHIC,DBCLOB"},
+      {"DB2", u"VARCHAR", true, u"CHAR,VARCHAR,GRAPHIC,VARGRAPHIC,DBCLOB"},
       {"DB2", u"CLOB", false, u"BLOB,VARCHAR FOR BIT DATA"},
       {"DB2", u"DATE", true, u""},
       {"DB2", u"DATE", false, u""},

@@ -1,5 +1,6 @@
 #include "engines/db2/live/NRDB2TableSet.h"
 
+#include "engines/NRTablePartFailures.h"
 #include "engines/db2/NRDB2Exception.h"
 #include "engines/db2/NRDB2Sql.h"
 #include "engines/db2/live/NRDB2DatabaseConnection.h"
@@ -94,23 +95,21 @@ int CNRDB2TableSet::AddTableEx(CNRTableInfo* table, int) {
   if (columns.empty()) throw CNRDB2Exception(u"No fields.", 0);
   Run(nr::Format(u"CREATE TABLE %s (%s)", QualifiedName(table->GetName()), columns));
   if (table->GetCopyIndexes() || table->GetCopyForeignKeys()) {
-    // The whole table or nothing: a failed index or key drops the table just made.
-    try {
-      CNRDB2Table live;
-      live.Create(*this, table->GetName());
-      if (table->GetCopyIndexes())
-        for (CNRIndexInfo* index : table->m_Indexes)
-          if (index && index->GetSelected()) live.AddIndexEx(index, 1);
-      if (table->GetCopyForeignKeys())
-        for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
-          if (key && key->GetSelected()) live.AddForeignKeyEx(key, 1);
-    } catch (...) {
-      try {
-        Run(nr::Format(u"DROP TABLE %s", QualifiedName(table->GetName())));
-      } catch (...) {
-      }
-      throw;
-    }
+    // The table stays whatever becomes of its indexes and keys: each is tried, and those that
+    // failed are reported together once the last was tried.
+    CNRTablePartFailures failures;
+    CNRDB2Table live;
+    live.Create(*this, table->GetName());
+    if (table->GetCopyIndexes())
+      for (CNRIndexInfo* index : table->m_Indexes)
+        if (index && index->GetSelected())
+          failures.Try(CNRTablePartFailures::Index(index->GetName()), [&] { live.AddIndexEx(index, 1); });
+    if (table->GetCopyForeignKeys())
+      for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
+        if (key && key->GetSelected())
+          failures.Try(CNRTablePartFailures::ForeignKey(key->GetName()), [&] { live.AddForeignKeyEx(key, 1); });
+    if (failures.Any())
+      throw CNRDB2Exception(failures.Text(table->GetName()), static_cast<unsigned int>(failures.FirstCode()));
   }
   return 1;
 }

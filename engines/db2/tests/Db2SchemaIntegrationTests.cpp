@@ -1,6 +1,7 @@
 // A schema built through the engine reads back through the catalog as it was described.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -256,15 +257,48 @@ TEST_F(SchemaRoundTrip, TablesRenamedAndDropped) {
 
 namespace {
 
-TEST_F(SchemaRoundTrip, AddTableExMakesTheWholeTableOrNothing) {
-  BuildDescription();
-  // The key references a table that is not there: the table made before it is dropped again.
-  EXPECT_FALSE(ErrorOf([&] { tables_.AddTableEx(child_, 1); }).empty());
-  Reread();
-  EXPECT_EQ(tables_.MoveTo(u"CHILD"), 0);
-  // With the referenced table in place the same description makes the table.
-  DB2_OK(ASSERT_EQ(tables_.AddTableEx(parent_, 1), 1));
-  DB2_OK(ASSERT_EQ(tables_.AddTableEx(child_, 1), 1));
+// An index or key that cannot be made costs neither the table nor the parts after it: the
+// table stays with every part that could be made, and each failure is reported.
+TEST_F(SchemaRoundTrip, AddTableExKeepsTheTableWhenAnIndexOrKeyFails) {
+  struct Case {
+    const char* name;
+    bool parentMade;        // without it, the foreign key has no table to point at
+    bool indexNameTaken;    // another table already has an index of the name (names are per schema)
+    std::vector<std::string> failed;  // the names each reported failure holds
+    std::vector<std::string> made;    // index and key names the table reads back with
+  } cases[] = {
+      {"key without its table", false, false, {"PARENT"}, {"IX_CHILD_DAY", "PK_CHILD"}},
+      {"index name taken", true, true, {"IX_CHILD_DAY"}, {"FK_CHILD_PARENT", "PK_CHILD"}},
+      {"both", false, true, {"IX_CHILD_DAY", "PARENT"}, {"PK_CHILD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildDescription();
+    if (c.parentMade) DB2_OK(ASSERT_EQ(tables_.AddTableEx(parent_, 1), 1));
+    if (c.indexNameTaken) {
+      CNRDB2TableInfo* other = MakeTable(described_, u"OTHER", {{u"DAY", u"DATE"}});
+      other->m_Indexes.Add(MakeIndex(other, u"IX_CHILD_DAY", 0, 0, {{u"DAY", 1}}));
+      DB2_OK(ASSERT_EQ(tables_.AddTableEx(other, 1), 1));
+    }
+    const std::string error = nr::ToUtf8(ErrorOf([&] { tables_.AddTableEx(child_, 1); }));
+    EXPECT_NE(error.find("CHILD"), std::string::npos) << error;
+    for (const std::string& name : c.failed) EXPECT_NE(error.find(name), std::string::npos) << error;
+    Reread();
+    ASSERT_EQ(tables_.MoveTo(u"CHILD"), 1);
+    CNRTableInfo* read = ReadBack(u"CHILD");
+    ASSERT_NE(read, nullptr);
+    std::vector<std::string> made;
+    for (CNRIndexInfo* index : read->m_Indexes) made.push_back(nr::ToUtf8(index->GetName()));
+    for (CNRForeignKeyInfo* key : read->m_ForeignKeys) made.push_back(nr::ToUtf8(key->GetName()));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, c.made);
+    // The columns are all there, for the rows the copy brings next.
+    EXPECT_EQ(read->m_Fields.GetSize(), child_->m_Fields.GetSize());
+    for (const char16_t* table : {u"CHILD", u"OTHER", u"PARENT"})
+      if (tables_.MoveTo(table)) tables_.RemoveTable(table, 1);
+    described_.m_Tables.RemoveAll();
+    Reread();
+  }
 }
 
 }  // namespace

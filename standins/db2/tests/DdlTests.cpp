@@ -59,6 +59,52 @@ TEST_F(DdlTest, RejectsWhatDb2Rejects) {
   EXPECT_EQ(ErrorOf(u"CREATE TABLE \"S\".\"" + longName.substr(1) + u"\" (\"A\" INTEGER NULL)"), 0);
 }
 
+// Large objects: 2G (DBCLOB 1G) is the largest size, one below the product as DB2 reads it,
+// and each column takes a value of its size and refuses one unit more (SQL0302N).
+TEST_F(DdlTest, LargeObjectSizesAreTakenAndHeld) {
+  struct Case {
+    const char16_t* type;
+    int code;                 // of the CREATE TABLE
+    const char* declared;     // the type the catalog keeps
+  } cases[] = {
+      {u"BLOB(2G)", 0, "BLOB|2147483647"},
+      {u"CLOB(2G)", 0, "CLOB|2147483647"},
+      {u"DBCLOB(1G)", 0, "DBCLOB|1073741823"},
+      {u"BLOB(2147483647)", 0, "BLOB|2147483647"},
+      {u"DBCLOB(1073741823)", 0, "DBCLOB|1073741823"},
+      {u"BLOB", 0, "BLOB|1048576"},
+      {u"CLOB(3M)", 0, "CLOB|3145728"},
+      {u"BLOB(2147483648)", -604, ""},
+      {u"CLOB(3G)", -604, ""},
+      {u"DBCLOB(2G)", -604, ""},
+      {u"DBCLOB(1073741824)", -604, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nr::ToUtf8(c.type));
+    EXPECT_EQ(ErrorOf(u"CREATE TABLE \"S\".\"L\" (\"V\" " + std::u16string(c.type) + u" NULL)"), c.code);
+    if (c.code) continue;
+    EXPECT_EQ(Rows(u"SELECT TYPENAME, LENGTH FROM SYSCAT.COLUMNS WHERE TABNAME = 'L'"),
+              c.declared);
+    Run(u"DROP TABLE \"S\".\"L\"");
+  }
+
+  Run(u"CREATE TABLE \"S\".\"L\" (\"B\" BLOB(1K) NULL, \"C\" CLOB(1K) NULL, \"D\" DBCLOB(1K) NULL)");
+  struct Value {
+    const char16_t* column;
+    std::u16string fits, tooLong;  // SQL literals
+  } values[] = {
+      {u"B", u"X'" + std::u16string(2048, u'A') + u"'", u"X'" + std::u16string(2050, u'A') + u"'"},
+      {u"C", u"'" + std::u16string(1024, u'c') + u"'", u"'" + std::u16string(1025, u'c') + u"'"},
+      {u"D", u"'" + std::u16string(1024, u'\u00E9') + u"'", u"'" + std::u16string(1025, u'\u00E9') + u"'"},
+  };
+  for (const Value& v : values) {
+    SCOPED_TRACE(nr::ToUtf8(v.column));
+    const std::u16string insert = u"INSERT INTO \"S\".\"L\" (\"" + std::u16string(v.column) + u"\") VALUES (";
+    EXPECT_EQ(ErrorOf(insert + v.fits + u")"), 0);
+    EXPECT_EQ(ErrorOf(insert + v.tooLong + u")"), -302);
+  }
+}
+
 TEST_F(DdlTest, MessagesCarrySqlCodeAndState) {
   try {
     Run(u"CREATE TABLE \"S\".\"X\" (\"A\" DECIMAL(32,0) NULL)");

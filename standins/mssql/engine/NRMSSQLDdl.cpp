@@ -75,7 +75,7 @@ std::u16string KeyClause(CNRIndexInfo* index) {
 }
 }  // namespace
 
-std::u16string CreateTableSql(CNRTableInfo* table, std::u16string_view schema, bool withKey) {
+std::u16string CreateTableSql(CNRTableInfo* table, std::u16string_view schema) {
   std::u16string columns;
   for (CNRFieldInfo* field : table->m_Fields) {
     if (!field || !field->GetSelected()) continue;
@@ -83,8 +83,6 @@ std::u16string CreateTableSql(CNRTableInfo* table, std::u16string_view schema, b
     columns += ColumnDefinition(field);
   }
   if (columns.empty()) throw CNRMSSQLException(nr::Format(u"Table '%s' has no columns.", table->GetName()), 50012);
-  if (withKey)
-    if (CNRIndexInfo* pk = table->GetPrimaryKeyIndex(); pk && pk->GetSelected()) columns += u",\n  " + KeyClause(pk);
   return nr::Format(u"CREATE TABLE %s (\n  %s\n)", TableRef(schema, table->GetName()), columns);
 }
 

@@ -17,8 +17,8 @@ std::u16string TableRef(std::u16string_view schema, std::u16string_view table);
 std::u16string ColumnDefinition(CNRFieldInfo* field);
 // The column names of an index, bracketed, with DESC where the index has it.
 std::u16string IndexColumns(CNRIndexInfo* index);
-// CREATE TABLE with the selected fields; the primary key goes inline when `withKey` is set.
-std::u16string CreateTableSql(CNRTableInfo* table, std::u16string_view schema, bool withKey);
+// CREATE TABLE with the selected fields only; the keys and indexes follow by AddIndexSql.
+std::u16string CreateTableSql(CNRTableInfo* table, std::u16string_view schema);
 // ALTER TABLE ADD CONSTRAINT for keys, CREATE INDEX for the others.
 std::u16string AddIndexSql(CNRIndexInfo* index, std::u16string_view schema, std::u16string_view table);
 std::u16string AddForeignKeySql(CNRForeignKeyInfo* key, std::u16string_view schema, std::u16string_view table);

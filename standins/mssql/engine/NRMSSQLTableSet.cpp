@@ -1,5 +1,6 @@
 #include "standins/mssql/engine/NRMSSQLTableSet.h"
 
+#include "engines/NRTablePartFailures.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/engine/NRMSSQLDdl.h"
@@ -77,17 +78,25 @@ int CNRMSSQLTableSet::AddTableEx(CNRTableInfo* table, int) {
   if (!table) throw CNRMSSQLException(u"Invalid argument.", 50021);
   const std::u16string schema = SchemaOf(table);
   const bool indexes = table->GetCopyIndexes() != 0;
-  std::u16string script = nr::mssql::CreateTableSql(table, schema, indexes);
-  Connection().Execute(script);
+  // The primary key, too, is added after the table: a key that cannot be made must not cost
+  // the table. Each index and key is tried; those that failed are reported together.
+  Connection().Execute(nr::mssql::CreateTableSql(table, schema));
   Refresh();
   MoveTo(table->GetName());
+  CNRTablePartFailures failures;
   if (indexes)
     for (CNRIndexInfo* index : table->m_Indexes)
-      if (index && index->GetSelected() && !index->GetPrimaryKey())
-        Connection().Execute(nr::mssql::AddIndexSql(index, schema, table->GetName()));
+      if (index && index->GetSelected())
+        failures.Try(CNRTablePartFailures::Index(index->GetName()), [&] {
+          Connection().Execute(nr::mssql::AddIndexSql(index, schema, table->GetName()));
+        });
   if (table->GetCopyForeignKeys())
     for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
-      if (key && key->GetSelected()) Connection().Execute(nr::mssql::AddForeignKeySql(key, schema, table->GetName()));
+      if (key && key->GetSelected())
+        failures.Try(CNRTablePartFailures::ForeignKey(key->GetName()), [&] {
+          Connection().Execute(nr::mssql::AddForeignKeySql(key, schema, table->GetName()));
+        });
+  if (failures.Any()) throw CNRMSSQLException(failures.Text(table->GetName()), failures.FirstCode());
   return 1;
 }
 

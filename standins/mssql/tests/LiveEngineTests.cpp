@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -337,6 +340,75 @@ TYPED_TEST(LiveEngine, EmptyBinaryAndNullStayApart) {
   ASSERT_EQ(read.GetRecordCount(), 1);
   EXPECT_FALSE(read.GetFieldValue(0)->IsNULL());
   EXPECT_EQ(read.GetFieldValue(0)->GetLength(), 0u);
+}
+
+// An index or key that cannot be made costs neither the table nor the parts after it: the
+// table stays with every part that could be made, and each failure is reported.
+TYPED_TEST(LiveEngine, AddTableExKeepsTheTableWhenAnIndexOrKeyFails) {
+  struct Case {
+    const char* name;
+    const char16_t* refColumn;        // a column the referenced table lacks makes the key fail
+    const char16_t* indexColumn;      // a column the table lacks makes the index fail
+    std::vector<std::string> failed;  // the names each reported failure holds
+    std::vector<std::string> made;    // index and key names the table reads back with
+  } cases[] = {
+      {"key to a missing column", u"Nope", u"Code", {"FK_Lines_Parts"}, {"IX_Lines_Code", "PK_Lines"}},
+      {"index over a missing column", u"ID", u"Nope", {"IX_Lines_Code"}, {"FK_Lines_Parts", "PK_Lines"}},
+      {"both", u"Nope", u"Nope", {"IX_Lines_Code", "FK_Lines_Parts"}, {"PK_Lines"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture<TypeParam> f;
+    f.conn->RunSQL(u"CREATE TABLE [dbo].[Parts] ([ID] int NOT NULL PRIMARY KEY)");
+    std::unique_ptr<CNRMSSQLTableInfo> t(f.conn->NewTableInfo());
+    t->SetName(u"Lines");
+    CNRMSSQLFieldInfo* id = f.Field(t.get(), u"ID", u"int", 0);
+    f.Field(t.get(), u"Code", u"varchar(20)", 1);
+    f.Field(t.get(), u"PartID", u"int", 1);
+    CNRMSSQLIndexInfo* pk = f.conn->NewIndexInfo();
+    pk->SetName(u"PK_Lines");
+    pk->SetPrimaryKey(1);
+    pk->SetTable(t.get());
+    auto* column = f.conn->NewIndexFieldInfo();
+    column->SetFieldID(id->GetID());
+    pk->m_IndexFields.Add(column);
+    t->m_Indexes.Add(pk);
+    CNRMSSQLIndexInfo* ix = f.conn->NewIndexInfo();
+    ix->SetName(u"IX_Lines_Code");
+    ix->SetTable(t.get());
+    auto* code = f.conn->NewIndexFieldInfo();
+    code->SetFieldName(c.indexColumn);
+    ix->m_IndexFields.Add(code);
+    t->m_Indexes.Add(ix);
+    CNRMSSQLForeignKeyInfo* key = f.conn->NewForeignKeyInfo();
+    key->SetName(u"FK_Lines_Parts");
+    key->SetRefTableName(u"Parts");
+    key->SetTable(t.get());
+    auto* pair = new CNRMSSQLForeignKeyFieldInfo;
+    pair->SetFieldName(u"PartID");
+    pair->SetRefFieldName(c.refColumn);
+    key->m_ForeignKeyFields.Add(pair);
+    t->m_ForeignKeys.Add(key);
+
+    std::string error = "(no error)";
+    try {
+      f.tables->AddTableEx(t.get(), 1);
+    } catch (CNRException& e) {
+      error = nr::ToUtf8(e.GetErrString());
+    }
+    EXPECT_NE(error.find("Lines"), std::string::npos) << error;
+    for (const std::string& name : c.failed) EXPECT_NE(error.find(name), std::string::npos) << error;
+    ASSERT_EQ(f.tables->MoveTo(u"Lines"), 1);
+    auto table = f.Open(u"Lines");
+    CNRTableInfo* read = table->GetTableInfo();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_Fields.GetSize(), 3);
+    std::vector<std::string> made;
+    for (CNRIndexInfo* index : read->m_Indexes) made.push_back(nr::ToUtf8(index->GetName()));
+    for (CNRForeignKeyInfo* foreign : read->m_ForeignKeys) made.push_back(nr::ToUtf8(foreign->GetName()));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, c.made);
+  }
 }
 
 // The history store as the copy engine makes it, from the connection's descriptions.
