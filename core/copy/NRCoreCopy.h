@@ -162,6 +162,13 @@ class NRCORE_EXPORT CNRCoreCopy {
   OperationResult CopyTableStructureForeignKeys(CNRTableInfo* table, CNRTable* existing, CNRTableSet* tableSet);
   OperationResult CopyTableStructureSetAutoincrement(CNRTableInfo* table, CNRTable* existing,
                                                      CNRTableSet* tableSet);
+  // Foreign keys that the table phase adds wait for the rows: a row may reference a row of its
+  // own table with a higher key, or of a table that references its own, and a key made first
+  // would refuse it. True when the structure step is to leave out the keys of the table
+  // (`created`: it is being created) and note the table in m_ForeignKeysAfterRows; the phase
+  // then makes them with CreateForeignKeysAfterRows.
+  bool ForeignKeysAfterRows(CNRTableInfo* table, bool created);
+  OperationResult CreateForeignKeysAfterRows();
 
   // Reported engine operations: the text first, then the engine call, which may throw.
   void OperationTableDrop(CNRTableSet* tableSet, std::u16string name);
@@ -403,6 +410,9 @@ class NRCORE_EXPORT CNRCoreCopy {
   SlotCache<CNRTable> m_mapTableDst;
   SlotCache<CNRRecordset> m_mapRecordsetDst;
   int m_nTablesInPass = 0;
+  // Set while the table phase makes foreign keys after the rows; the tables whose keys wait.
+  bool m_bForeignKeysAfterRows = false;
+  std::vector<CNRTableInfo*> m_ForeignKeysAfterRows;
   std::mutex m_ProgressLock;
   int m_nFilteredSrcRows = 0;
   int m_nTotalSrcRows = 0;

@@ -155,7 +155,18 @@ OperationResult CNRCoreCopy::CopyTableStructure(CNRTableInfo* table) {
       if (params && msTable) msTable->SetTableSchema(params->GetSchema());
     }
     if (fileWriter || !StatusTableExists(tableSet.get(), table)) {
-      OperationTableCreate(tableSet.get(), table);
+      // Made without its foreign keys when they are to follow the rows.
+      const bool keysLater = ForeignKeysAfterRows(table, true);
+      {
+        struct Restore {
+          CNRTableInfo* table;
+          std::int32_t copyKeys;
+          ~Restore() { table->SetCopyForeignKeys(copyKeys); }
+        } restore{table, table->GetCopyForeignKeys()};
+        if (keysLater) table->SetCopyForeignKeys(0);
+        OperationTableCreate(tableSet.get(), table);
+      }
+      if (keysLater) m_ForeignKeysAfterRows.push_back(table);
       created = true;
       SetProgressOperation(95);
     } else {
@@ -185,6 +196,10 @@ OperationResult CNRCoreCopy::CopyTableStructure(CNRTableInfo* table) {
                              {70, 80, &CNRCoreCopy::CopyTableStructureIndexes},
                              {80, 90, &CNRCoreCopy::CopyTableStructureForeignKeys}};
     for (const SubStep& step : steps) {
+      if (step.run == &CNRCoreCopy::CopyTableStructureForeignKeys && ForeignKeysAfterRows(table, false)) {
+        m_ForeignKeysAfterRows.push_back(table);
+        continue;
+      }
       SetProgressOperationRange(step.low, step.high);
       const OperationResult r = (this->*step.run)(table, existing.get(), tableSet.get());
       if (r == orFailed || r == orAbortedByUser) return r;

@@ -56,6 +56,16 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
   };
 
   OperationResult result = orSuccess;
+  // The foreign keys the structure pass would add are made once every table has its rows; a
+  // stopped phase leaves them to the next run, which finds them missing.
+  m_bForeignKeysAfterRows = true;
+  struct KeysAfterRows {
+    CNRCoreCopy& copy;
+    ~KeysAfterRows() {
+      copy.m_bForeignKeysAfterRows = false;
+      copy.m_ForeignKeysAfterRows.clear();
+    }
+  } keysAfterRows{*this};
 
   SortTables(database, 0);
   for (int i = 0; i < n; ++i) {
@@ -155,6 +165,10 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
     }
   }
 
+  SetProgressTotalRange(low + span, low + span);
+  const OperationResult keys = CreateForeignKeysAfterRows();
+  if (keys == orAbortedByUser) return keys;
+  Fold(result, keys);
   m_mapSrcTriggersCreated.clear();
   m_mapDstTriggersCreated.clear();
   return result;

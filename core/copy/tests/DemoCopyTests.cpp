@@ -49,10 +49,14 @@ TEST_F(DemoCopy, EngineErrorInOneTableLeavesTheOtherTablesDone) {
   }
   EXPECT_TRUE(Recorder::HasOperation(u"Process completed, but several errors occurred during operation."));
 
+  // The tables that reference the missing one are made all the same, since their foreign keys
+  // follow the rows: only the key to the missing table fails.
   auto made = ReadStructure(db2.get());
-  for (const char16_t* missing : {u"Customers", u"Orders", u"OrderLines"})
-    EXPECT_EQ(made->GetTableByName(missing), nullptr) << nr::ToUtf8(missing);
-  ASSERT_NE(made->GetTableByName(u"Products"), nullptr);
+  EXPECT_EQ(made->GetTableByName(u"Customers"), nullptr);
+  for (const char16_t* kept : {u"Products", u"Orders", u"OrderLines"})
+    ASSERT_NE(made->GetTableByName(kept), nullptr) << nr::ToUtf8(kept);
+  EXPECT_EQ(made->GetTableByName(u"Orders")->m_ForeignKeys.GetSize(), 0);
+  EXPECT_EQ(made->GetTableByName(u"OrderLines")->m_ForeignKeys.GetSize(), 2);
 }
 
 TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {
