@@ -287,6 +287,14 @@ class NRCORE_EXPORT CNRCoreCopy {
                                         CNRFilterInfo* destinationFilter);
   std::u16string GetDestinationTableNameFromSourceName(std::u16string sourceName);
 
+  // The first copy of a table whose triggers this run made: noted when the triggers are made
+  // and after each of its row steps (the step's result is passed on); a table whose copy did
+  // not end whole loses those triggers again at the end of the phase, so that the next run
+  // copies it again (see NRCoreCopyInitialCopies.cpp).
+  void StartInitialCopy(CNRTableInfo* table);
+  OperationResult NoteInitialCopyStep(CNRTableInfo* table, OperationResult step);
+  OperationResult ForgetTriggersOfUnfinishedCopies();
+
   // Trigger synchronization from the history store; deletion 1 in the deletion pass.
   OperationResult CopyHistoryTableData(CNRTableInfo* table, int deletion);
   OperationResult CopyHistoryTableDataDual(CNRTableInfo* table, int deletion);
@@ -329,6 +337,9 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Per destination table: triggers were just created in this run (table phase).
   std::map<CNRTableInfo*, std::int16_t> m_mapSrcTriggersCreated;
   std::map<CNRTableInfo*, std::int16_t> m_mapDstTriggersCreated;
+  // Per table whose triggers this run made: the row steps of its first copy still to end
+  // well, -1 once one did not.
+  std::map<CNRTableInfo*, int> m_InitialCopies;
   CNRDateTime m_StartTime;
   int m_nTotalPercent = 0;
   int m_nTotalLow = 0;

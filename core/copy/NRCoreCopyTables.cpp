@@ -66,6 +66,16 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
       copy.m_ForeignKeysAfterRows.clear();
     }
   } keysAfterRows{*this};
+  // A stopped phase, too, leaves no triggers over a table whose first copy did not end whole.
+  struct UnfinishedCopies {
+    CNRCoreCopy& copy;
+    ~UnfinishedCopies() {
+      try {
+        copy.ForgetTriggersOfUnfinishedCopies();
+      } catch (...) {
+      }
+    }
+  } unfinishedCopies{*this};
 
   SortTables(database, 0);
   for (int i = 0; i < n; ++i) {
@@ -119,6 +129,7 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
         }
         m_mapSrcTriggersCreated[table] = static_cast<std::int16_t>(sourceCreated);
         m_mapDstTriggersCreated[table] = static_cast<std::int16_t>(destinationCreated);
+        if (historyMode && table->GetCopyData() && (sourceCreated || destinationCreated)) StartInitialCopy(table);
       }
 
       if (!table->GetCopyData()) continue;
@@ -132,7 +143,7 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
       else if (table->GetSyncDrop() && !insertOrUpdate)
         ;  // the deletion pass handles the table
       else if (historyMode && hasKey && justCreated)
-        Fold(result, CopyTableDataEx(table));
+        Fold(result, NoteInitialCopyStep(table, CopyTableDataEx(table)));
       else
         Fold(result, CopyTableData(table, 0, 0, 0, 0, std::u16string()));
 
@@ -159,7 +170,7 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
         Fold(result, database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 1)
                                                       : CopyHistoryTableData(table, 1));
       else if (withTriggers && historyMode && hasKey)
-        Fold(result, DropTableDataEx(table));
+        Fold(result, NoteInitialCopyStep(table, DropTableDataEx(table)));
       else
         Fold(result, DropTableData(table));
     }
@@ -169,6 +180,7 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
   const OperationResult keys = CreateForeignKeysAfterRows();
   if (keys == orAbortedByUser) return keys;
   Fold(result, keys);
+  Fold(result, ForgetTriggersOfUnfinishedCopies());
   m_mapSrcTriggersCreated.clear();
   m_mapDstTriggersCreated.clear();
   return result;
