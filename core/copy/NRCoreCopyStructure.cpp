@@ -2,6 +2,9 @@
 // truncation, creation of missing tables and of the missing fields, indexes and foreign keys
 // of existing ones, and alteration of fields that differ from their description.
 
+#include <utility>
+#include <vector>
+
 #include "core/copy/NRCoreCopy.h"
 
 #include "core/factory/NRCoreClassFactory.h"
@@ -158,12 +161,18 @@ OperationResult CNRCoreCopy::CopyTableStructure(CNRTableInfo* table) {
       // Made without its foreign keys when they are to follow the rows.
       const bool keysLater = ForeignKeysAfterRows(table, true);
       {
+        // The engine makes the selected keys: they are left out for the call, one by one, as
+        // the table's own switch for its keys would also change other options.
+        std::vector<std::pair<CNRForeignKeyInfo*, std::int32_t>> selection;
+        if (keysLater)
+          for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
+            if (key) selection.emplace_back(key, key->GetSelected()), key->SetSelected(0);
         struct Restore {
-          CNRTableInfo* table;
-          std::int32_t copyKeys;
-          ~Restore() { table->SetCopyForeignKeys(copyKeys); }
-        } restore{table, table->GetCopyForeignKeys()};
-        if (keysLater) table->SetCopyForeignKeys(0);
+          std::vector<std::pair<CNRForeignKeyInfo*, std::int32_t>>& selection;
+          ~Restore() {
+            for (auto& [key, selected] : selection) key->SetSelected(selected);
+          }
+        } restore{selection};
         OperationTableCreate(tableSet.get(), table);
       }
       if (keysLater) m_ForeignKeysAfterRows.push_back(table);
