@@ -162,6 +162,13 @@ class NRCORE_EXPORT CNRCoreCopy {
   OperationResult CopyTableStructureForeignKeys(CNRTableInfo* table, CNRTable* existing, CNRTableSet* tableSet);
   OperationResult CopyTableStructureSetAutoincrement(CNRTableInfo* table, CNRTable* existing,
                                                      CNRTableSet* tableSet);
+  // Foreign keys that the table phase adds wait for the rows: a row may reference a row of its
+  // own table with a higher key, or of a table that references its own, and a key made first
+  // would refuse it. True when the structure step is to leave out the keys of the table
+  // (`created`: it is being created) and note the table in m_ForeignKeysAfterRows; the phase
+  // then makes them with CreateForeignKeysAfterRows.
+  bool ForeignKeysAfterRows(CNRTableInfo* table, bool created);
+  OperationResult CreateForeignKeysAfterRows();
 
   // Reported engine operations: the text first, then the engine call, which may throw.
   void OperationTableDrop(CNRTableSet* tableSet, std::u16string name);
@@ -295,6 +302,14 @@ class NRCORE_EXPORT CNRCoreCopy {
                                         CNRFilterInfo* destinationFilter);
   std::u16string GetDestinationTableNameFromSourceName(std::u16string sourceName);
 
+  // The first copy of a table whose triggers this run made: noted when the triggers are made
+  // and after each of its row steps (the step's result is passed on); a table whose copy did
+  // not end whole loses those triggers again at the end of the phase, so that the next run
+  // copies it again (see NRCoreCopyInitialCopies.cpp).
+  void StartInitialCopy(CNRTableInfo* table);
+  OperationResult NoteInitialCopyStep(CNRTableInfo* table, OperationResult step);
+  OperationResult ForgetTriggersOfUnfinishedCopies();
+
   // Trigger synchronization from the history store; deletion 1 in the deletion pass.
   OperationResult CopyHistoryTableData(CNRTableInfo* table, int deletion);
   OperationResult CopyHistoryTableDataDual(CNRTableInfo* table, int deletion);
@@ -337,6 +352,9 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Per destination table: triggers were just created in this run (table phase).
   std::map<CNRTableInfo*, std::int16_t> m_mapSrcTriggersCreated;
   std::map<CNRTableInfo*, std::int16_t> m_mapDstTriggersCreated;
+  // Per table whose triggers this run made: the row steps of its first copy still to end
+  // well, -1 once one did not.
+  std::map<CNRTableInfo*, int> m_InitialCopies;
   CNRDateTime m_StartTime;
   int m_nTotalPercent = 0;
   int m_nTotalLow = 0;
@@ -424,6 +442,9 @@ class NRCORE_EXPORT CNRCoreCopy {
   SlotCache<CNRTable> m_mapTableDst;
   SlotCache<CNRRecordset> m_mapRecordsetDst;
   int m_nTablesInPass = 0;
+  // Set while the table phase makes foreign keys after the rows; the tables whose keys wait.
+  bool m_bForeignKeysAfterRows = false;
+  std::vector<CNRTableInfo*> m_ForeignKeysAfterRows;
   std::mutex m_ProgressLock;
   int m_nFilteredSrcRows = 0;
   int m_nTotalSrcRows = 0;

@@ -2,6 +2,9 @@
 // truncation, creation of missing tables and of the missing fields, indexes and foreign keys
 // of existing ones, and alteration of fields that differ from their description.
 
+#include <utility>
+#include <vector>
+
 #include "core/copy/NRCoreCopy.h"
 
 #include "core/factory/NRCoreClassFactory.h"
@@ -155,7 +158,24 @@ OperationResult CNRCoreCopy::CopyTableStructure(CNRTableInfo* table) {
       if (params && msTable) msTable->SetTableSchema(params->GetSchema());
     }
     if (fileWriter || !StatusTableExists(tableSet.get(), table)) {
-      OperationTableCreate(tableSet.get(), table);
+      // Made without its foreign keys when they are to follow the rows.
+      const bool keysLater = ForeignKeysAfterRows(table, true);
+      {
+        // The engine makes the selected keys: they are left out for the call, one by one, as
+        // the table's own switch for its keys would also change other options.
+        std::vector<std::pair<CNRForeignKeyInfo*, std::int32_t>> selection;
+        if (keysLater)
+          for (CNRForeignKeyInfo* key : table->m_ForeignKeys)
+            if (key) selection.emplace_back(key, key->GetSelected()), key->SetSelected(0);
+        struct Restore {
+          std::vector<std::pair<CNRForeignKeyInfo*, std::int32_t>>& selection;
+          ~Restore() {
+            for (auto& [key, selected] : selection) key->SetSelected(selected);
+          }
+        } restore{selection};
+        OperationTableCreate(tableSet.get(), table);
+      }
+      if (keysLater) m_ForeignKeysAfterRows.push_back(table);
       created = true;
       SetProgressOperation(95);
     } else {
@@ -185,6 +205,10 @@ OperationResult CNRCoreCopy::CopyTableStructure(CNRTableInfo* table) {
                              {70, 80, &CNRCoreCopy::CopyTableStructureIndexes},
                              {80, 90, &CNRCoreCopy::CopyTableStructureForeignKeys}};
     for (const SubStep& step : steps) {
+      if (step.run == &CNRCoreCopy::CopyTableStructureForeignKeys && ForeignKeysAfterRows(table, false)) {
+        m_ForeignKeysAfterRows.push_back(table);
+        continue;
+      }
       SetProgressOperationRange(step.low, step.high);
       const OperationResult r = (this->*step.run)(table, existing.get(), tableSet.get());
       if (r == orFailed || r == orAbortedByUser) return r;

@@ -62,6 +62,26 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
   };
 
   OperationResult result = orSuccess;
+  // The foreign keys the structure pass would add are made once every table has its rows; a
+  // stopped phase leaves them to the next run, which finds them missing.
+  m_bForeignKeysAfterRows = true;
+  struct KeysAfterRows {
+    CNRCoreCopy& copy;
+    ~KeysAfterRows() {
+      copy.m_bForeignKeysAfterRows = false;
+      copy.m_ForeignKeysAfterRows.clear();
+    }
+  } keysAfterRows{*this};
+  // A stopped phase, too, leaves no triggers over a table whose first copy did not end whole.
+  struct UnfinishedCopies {
+    CNRCoreCopy& copy;
+    ~UnfinishedCopies() {
+      try {
+        copy.ForgetTriggersOfUnfinishedCopies();
+      } catch (...) {
+      }
+    }
+  } unfinishedCopies{*this};
 
   SortTables(database, 0);
   for (int i = 0; i < n; ++i) {
@@ -115,6 +135,7 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
         }
         m_mapSrcTriggersCreated[table] = static_cast<std::int16_t>(sourceCreated);
         m_mapDstTriggersCreated[table] = static_cast<std::int16_t>(destinationCreated);
+        if (historyMode && table->GetCopyData() && (sourceCreated || destinationCreated)) StartInitialCopy(table);
       }
 
       if (!table->GetCopyData()) continue;
@@ -129,7 +150,7 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
       else if (table->GetSyncDrop() && !insertOrUpdate)
         ;  // the deletion pass handles the table
       else if (fromHistory && justCreated)
-        Fold(result, CopyTableDataEx(table));
+        Fold(result, NoteInitialCopyStep(table, CopyTableDataEx(table)));
       else
         Fold(result, CopyTableData(table, 0, 0, 0, 0, std::u16string()));
 
@@ -156,12 +177,17 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
         Fold(result, database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 1)
                                                       : CopyHistoryTableData(table, 1));
       else if (fromHistory)
-        Fold(result, DropTableDataEx(table));
+        Fold(result, NoteInitialCopyStep(table, DropTableDataEx(table)));
       else
         Fold(result, DropTableData(table));
     }
   }
 
+  SetProgressTotalRange(low + span, low + span);
+  const OperationResult keys = CreateForeignKeysAfterRows();
+  if (keys == orAbortedByUser) return keys;
+  Fold(result, keys);
+  Fold(result, ForgetTriggersOfUnfinishedCopies());
   m_mapSrcTriggersCreated.clear();
   m_mapDstTriggersCreated.clear();
   return result;
