@@ -349,10 +349,15 @@ TEST_F(CrossEngineTest, Db2ToMsSql) { FromDb2(u"VALS", Db2ToMsColumns()); }
 // pictures byte for byte, texts character for character, MS SQL Server -> DB2 -> MS SQL
 // Server and DB2 -> MS SQL Server. The third row is one byte (one unit) above 1 MB.
 std::string LargeBytes(std::size_t size, unsigned seed) {
+  static const char* hex = "0123456789ABCDEF";
   std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& b : bytes) b = static_cast<char>(random() & 255);
-  return HexOf(bytes);
+  std::string out = "0x";
+  out.reserve(2 + 2 * size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned b = random() & 255;
+    out += {hex[b >> 4], hex[b & 15]};
+  }
+  return out;
 }
 
 // Printable ASCII with line breaks, quotes and a backslash, as a code-page text holds it.
