@@ -41,11 +41,11 @@
 #include "platform/text/Text.h"
 #include "standins/common/SqliteSetup.h"
 #include "standins/db2/Server.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
-#include "standins/mssql/engine/NRMSSQLRecordset.h"
-#include "standins/mssql/engine/NRMSSQLTable.h"
-#include "standins/mssql/engine/NRMSSQLTableSet.h"
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLRecordset.h"
+#include "engines/mssql/live/NRMSSQLTable.h"
+#include "engines/mssql/live/NRMSSQLTableSet.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/NRFieldInfo.h"
 #include "model/NRIndexInfo.h"
 #include "model/NRTableInfo.h"
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/text/LeadingInt.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
 
 namespace {
 

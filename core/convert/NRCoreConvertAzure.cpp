@@ -6,7 +6,7 @@
 #include "core/convert/NRCoreConvert.h"
 #include "core/convert/NRCoreConvertKeys.h"
 #include "core/convert/NRCoreConvertMSSQLColumns.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace {
 

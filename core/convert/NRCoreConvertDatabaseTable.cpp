@@ -6,7 +6,7 @@
 #include "core/convert/NRCoreConvertIndexNames.h"
 #include "engines/db2/live/NRDB2DatabaseInfo.h"
 #include "model/NRDatabaseInfo.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace {
 

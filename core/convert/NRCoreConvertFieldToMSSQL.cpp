@@ -7,7 +7,7 @@
 #include "core/convert/NRCoreConvert.h"
 #include "core/convert/NRCoreConvertFieldRules.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 namespace {
 

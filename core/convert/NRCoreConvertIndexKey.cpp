@@ -9,7 +9,7 @@
 #include "engines/db2/model/NRDB2ForeignKeyInfo.h"
 #include "engines/db2/model/NRDB2IndexInfo.h"
 #include "model/NRTableInfo.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 namespace nr_convert {
 

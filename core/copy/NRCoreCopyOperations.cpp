@@ -7,7 +7,7 @@
 #include "core/factory/NRCoreClassFactory.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLQuery.h"
+#include "engines/mssql/live/NRMSSQLQuery.h"
 
 namespace {
 

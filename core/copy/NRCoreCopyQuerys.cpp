@@ -10,7 +10,7 @@
 #include "model/NRSelectItem.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 namespace {
 

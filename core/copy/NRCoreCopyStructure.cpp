@@ -9,8 +9,8 @@
 
 #include "core/factory/NRCoreClassFactory.h"
 #include "platform/text/Format.h"
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engines/db2/live/NRDB2Table.h"
 #include "engines/db2/live/NRDB2TableSet.h"
 #include "engines/db2/NRDB2Exception.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 CNRCoreClassFactory g_ClassFactory;
 

@@ -8,7 +8,7 @@
 #include "core/factory/NRCoreException.h"
 #include "core/factory/NRCoreTexts.h"
 #include "engines/db2/NRDB2Module.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 #include "platform/text/Format.h"
 
 namespace nrcore {

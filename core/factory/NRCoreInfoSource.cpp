@@ -10,7 +10,7 @@
 #include "model/NRVariant.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace nrcore {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/factory/NRCoreClassFactory.h"
 #include "engines/db2/model/NRDB2ForeignKeyInfo.h"
 #include "engines/db2/model/NRDB2IndexInfo.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 namespace customize_test {
 

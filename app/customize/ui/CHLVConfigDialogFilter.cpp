@@ -20,7 +20,7 @@
 #include "model/NRFilterInfo.h"
 #include "model/NRTableInfo.h"
 #include "platform/ui/MessageBox.h"
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 using namespace row_filter_rules;
 

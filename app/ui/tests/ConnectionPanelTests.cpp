@@ -9,7 +9,7 @@
 #include "app/ui/HLVResources.h"
 #include "app/ui/tests/UiTestSupport.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engines/db2/model/NRDB2FieldInfo.h"
 #include "engines/db2/model/NRDB2ForeignKeyInfo.h"
 #include "engines/db2/model/NRDB2IndexInfo.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace convert_test {
 

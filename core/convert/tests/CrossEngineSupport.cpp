@@ -5,7 +5,7 @@
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Server.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace crossengine {
 

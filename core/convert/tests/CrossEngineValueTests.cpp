@@ -20,7 +20,7 @@
 #include "engines/db2/model/NRDB2FieldInfo.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Server.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace fs = std::filesystem;
 using crossengine::Rows;

@@ -26,7 +26,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Server.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 #include "standins/mssql/store/MsSession.h"
 
 namespace rowtest {

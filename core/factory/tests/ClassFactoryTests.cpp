@@ -23,7 +23,7 @@
 #include "model/NRIndexInfo.h"
 #include "model/NRQueryInfo.h"
 #include "model/NRTableInfo.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace {
 

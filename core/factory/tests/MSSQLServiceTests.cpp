@@ -16,7 +16,7 @@
 #include "model/NRDatabaseInfo.h"
 #include "model/NRTableInfo.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace fs = std::filesystem;
 using factorytest::FakeWaitWindow;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TypeMapTestSupport.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 using namespace typemap_test;
 

@@ -11,7 +11,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 #include "standins/mssql/store/MsLike.h"
 #include "standins/mssql/tests/TestServer.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/Text.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/tests/TestServer.h"

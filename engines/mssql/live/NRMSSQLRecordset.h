@@ -11,8 +11,8 @@
 
 #include "engines/NRRecordset.h"
 #include "model/NRVariant.h"
-#include "standins/mssql/engine/NRMSSQLCellRead.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/live/NRMSSQLCellRead.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 namespace nr::standin {
 class CommitGroup;

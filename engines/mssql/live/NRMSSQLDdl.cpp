@@ -1,8 +1,8 @@
-#include "standins/mssql/engine/NRMSSQLDdl.h"
+#include "engines/mssql/live/NRMSSQLDdl.h"
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
 #include "standins/mssql/store/MsTokens.h"
 
 using nr::mssql::BracketName;

@@ -1,10 +1,10 @@
-#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
-#include "standins/mssql/engine/NRMSSQLCatalog.h"
-#include "standins/mssql/engine/NRMSSQLRecordset.h"
+#include "engines/mssql/live/NRMSSQLCatalog.h"
+#include "engines/mssql/live/NRMSSQLRecordset.h"
 #include "standins/mssql/store/MsHistory.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTokens.h"

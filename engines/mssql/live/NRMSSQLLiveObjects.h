@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engines/NRTable.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 class CNRMSSQLTable;
 

@@ -10,7 +10,7 @@
 #include "engines/NRException.h"
 #include "engines/NROutsideEngine.h"
 #include "model/NRVariant.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 #include "standins/mssql/store/MsValue.h"
 
 namespace nr::mssql {

@@ -8,7 +8,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/KeyFragment.h"
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/tests/TestServer.h"

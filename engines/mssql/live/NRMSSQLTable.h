@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engines/NRTable.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 class CNRMSSQLTableSet;
 class CNRMSSQLDatabaseConnection;

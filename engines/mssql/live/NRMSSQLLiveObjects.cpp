@@ -1,11 +1,11 @@
-#include "standins/mssql/engine/NRMSSQLLiveObjects.h"
+#include "engines/mssql/live/NRMSSQLLiveObjects.h"
 
 #include <memory>
 
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLDdl.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
-#include "standins/mssql/engine/NRMSSQLTable.h"
+#include "engines/mssql/live/NRMSSQLDdl.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLTable.h"
 #include "standins/mssql/store/MsAlter.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTokens.h"

@@ -2,12 +2,12 @@
 // Azure SQL (kind 20): the MS SQL Server classes under their own kind, so a description
 // of one kind handled as the other stays safe.
 
-#include "standins/mssql/engine/NRMSSQLEngine.h"
-#include "standins/mssql/engine/NRMSSQLLiveObjects.h"
-#include "standins/mssql/engine/NRMSSQLQuery.h"
-#include "standins/mssql/engine/NRMSSQLRecordset.h"
-#include "standins/mssql/engine/NRMSSQLTable.h"
-#include "standins/mssql/engine/NRMSSQLTableSet.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLLiveObjects.h"
+#include "engines/mssql/live/NRMSSQLQuery.h"
+#include "engines/mssql/live/NRMSSQLRecordset.h"
+#include "engines/mssql/live/NRMSSQLTable.h"
+#include "engines/mssql/live/NRMSSQLTableSet.h"
 
 class NRMSSQL_EXPORT CNRMSSQLAzureDatabaseConnectionInfo : public CNRMSSQLDatabaseConnectionInfo {
  public:

@@ -1,10 +1,10 @@
-#include "standins/mssql/engine/NRMSSQLCatalog.h"
+#include "engines/mssql/live/NRMSSQLCatalog.h"
 
 #include <memory>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
 #include "standins/mssql/store/MsHistory.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTableDef.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engines/NROutsideEngine.h"
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 class NRMSSQL_EXPORT CNRMSSQLQuery : public CNRQuery {
  public:

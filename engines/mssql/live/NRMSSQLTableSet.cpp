@@ -1,10 +1,10 @@
-#include "standins/mssql/engine/NRMSSQLTableSet.h"
+#include "engines/mssql/live/NRMSSQLTableSet.h"
 
 #include "engines/NRTablePartFailures.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLDdl.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLDdl.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTokens.h"
 

@@ -1,12 +1,12 @@
-#include "standins/mssql/engine/NRMSSQLRecordset.h"
+#include "engines/mssql/live/NRMSSQLRecordset.h"
 
 #include <algorithm>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLCellRead.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
-#include "standins/mssql/engine/NRMSSQLTable.h"
+#include "engines/mssql/live/NRMSSQLCellRead.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLTable.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTokens.h"

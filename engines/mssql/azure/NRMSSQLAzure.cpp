@@ -1,4 +1,4 @@
-#include "standins/mssql/azure/NRMSSQLAzure.h"
+#include "engines/mssql/azure/NRMSSQLAzure.h"
 
 #include "model/NRSerializer.h"
 

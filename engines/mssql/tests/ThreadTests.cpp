@@ -16,10 +16,10 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
-#include "standins/mssql/engine/NRMSSQLRecordset.h"
-#include "standins/mssql/engine/NRMSSQLTable.h"
-#include "standins/mssql/engine/NRMSSQLTableSet.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLRecordset.h"
+#include "engines/mssql/live/NRMSSQLTable.h"
+#include "engines/mssql/live/NRMSSQLTableSet.h"
 #include "standins/mssql/tests/TestServer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "standins/mssql/model/NRMSSQLModel.h"
+#include "engines/mssql/model/NRMSSQLModel.h"
 
 #include "model/NRBinaryText.h"
 #include "platform/text/Text.h"

@@ -1,9 +1,9 @@
-#include "standins/mssql/engine/NRMSSQLQuery.h"
+#include "engines/mssql/live/NRMSSQLQuery.h"
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/engine/NRMSSQLDdl.h"
-#include "standins/mssql/engine/NRMSSQLEngine.h"
+#include "engines/mssql/live/NRMSSQLDdl.h"
+#include "engines/mssql/live/NRMSSQLEngine.h"
 
 CNRMSSQLQuery::CNRMSSQLQuery(CNRMSSQLQueryInfo* query) : m_pQueryInfo(query) {}
 CNRMSSQLQuery::~CNRMSSQLQuery() = default;

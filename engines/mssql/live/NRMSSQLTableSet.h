@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engines/NRTableSet.h"
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 class CNRMSSQLDatabaseConnection;
 

@@ -1,4 +1,4 @@
-#include "standins/mssql/engine/NRMSSQLCellRead.h"
+#include "engines/mssql/live/NRMSSQLCellRead.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 #include "platform/text/Format.h"
 

@@ -13,7 +13,7 @@
 #include "model/NRQueryInfo.h"
 #include "model/NRTableInfo.h"
 #include "model/NRVariant.h"
-#include "standins/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 
 class NRMSSQL_EXPORT CNRMSSQLDatabaseInfo : public CNRDatabaseInfo {
  public:
