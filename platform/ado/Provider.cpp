@@ -1,13 +1,71 @@
 #include "platform/ado/Provider.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+
 #include "platform/ado/AdoError.h"
 #include "platform/text/Text.h"
 
 namespace ado::provider {
+namespace {
+
+struct Registered {
+  std::u16string prefix;
+  ProviderOpen open;
+};
+
+struct Table {
+  std::mutex mutex;
+  std::vector<Registered> providers;
+};
+
+Table& Providers() {
+  static Table table;
+  return table;
+}
+
+ProviderOpen Find(const std::u16string& name) {
+  Table& table = Providers();
+  std::lock_guard lock(table.mutex);
+  for (const Registered& p : table.providers)
+    if (nr::StartsWithNoCase(name, p.prefix)) return p.open;
+  return nullptr;
+}
+
+// The providers installed with the program: the library that brings each one, found in the
+// folder of this library. A library loaded once stays loaded.
+struct Installed {
+  std::u16string_view prefix;
+  const char* library;
+};
+constexpr Installed kInstalled[] = {
+    {u"IBMDADB2", "libNRDb2Server.so"},
+};
+
+void LoadInstalled(const std::u16string& name) {
+  for (const Installed& p : kInstalled) {
+    if (!nr::StartsWithNoCase(name, p.prefix)) continue;
+    Dl_info self{};
+    std::filesystem::path file = p.library;
+    if (dladdr(reinterpret_cast<const void*>(&LoadInstalled), &self) && self.dli_fname)
+      file = std::filesystem::path(self.dli_fname).parent_path() / p.library;
+    dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);  // a library that fails to load leaves the provider unknown
+  }
+}
+
+}  // namespace
+
+void RegisterProvider(std::u16string namePrefix, ProviderOpen open) {
+  Table& table = Providers();
+  std::lock_guard lock(table.mutex);
+  table.providers.push_back({std::move(namePrefix), open});
+}
 
 std::unique_ptr<Connection> Open(const std::u16string& connectionString, const std::u16string& user, const std::u16string& password) {
   (void)password;  // the embedded server does not authenticate
-  std::vector<std::pair<std::u16string, std::u16string>> properties;
+  Properties properties;
   std::u16string providerName;
   for (const std::u16string& part : nr::Split(connectionString, u';')) {
     std::size_t equals = part.find(u'=');
@@ -20,7 +78,12 @@ std::unique_ptr<Connection> Open(const std::u16string& connectionString, const s
     if (nr::EqualsNoCase(key, u"Provider")) providerName = value;
     properties.emplace_back(key, value);
   }
-  if (nr::StartsWithNoCase(providerName, u"IBMDADB2")) return OpenDb2(properties, user);
+  ProviderOpen open = providerName.empty() ? nullptr : Find(providerName);
+  if (!open && !providerName.empty()) {
+    LoadInstalled(providerName);
+    open = Find(providerName);
+  }
+  if (open) return open(properties, user);
   throw Error(kErrProviderNotFound, u"Provider cannot be found. It may not be properly installed. (" +
                                         (providerName.empty() ? std::u16string(u"no provider given") : providerName) + u")");
 }

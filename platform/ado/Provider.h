@@ -83,8 +83,13 @@ class Connection {
 std::unique_ptr<Connection> Open(const std::u16string& connectionString, const std::u16string& user,
                                  const std::u16string& password);
 
-// The provider for "IBMDADB2.*": the embedded DB2 server.
-std::unique_ptr<Connection> OpenDb2(const std::vector<std::pair<std::u16string, std::u16string>>& properties,
-                                    const std::u16string& user);
+// The connection string's key=value pairs, in written order.
+using Properties = std::vector<std::pair<std::u16string, std::u16string>>;
+using ProviderOpen = std::unique_ptr<Connection> (*)(const Properties& properties, const std::u16string& user);
+
+// Makes a provider known by the start of the names it answers to ("IBMDADB2" for
+// "IBMDADB2.1"). A provider's library calls it as the library is loaded; Open loads the
+// library of an installed provider (see Provider.cpp) the first time its name is asked for.
+void RegisterProvider(std::u16string namePrefix, ProviderOpen open);
 
 }  // namespace ado::provider

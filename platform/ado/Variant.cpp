@@ -7,7 +7,7 @@
 #include "platform/ado/AdoError.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/db2/DateTime.h"
+#include "platform/text/Db2DateTime.h"
 #include "platform/text/Decimal.h"
 
 namespace ado {

@@ -7,7 +7,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Catalog.h"
-#include "standins/db2/DateTime.h"
+#include "platform/text/Db2DateTime.h"
 #include "standins/db2/Db2Error.h"
 #include "standins/db2/Session.h"
 #include "standins/db2/Sqlite.h"

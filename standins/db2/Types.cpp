@@ -6,7 +6,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/db2/DateTime.h"
+#include "platform/text/Db2DateTime.h"
 #include "standins/db2/Db2Error.h"
 #include "platform/text/Decimal.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/text/Format.h"
 
-#include "standins/db2/DateTime.h"
+#include "platform/text/Db2DateTime.h"
 #include "standins/db2/Functions.h"
 #include "standins/db2/Types.h"
 #include "standins/db2/tests/TestDatabase.h"

@@ -1,4 +1,5 @@
-// The "IBMDADB2" provider: ADO over the embedded DB2 server.
+// The "IBMDADB2" provider: ADO over the embedded DB2 server. It lives with the server, as a
+// vendor's provider comes with its database, and makes itself known to the ADO layer.
 
 #include <algorithm>
 #include <deque>
@@ -9,7 +10,7 @@
 #include "platform/settings/DataRoot.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Text.h"
-#include "standins/db2/DateTime.h"
+#include "platform/text/Db2DateTime.h"
 #include "standins/db2/Db2Error.h"
 #include "standins/db2/Server.h"
 
@@ -471,9 +472,7 @@ class Db2Connection : public Connection {
   std::shared_ptr<RowPool> pool_ = std::make_shared<RowPool>();
 };
 
-}  // namespace
-
-std::unique_ptr<Connection> OpenDb2(const std::vector<std::pair<std::u16string, std::u16string>>& properties, const std::u16string& user) {
+std::unique_ptr<Connection> OpenDb2(const Properties& properties, const std::u16string& user) {
   std::u16string database, schema;
   for (const auto& [key, value] : properties) {
     if (nr::EqualsNoCase(key, u"Data Source") || nr::EqualsNoCase(key, u"Database")) database = value;
@@ -486,5 +485,12 @@ std::unique_ptr<Connection> OpenDb2(const std::vector<std::pair<std::u16string, 
     throw Error(kErrFail, e.Message());
   }
 }
+
+// The provider is known to the ADO layer as soon as this library is loaded.
+struct Registration {
+  Registration() { RegisterProvider(u"IBMDADB2", &OpenDb2); }
+} const kRegistration;
+
+}  // namespace
 
 }  // namespace ado::provider

@@ -1,4 +1,4 @@
-#include "standins/db2/DateTime.h"
+#include "platform/text/Db2DateTime.h"
 
 #include <algorithm>
 #include <iterator>
