@@ -1,6 +1,6 @@
 #pragma once
 // DB2 date, time and timestamp values as text: the string forms DB2 accepts, and the
-// canonical forms this server stores ("YYYY-MM-DD", "HH:MM:SS",
+// canonical forms the DB2 server stores ("YYYY-MM-DD", "HH:MM:SS",
 // "YYYY-MM-DD HH:MM:SS.ffffff", with the column's 0 to 12 fractional digits).
 
 #include <cstdint>

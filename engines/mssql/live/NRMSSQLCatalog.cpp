@@ -5,11 +5,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "engines/mssql/live/NRMSSQLEngine.h"
-#include "standins/mssql/store/MsHistory.h"
-#include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTableDef.h"
-#include "standins/mssql/store/MsTokens.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsServer.h"
 
 namespace nr::mssql {
 
@@ -65,8 +61,8 @@ std::u16string DefaultValueOf(std::u16string text) {
 
 CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16string& schemaName,
                                  const std::u16string& tableName) {
-  MsSession& s = c.Session();
-  MsTableDef def = ReadTableDef(s, schemaName, tableName);
+  MsConnection& s = c.Session();
+  MsTableDef def = s.ReadTableDef(schemaName, tableName);
   std::unique_ptr<CNRMSSQLTableInfo> table(c.NewTableInfo());
   table->SetName(def.name);
   table->SetSrcName(def.name);
@@ -150,7 +146,7 @@ CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16st
 }
 
 void ReadViews(CNRMSSQLDatabaseConnection& c, const std::u16string& schema, CNRDatabaseInfo* database) {
-  MsSession& s = c.Session();
+  MsConnection& s = c.Session();
   auto views = s.Sql(u"SELECT name, sql FROM " + QuoteName(schema) + u".sqlite_master WHERE type = 'view' ORDER BY rowid");
   for (const auto& row : views.rows) {
     // The statement after the first top-level AS.

@@ -1,7 +1,5 @@
 #include "engines/mssql/live/NRMSSQLCellRead.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,9 +11,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/ShortestDouble.h"
 #include "platform/text/Text.h"
-#include "standins/common/SqliteText.h"
-#include "standins/mssql/store/MsDecimal.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsServer.h"
 
 namespace nr::mssql {
 namespace {
@@ -34,23 +30,16 @@ void SetAscii(std::string_view ascii, DataTypes type, CNRVariant& out) {
   else out.SetWideString(nr::FromAscii(ascii), type);
 }
 
-// The value as UTF-8 text.
-std::string_view StoredUtf8(sqlite3_value* value) {
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
-}
-
-// The stored value as text; a text as the store wrote it (SQLite's own decoding would turn
-// U+FFFE, U+FFFF and a lone surrogate into U+FFFD).
-void SetStoredText(sqlite3_value* value, int storage, DataTypes type, CNRVariant& out) {
-  if (storage == SQLITE_INTEGER) {
+// The stored value as text; a text as the store wrote it, unit for unit.
+void SetStoredText(const MsRows& rows, const MsCell& cell, DataTypes type, CNRVariant& out) {
+  if (cell.kind == MsValue::Kind::Int) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(value)).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
     SetAscii(std::string_view(digits, static_cast<std::size_t>(end - digits)), type, out);
     return;
   }
   thread_local std::u16string text;  // keeps its allocation from text to text
-  nr::standin::ReadText(value, text);
+  rows.CellText(cell, text);
   out.SetWideString(text.data(), text.size(), type);
 }
 
@@ -92,44 +81,39 @@ CellReader ReaderFor(const MsType& type, const std::u16string& column, DataTypes
   return reader;
 }
 
-void ReadCell(sqlite3_stmt* stmt, int index, const CellReader& reader, CNRVariant& out) {
-  // One call into the statement per cell; the value's own accessors cost next to nothing.
-  sqlite3_value* value = sqlite3_column_value(stmt, index);
-  const int storage = sqlite3_value_type(value);
-  if (storage == SQLITE_NULL) {
+void ReadCell(const MsRows& rows, int index, const CellReader& reader, CNRVariant& out) {
+  const MsCell cell = rows.Cell(index);
+  if (cell.kind == MsValue::Kind::Null) {
     out = CNRVariant();
     return;
   }
   switch (reader.way) {
-    case CellReader::Way::Text: SetStoredText(value, storage, reader.type, out); return;
+    case CellReader::Way::Text: SetStoredText(rows, cell, reader.type, out); return;
     case CellReader::Way::Real:
-      if (storage == SQLITE_FLOAT) SetDoubleText(sqlite3_value_double(value), reader.type, out);
-      else SetStoredText(value, storage, reader.type, out);
+      if (cell.kind == MsValue::Kind::Real) SetDoubleText(cell.real, reader.type, out);
+      else SetStoredText(rows, cell, reader.type, out);
       return;
     case CellReader::Way::Decimal: {
-      const std::string_view text = StoredUtf8(value);
+      const std::string_view text = rows.CellUtf8(cell);
       if (IsPlainDecimal(text, std::max(reader.scale, 0))) SetAscii(text, reader.type, out);
       else if (auto canonical = CanonicalDecimal(text, reader.scale)) SetAscii(*canonical, reader.type, out);
-      else SetStoredText(value, sqlite3_value_type(value), reader.type, out);  // no number: the stored text as it is
+      else SetStoredText(rows, cell, reader.type, out);  // no number: the stored text as it is
       return;
     }
     case CellReader::Way::Selected: break;
   }
-  if (storage == SQLITE_BLOB) {
-    const void* data = sqlite3_value_blob(value);
-    const int length = sqlite3_value_bytes(value);
+  if (cell.kind == MsValue::Kind::Blob) {
     static const std::uint8_t kNone = 0;  // an empty blob is a value, not a null
-    out.SetData(data ? data : &kNone, static_cast<std::uint32_t>(length), dtBinary);
+    out.SetData(cell.bytes.empty() ? &kNone : reinterpret_cast<const std::uint8_t*>(cell.bytes.data()),
+                static_cast<std::uint32_t>(cell.bytes.size()), dtBinary);
     return;
   }
-  if (storage == SQLITE_FLOAT) {
-    // The same digits SQLite gives when it turns a REAL into text.
-    char buffer[64];
-    sqlite3_snprintf(sizeof buffer, buffer, "%!.15g", sqlite3_value_double(value));
-    SetAscii(buffer, reader.type, out);
+  if (cell.kind == MsValue::Kind::Real) {
+    // The digits the store gives when it turns a REAL into text.
+    SetAscii(rows.CellUtf8(cell), reader.type, out);
     return;
   }
-  SetStoredText(value, storage, reader.type, out);
+  SetStoredText(rows, cell, reader.type, out);
 }
 
 }  // namespace nr::mssql

@@ -2,18 +2,17 @@
 // Reading the cells of a table's rows into row values. The text a value carries is the one
 // the store's value-text expression of its column gives; where that expression only turns
 // the stored value into text, the stored value is read and turned into the same text here,
-// without SQLite converting and copying it on the way.
+// without the server converting and copying it on the way.
 
 #include <string>
 #include <string_view>
 
 #include "model/NRVariant.h"
 
-struct sqlite3_stmt;
-
 namespace nr::mssql {
 
 struct MsType;
+class MsRows;
 
 struct CellReader {
   enum class Way {
@@ -32,6 +31,6 @@ struct CellReader {
 CellReader ReaderFor(const MsType& type, const std::u16string& column, DataTypes fieldType, std::u16string& selectItem);
 
 // Sets `out` to cell `index` of the statement's current row.
-void ReadCell(sqlite3_stmt* stmt, int index, const CellReader& reader, CNRVariant& out);
+void ReadCell(const MsRows& rows, int index, const CellReader& reader, CNRVariant& out);
 
 }  // namespace nr::mssql

@@ -3,7 +3,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "engines/mssql/live/NRMSSQLEngine.h"
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsServer.h"
 
 using nr::mssql::BracketName;
 

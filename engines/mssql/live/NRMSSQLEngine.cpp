@@ -5,12 +5,9 @@
 #include "platform/ui/MessageBox.h"
 #include "engines/mssql/live/NRMSSQLCatalog.h"
 #include "engines/mssql/live/NRMSSQLRecordset.h"
-#include "standins/mssql/store/MsHistory.h"
-#include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTokens.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsServer.h"
 
-using nr::mssql::MsSession;
+using nr::mssql::MsConnection;
 using nr::mssql::MsStoreError;
 using nr::mssql::MsValue;
 
@@ -59,10 +56,11 @@ void CNRMSSQLDatabaseConnection::Create(CNRDatabaseConnectionInfo* info) {
   if (!ms) throw CNRMSSQLException(u"The connection parameters are not those of MS SQL Server.", 50002);
   m_pInfo.reset(static_cast<CNRMSSQLDatabaseConnectionInfo*>(ms->Clone()));
   std::u16string database = m_pInfo->GetOpenDatabaseName();
-  Guard([&] { m_pSession = std::make_unique<MsSession>(m_pInfo->GetHostName(), database); });
+  // The one place a connection to the server is made.
+  Guard([&] { m_pSession = MsConnection::Open(m_pInfo->GetHostName(), database); });
 }
 
-MsSession& CNRMSSQLDatabaseConnection::Session() {
+MsConnection& CNRMSSQLDatabaseConnection::Session() {
   if (!m_pSession) throw CNRMSSQLException(u"The connection is not open.", 50003);
   return *m_pSession;
 }
@@ -144,7 +142,7 @@ CNRIndexFieldInfo* CNRMSSQLDatabaseConnection::CreateIndexFieldInfo() { return N
 
 CNRDatabaseInfo* CNRMSSQLDatabaseConnection::GetDatabaseInfo(int, int onlyTables) {
   return Guard([&]() -> CNRDatabaseInfo* {
-    MsSession& s = Session();
+    MsConnection& s = Session();
     std::unique_ptr<CNRMSSQLDatabaseInfo> db(NewDatabaseInfo());
     db->SetName(s.Database());
     db->SetSrcName(s.Database());

@@ -11,10 +11,10 @@
 #include "engines/NROutsideEngine.h"
 #include "model/NRVariant.h"
 #include "engines/mssql/model/NRMSSQLModel.h"
-#include "standins/mssql/store/MsValue.h"
+#include "standins/mssql/api/MsValue.h"
 
 namespace nr::mssql {
-class MsSession;
+class MsConnection;
 class MsStoreError;
 }  // namespace nr::mssql
 
@@ -66,7 +66,7 @@ class NRMSSQL_EXPORT CNRMSSQLDatabaseConnection : public CNRDatabaseConnection {
   CNRIndexInfo* CreatePrimaryKeyIndexInfo() override;
   CNRIndexFieldInfo* CreateIndexFieldInfo() override;
 
-  nr::mssql::MsSession& Session();
+  nr::mssql::MsConnection& Session();
   std::u16string Schema() const;
 
   // New descriptions of the connection's kind (the caller owns them).
@@ -85,7 +85,7 @@ class NRMSSQL_EXPORT CNRMSSQLDatabaseConnection : public CNRDatabaseConnection {
   CNRFieldInfo* HistoryField(const char16_t* name, const char16_t* type, int nullable);
 
   std::unique_ptr<CNRMSSQLDatabaseConnectionInfo> m_pInfo;
-  std::unique_ptr<nr::mssql::MsSession> m_pSession;
+  std::unique_ptr<nr::mssql::MsConnection> m_pSession;
   std::unique_ptr<CNRDatabaseInfo> m_pDatabaseInfo;
 };
 

@@ -6,9 +6,7 @@
 #include "engines/mssql/live/NRMSSQLDdl.h"
 #include "engines/mssql/live/NRMSSQLEngine.h"
 #include "engines/mssql/live/NRMSSQLTable.h"
-#include "standins/mssql/store/MsAlter.h"
-#include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsServer.h"
 
 CNRMSSQLField::~CNRMSSQLField() = default;
 
@@ -32,8 +30,8 @@ CNRTable* CNRMSSQLField::GetTable() { return m_pTable; }
 
 int CNRMSSQLField::Alter(CNRMSSQLFieldInfo& changed) {
   try {
-    nr::mssql::ReplaceColumn(m_pTable->Connection().Session(), m_pTable->GetSchema(), m_pTable->GetTableName(), m_strName,
-                             nr::mssql::ColumnDefinition(&changed));
+    m_pTable->Connection().Session().ReplaceColumn(m_pTable->GetSchema(), m_pTable->GetTableName(), m_strName,
+                                                   nr::mssql::ColumnDefinition(&changed));
   } catch (const nr::mssql::MsStoreError& e) {
     throw CNRMSSQLException(e);
   }

@@ -7,10 +7,7 @@
 #include "engines/mssql/live/NRMSSQLCellRead.h"
 #include "engines/mssql/live/NRMSSQLEngine.h"
 #include "engines/mssql/live/NRMSSQLTable.h"
-#include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsSqlite.h"
-#include "standins/mssql/store/MsTokens.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsServer.h"
 
 using nr::mssql::BracketName;
 using nr::mssql::MsType;
@@ -40,8 +37,6 @@ CNRMSSQLRecordset::CNRMSSQLRecordset() = default;
 CNRMSSQLRecordset::~CNRMSSQLRecordset() { ReleaseStatements(); }
 
 void CNRMSSQLRecordset::ReleaseStatements() {
-  const auto group = m_pGroup.lock();
-  nr::standin::CommitGroup::Hold hold(group.get());
   m_pInsert.reset();
   m_strInsert.clear();
   m_pSavepoint.reset();
@@ -128,10 +123,10 @@ void CNRMSSQLRecordset::ForgetColumns() {
   m_strReadList.clear();
 }
 
-void CNRMSSQLRecordset::ReadRow(nr::mssql::SqliteStatement& stmt, Row& row) {
+void CNRMSSQLRecordset::ReadRow(const nr::mssql::MsRows& stmt, Row& row) {
   row.resize(m_Readers.size());
   for (std::size_t k = 0; k < m_Readers.size(); ++k)
-    nr::mssql::ReadCell(stmt.Handle(), static_cast<int>(k), m_Readers[k], row[k]);
+    nr::mssql::ReadCell(stmt, static_cast<int>(k), m_Readers[k], row[k]);
 }
 
 std::vector<int> CNRMSSQLRecordset::KeyPositions() {
@@ -176,7 +171,7 @@ void CNRMSSQLRecordset::CountRows() {
 }
 
 struct CNRMSSQLRecordset::Run : nr::mssql::ParkedReader {
-  std::unique_ptr<nr::mssql::SqliteStatement> stmt;  // null once at its end
+  std::unique_ptr<nr::mssql::MsRows> stmt;  // null once at its end
   std::u16string key;                                // the rows it reads
   std::int64_t nextOffset = 0;
   std::uint64_t stamp = 0;
@@ -197,7 +192,7 @@ void CNRMSSQLRecordset::CountRange() {
     try {
       auto count = Table().Connection().Session().PrepareQueryInSnapshot(CountText(m_CountSource));
       count->Step();
-      const std::int64_t rows = sqlite3_column_int64(count->Handle(), 0);
+      const std::int64_t rows = count->Cell(0).integer;
       m_nRecordCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows - m_Range.start, 0, m_Range.count));
     } catch (const nr::mssql::MsStoreError& e) {
       throw CNRMSSQLException(e);
@@ -215,7 +210,7 @@ constexpr std::int64_t kRangeWindow = 250;
 
 void CNRMSSQLRecordset::Fetch(const std::u16string& where, const std::u16string& from, const std::u16string& orderBy,
                               std::int64_t offset, std::int64_t count, bool sameResult) {
-  nr::mssql::MsSession& session = Table().Connection().Session();
+  nr::mssql::MsConnection& session = Table().Connection().Session();
   const std::u16string& list = ReadList();
   const std::u16string key = list + u"\x01" + from + u"\x01" + where + u"\x01" + orderBy;
   // The rows of the last window are refilled with the next one's values, keeping their allocations.

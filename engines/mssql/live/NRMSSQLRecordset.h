@@ -14,17 +14,13 @@
 #include "engines/mssql/live/NRMSSQLCellRead.h"
 #include "engines/mssql/model/NRMSSQLModel.h"
 
-namespace nr::standin {
-class CommitGroup;
-}
-
 class CNRMSSQLTable;
 class CNRMSSQLFieldInfo;
 
 namespace nr::mssql {
 struct MsValue;
 struct MsType;
-class SqliteStatement;
+class MsRows;
 // FROM and WHERE parts (T-SQL) of the rows a filter selects from a table: the filter's
 // free SQL as the source when its use flag is set, its conditions as the WHERE text.
 struct RowSource {
@@ -118,7 +114,7 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   // Made once for the columns of the opened table.
   const std::u16string& ReadList();
   void ForgetColumns();  // the columns' types, ways and select list
-  void ReadRow(nr::mssql::SqliteStatement& stmt, Row& row);  // the statement's current row
+  void ReadRow(const nr::mssql::MsRows& stmt, Row& row);  // the statement's current row
   std::u16string DefaultOrder();
   std::vector<int> KeyPositions();
   std::u16string KeyCondition(const Row& row, bool sqlite, std::vector<nr::mssql::MsValue>* params);
@@ -129,7 +125,7 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   Row ReadBack(std::int64_t rowid);
   void InsertRows(const std::vector<const CNRVariant*>& rows);
   // Binds the value as the store keeps it in the column at `position`.
-  void BindValue(nr::mssql::SqliteStatement& stmt, int index, const CNRVariant& value, int position);
+  void BindValue(nr::mssql::MsRows& stmt, int index, const CNRVariant& value, int position);
   std::u16string InsertText(const Row& row, const std::vector<bool>& columns);
   std::u16string UpdateText(const Row& values, const Row& keyRow, const std::vector<bool>& columns);
   std::u16string DeleteText(const Row& row);
@@ -171,12 +167,9 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::vector<nr::mssql::StoreWay> m_StoreWays;          // by position, with m_Types
   std::vector<nr::mssql::CellReader> m_Readers;          // of the select list
   std::u16string m_strReadList;                           // empty until first needed
-  std::unique_ptr<nr::mssql::SqliteStatement> m_pInsert;  // the last INSERT, kept for the next send
+  std::unique_ptr<nr::mssql::MsRows> m_pInsert;  // the last INSERT, kept for the next send
   std::u16string m_strInsert;                             // its text up to the row markers
   std::size_t m_nInsertRows = 0;                          // and the rows it inserts
-  std::unique_ptr<nr::mssql::SqliteStatement> m_pSavepoint, m_pRelease;  // around a bulk send
-  // The group of writes the sends joined: the kept statements are finalized while no other
-  // thread may commit it.
-  std::weak_ptr<nr::standin::CommitGroup> m_pGroup;
+  std::unique_ptr<nr::mssql::MsRows> m_pSavepoint, m_pRelease;  // around a bulk send
   void ReleaseStatements();
 };

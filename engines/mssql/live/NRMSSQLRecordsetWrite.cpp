@@ -7,11 +7,7 @@
 #include "engines/mssql/live/NRMSSQLEngine.h"
 #include "engines/mssql/live/NRMSSQLRecordset.h"
 #include "engines/mssql/live/NRMSSQLTable.h"
-#include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsSqlite.h"
-#include "standins/mssql/store/MsTokens.h"
-#include "standins/mssql/store/MsTypes.h"
-#include "standins/mssql/store/MsValueForm.h"
+#include "standins/mssql/api/MsServer.h"
 
 using nr::mssql::BracketName;
 using nr::mssql::MsValue;
@@ -37,9 +33,9 @@ std::u16string ColumnLiteral(const CNRVariant& value, const nr::mssql::MsType& t
 // Writes run with the history triggers silenced when the recordset flag is 1.
 template <typename F>
 auto CNRMSSQLRecordset::Write(F&& f) -> decltype(f()) {
-  nr::mssql::MsSession& s = Table().Connection().Session();
+  nr::mssql::MsConnection& s = Table().Connection().Session();
   struct Recording {
-    nr::mssql::MsSession& s;
+    nr::mssql::MsConnection& s;
     ~Recording() { s.SetHistoryRecording(true); }
   } restore{s};
   s.SetHistoryRecording(GetRecordsetFlag() != 1);
@@ -135,7 +131,7 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
       positions.push_back(static_cast<int>(k));
     }
   const std::u16string target = QuoteName(t.GetSchema()) + u"." + QuoteName(t.GetTableName());
-  nr::mssql::MsSession& s = t.Connection().Session();
+  nr::mssql::MsConnection& s = t.Connection().Session();
   if (positions.empty()) {
     for (std::size_t r = 0; r < rows.size(); ++r) s.Sql(u"INSERT INTO " + target + u" DEFAULT VALUES");
     return;
@@ -152,11 +148,11 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
       std::u16string sql = head;
       for (std::size_t r = first; r < last; ++r) sql += (r == first ? u"" : u", ") + one;
       m_pInsert.reset();
-      m_pInsert = std::make_unique<nr::mssql::SqliteStatement>(s.Handle(), sql);
+      m_pInsert = s.PrepareWrite(sql);
       m_strInsert = head;
       m_nInsertRows = last - first;
     }
-    nr::mssql::SqliteStatement& insert = *m_pInsert;
+    nr::mssql::MsRows& insert = *m_pInsert;
     try {
       int index = 0;
       for (std::size_t r = first; r < last; ++r)
@@ -174,7 +170,7 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
 
 int CNRMSSQLRecordset::Update(int) {
   auto& t = Table();
-  nr::mssql::MsSession& s = t.Connection().Session();
+  nr::mssql::MsConnection& s = t.Connection().Session();
   switch (m_nMode) {
     case kAddNew:
       Write([&] {
@@ -190,9 +186,9 @@ int CNRMSSQLRecordset::Update(int) {
       if (rows.empty() && m_pBulkRow) rows.push_back(m_pBulkRow);
       // The savepoint statements are prepared once: a send of 100 rows is short enough for
       // their parsing to show.
-      auto run = [&](std::unique_ptr<nr::mssql::SqliteStatement>& statement, std::u16string_view sql) {
+      auto run = [&](std::unique_ptr<nr::mssql::MsRows>& statement, std::u16string_view sql) {
         try {
-          if (!statement) statement = std::make_unique<nr::mssql::SqliteStatement>(s.Handle(), sql);
+          if (!statement) statement = s.PrepareWrite(sql);
           statement->Step();
           statement->Reset();
         } catch (...) {
@@ -202,20 +198,16 @@ int CNRMSSQLRecordset::Update(int) {
       };
       Write([&] {
         // The send joins the session's group of writes: it commits with the sends after it.
-        nr::standin::CommitGroup::Hold hold(s.Group().get());
-        s.LetReadersGo();
-        nr::standin::CommitGroup::Write grouped(s.Group().get());
-        if (grouped.Begun() != SQLITE_OK) nr::mssql::ThrowSqlite(nullptr, grouped.Begun());
-        m_pGroup = s.Group();
-        run(m_pSavepoint, u"SAVEPOINT nr_bulk");
-        try {
-          InsertRows(rows);
-          run(m_pRelease, u"RELEASE nr_bulk");
-        } catch (...) {
-          s.Script(u"ROLLBACK TO nr_bulk; RELEASE nr_bulk");
-          throw;
-        }
-        if (const int rc = grouped.Done(); rc != SQLITE_OK) nr::mssql::ThrowSqlite(nullptr, rc);
+        s.WriteGrouped([&] {
+          run(m_pSavepoint, u"SAVEPOINT nr_bulk");
+          try {
+            InsertRows(rows);
+            run(m_pRelease, u"RELEASE nr_bulk");
+          } catch (...) {
+            s.Script(u"ROLLBACK TO nr_bulk; RELEASE nr_bulk");
+            throw;
+          }
+        });
         return 0;
       });
       m_BulkRows.clear();
@@ -361,7 +353,7 @@ bool KeptAsIs(std::u16string_view text) {
 
 // The value bound as StoreValue gives it, without the copies: texts encoded once, straight into the statement,
 // numbers read without allocating. Whatever the fast ways do not cover takes StoreValue.
-void CNRMSSQLRecordset::BindValue(nr::mssql::SqliteStatement& stmt, int index, const CNRVariant& value, int position) {
+void CNRMSSQLRecordset::BindValue(nr::mssql::MsRows& stmt, int index, const CNRVariant& value, int position) {
   using nr::mssql::StoreWay;
   const nr::mssql::MsType& type = ColumnType(position);
   const StoreWay way = m_StoreWays[static_cast<std::size_t>(position)];

@@ -7,10 +7,7 @@
 #include "engines/mssql/live/NRMSSQLEngine.h"
 #include "engines/mssql/live/NRMSSQLLiveObjects.h"
 #include "engines/mssql/live/NRMSSQLTableSet.h"
-#include "standins/mssql/store/MsHistory.h"
-#include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTableDef.h"
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsServer.h"
 
 using nr::mssql::BracketName;
 using nr::mssql::QuoteString;
@@ -209,7 +206,7 @@ int CNRMSSQLTable::ClearAll() { throw CNRMSSQLException(u"Call not implemented."
 
 int CNRMSSQLTable::IsExistTrigger(std::u16string& name) {
   try {
-    return nr::mssql::TriggerExists(Connection().Session(), m_strSchema, name) ? 1 : 0;
+    return Connection().Session().TriggerExists(m_strSchema, name) ? 1 : 0;
   } catch (const nr::mssql::MsStoreError& e) {
     throw CNRMSSQLException(e);
   }
@@ -218,7 +215,7 @@ int CNRMSSQLTable::IsExistTrigger(std::u16string& name) {
 namespace {
 void MakeTrigger(CNRMSSQLTable& t, nr::mssql::MsTriggerKind kind, const std::u16string& name, int modify) {
   try {
-    nr::mssql::CreateHistoryTrigger(t.Connection().Session(), t.GetSchema(), t.GetTableName(), kind, name, modify != 0);
+    t.Connection().Session().CreateHistoryTrigger(t.GetSchema(), t.GetTableName(), kind, name, modify != 0);
   } catch (const nr::mssql::MsStoreError& e) {
     throw CNRMSSQLException(e);
   }
@@ -236,7 +233,7 @@ void CNRMSSQLTable::CreateDeleteTrigger(std::u16string& name, int modify) {
 }
 void CNRMSSQLTable::DropTrigger(std::u16string& name) {
   try {
-    nr::mssql::DropTrigger(Connection().Session(), m_strSchema, name);
+    Connection().Session().DropTrigger(m_strSchema, name);
   } catch (const nr::mssql::MsStoreError& e) {
     throw CNRMSSQLException(e);
   }

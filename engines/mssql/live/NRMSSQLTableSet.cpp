@@ -5,8 +5,7 @@
 #include "platform/text/Text.h"
 #include "engines/mssql/live/NRMSSQLDdl.h"
 #include "engines/mssql/live/NRMSSQLEngine.h"
-#include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsServer.h"
 
 CNRMSSQLTableSet::~CNRMSSQLTableSet() = default;
 

@@ -2,8 +2,8 @@
 
 #include "model/NRBinaryText.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/store/MsTokens.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTokens.h"
+#include "standins/mssql/api/MsTypes.h"
 
 using nr::mssql::MsType;
 using nr::mssql::ParseMsType;

@@ -12,7 +12,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "engines/mssql/azure/NRMSSQLAzure.h"
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsTokens.h"
 #include "standins/mssql/tests/TestServer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsTokens.h"
 
 namespace nr::mssql {
 

@@ -5,7 +5,7 @@
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTypes.h"
 
 namespace nr::mssql {
 

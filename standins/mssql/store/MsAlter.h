@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsTokens.h"
 
 namespace nr::mssql {
 

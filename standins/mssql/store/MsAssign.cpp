@@ -8,7 +8,7 @@
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTranslate.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTypes.h"
 #include "standins/mssql/store/MsValueForm.h"
 
 namespace nr::mssql {

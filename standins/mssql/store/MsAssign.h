@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsTokens.h"
 
 struct sqlite3;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsTokens.h"
 
 namespace nr::mssql {
 

@@ -7,13 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "standins/mssql/api/MsServer.h"
+
 struct sqlite3;
 
 namespace nr::mssql {
 
-// The value with exactly `scale` fraction digits, rounded half away from zero; nothing
-// when the text is not a number. "-0" becomes "0".
-std::optional<std::string> CanonicalDecimal(std::string_view text, int scale);
 // Whether the value fits precision `precision` with `scale` fraction digits.
 bool FitsDecimal(std::string_view text, int precision, int scale);
 // Orders two decimal texts by value; texts that are not numbers order after numbers, by bytes.

@@ -71,6 +71,6 @@ INSERT INTO [dbo].[OrderLines] ([OrderID], [LineNo], [ProductID], [Quantity], [U
 )";
 }
 
-void CreateDemoSchema(MsSession& session) { session.Run(DemoSchemaScript()); }
+void CreateDemoSchema(MsConnection& session) { session.Run(DemoSchemaScript()); }
 
 }  // namespace nr::mssql

@@ -5,8 +5,8 @@
 #include <string>
 
 namespace nr::mssql {
-class MsSession;
+class MsConnection;
 
 std::u16string DemoSchemaScript();
-void CreateDemoSchema(MsSession& session);  // into the session's current database
+void CreateDemoSchema(MsConnection& session);  // into the session's current database
 }  // namespace nr::mssql

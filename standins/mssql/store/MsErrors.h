@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "standins/mssql/store/MsSqlite.h"
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsTokens.h"
 
 namespace nr::mssql {
 

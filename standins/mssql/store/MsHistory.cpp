@@ -3,8 +3,8 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTokens.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTokens.h"
+#include "standins/mssql/api/MsTypes.h"
 
 namespace nr::mssql {
 

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "standins/mssql/KeyFragment.h"
+#include "standins/mssql/api/MsServer.h"
 
 namespace nr::mssql {
 
 class MsSession;
 
-constexpr std::u16string_view kHistoryStore = u"history_store";
 
 // Key columns of a table: its primary key, else its first unique index, in index order.
 std::vector<KeyColumnSql> KeyColumnsOf(MsSession& session, std::u16string_view schema, std::u16string_view table);
 
-enum class MsTriggerKind { Insert, Update, Delete };
 bool TriggerExists(MsSession& session, std::u16string_view schema, std::u16string_view name);
 // Creates the trigger; with modify set an existing trigger of that name is replaced.
 void CreateHistoryTrigger(MsSession& session, std::u16string_view schema, std::u16string_view table,

@@ -22,7 +22,7 @@
 #include "standins/mssql/store/MsLike.h"
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTypes.h"
 #include "standins/mssql/store/MsValueForm.h"
 
 namespace fs = std::filesystem;
@@ -344,12 +344,12 @@ void MsSession::Script(std::u16string_view sql) {
   ExecScript(db_.get(), sql);
 }
 
-std::unique_ptr<SqliteStatement> MsSession::PrepareQuery(std::u16string_view tsql) {
+std::unique_ptr<MsRows> MsSession::PrepareQuery(std::u16string_view tsql) {
   BeforeStatement();
   return PrepareQueryInSnapshot(tsql);
 }
 
-std::unique_ptr<SqliteStatement> MsSession::PrepareQueryInSnapshot(std::u16string_view tsql) {
+std::unique_ptr<MsRows> MsSession::PrepareQueryInSnapshot(std::u16string_view tsql) {
   auto statements = SplitStatements(tsql);
   if (statements.size() != 1) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
   MsStatement st = TranslateStatement(statements[0], kDefaultSchema);

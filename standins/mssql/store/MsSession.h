@@ -21,60 +21,56 @@
 
 namespace nr::mssql {
 
-// A query a recordset keeps open between two reads. Before the session runs any other
-// statement it calls letGo, which reads what must still be read and closes the query:
-// an open query would keep that statement from seeing other connections' commits.
-struct ParkedReader {
-  std::function<void()> letGo;  // cleared by an owner that goes away first
-};
-
-class MsSession {
+// The session is the connection the server's clients hold (api/MsServer.h).
+class MsSession final : public MsConnection {
  public:
   // `database` may be empty: the session is then on the server only.
   MsSession(std::u16string_view host, std::u16string_view database);
   MsSession(const MsSession&) = delete;
   MsSession& operator=(const MsSession&) = delete;
-  ~MsSession();
+  ~MsSession() override;
 
   static std::filesystem::path ServerFolder(std::u16string_view host);
 
   const std::u16string& Host() const { return host_; }
-  const std::u16string& Database() const { return database_; }
+  const std::u16string& Database() const override { return database_; }
   sqlite3* Handle() const { return db_.get(); }
 
-  bool ExistDatabase(std::u16string_view name) const;
-  void CreateDatabase(std::u16string_view name);
-  void DropDatabase(std::u16string_view name);
-  void UseDatabase(std::u16string_view name);
+  bool ExistDatabase(std::u16string_view name) const override;
+  void CreateDatabase(std::u16string_view name) override;
+  void DropDatabase(std::u16string_view name) override;
+  void UseDatabase(std::u16string_view name) override;
   std::vector<std::u16string> Databases() const;
 
   std::vector<std::u16string> Schemas() const;  // dbo first
   bool HasSchema(std::u16string_view name) const;
   void CreateSchema(std::u16string_view name);
   // Stored spelling of a schema name, or the default schema for an empty one.
-  std::u16string ResolveSchema(std::u16string_view name) const;
+  std::u16string ResolveSchema(std::u16string_view name) const override;
 
   // Runs a T-SQL script; the result is that of the last statement that returned columns.
   // An error that ends only its statement (a broken constraint, a duplicate key, a NULL into
   // NOT NULL, a value too long or out of range) lets the script go on, as the server does, and
   // the first of them is thrown once the script has run; any other error ends the script.
-  MsResult Run(std::u16string_view tsql);
+  MsResult Run(std::u16string_view tsql) override;
   // The errors that ended single statements of the last Run, in order.
   const std::vector<MsStoreError>& StatementErrors() const { return statementErrors_; }
   // Runs one SQLite statement with bound values.
-  MsResult Sql(std::u16string_view sql, const std::vector<MsValue>& params = {});
-  void Script(std::u16string_view sql);  // SQLite statements without results
+  MsResult Sql(std::u16string_view sql, const std::vector<MsValue>& params = {}) override;
+  void Script(std::u16string_view sql) override;  // SQLite statements without results
   // One T-SQL query, translated and prepared, for a reader that steps it itself.
-  std::unique_ptr<SqliteStatement> PrepareQuery(std::u16string_view tsql);
+  std::unique_ptr<MsRows> PrepareQuery(std::u16string_view tsql) override;
   // The same, letting no parked reader go: a query that reads within the snapshot of a
   // parked reader's open query (it writes nothing, so the reader need not end first).
-  std::unique_ptr<SqliteStatement> PrepareQueryInSnapshot(std::u16string_view tsql);
+  std::unique_ptr<MsRows> PrepareQueryInSnapshot(std::u16string_view tsql) override;
+  std::unique_ptr<MsRows> PrepareWrite(std::u16string_view sql) override;
+  void WriteGrouped(const std::function<void()>& write) override;
 
-  std::vector<std::u16string> TableNames(std::u16string_view schema, bool views = false) const;
+  std::vector<std::u16string> TableNames(std::u16string_view schema, bool views = false) const override;
 
   // Commits to any database of this server by any session of the process.
-  std::uint64_t CommitStamp() const { return commits_->load(); }
-  void Park(const std::shared_ptr<ParkedReader>& reader);
+  std::uint64_t CommitStamp() const override { return commits_->load(); }
+  void Park(const std::shared_ptr<ParkedReader>& reader) override;
   // Commits the open groups of writes and lets every parked reader go; every statement of the
   // session but a grouped write does this first.
   void BeforeStatement();
@@ -86,7 +82,15 @@ class MsSession {
   void SettleWrites() const;
 
   // While off, the history triggers of this session's changes record nothing.
-  void SetHistoryRecording(bool on) { historyOn_ = on ? 1 : 0; }
+  void SetHistoryRecording(bool on) override { historyOn_ = on ? 1 : 0; }
+
+  MsTableDef ReadTableDef(std::u16string_view schema, std::u16string_view table) override;
+  void ReplaceColumn(std::u16string_view schema, std::u16string_view table, std::u16string_view column,
+                     std::u16string_view definition) override;
+  bool TriggerExists(std::u16string_view schema, std::u16string_view name) override;
+  void CreateHistoryTrigger(std::u16string_view schema, std::u16string_view table, MsTriggerKind kind,
+                            std::u16string_view name, bool modify) override;
+  void DropTrigger(std::u16string_view schema, std::u16string_view name) override;
 
   // The order SET DATEFORMAT gives to day, month and year in date texts ("mdy", "dmy", ...).
   const std::u16string& DateFormat() const { return dateFormat_; }

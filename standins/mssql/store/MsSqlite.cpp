@@ -144,6 +144,49 @@ MsValue SqliteStatement::Column(int index) const {
   }
 }
 
+MsCell SqliteStatement::Cell(int index) const {
+  // One call into the statement per cell; the value's own accessors cost next to nothing.
+  sqlite3_value* value = sqlite3_column_value(stmt_.get(), index);
+  MsCell cell;
+  cell.handle = value;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+      cell.kind = MsValue::Kind::Int;
+      cell.integer = sqlite3_value_int64(value);
+      break;
+    case SQLITE_FLOAT:
+      cell.kind = MsValue::Kind::Real;
+      cell.real = sqlite3_value_double(value);
+      break;
+    case SQLITE_TEXT: {
+      cell.kind = MsValue::Kind::Text;
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      cell.bytes = {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+      break;
+    }
+    case SQLITE_BLOB: {
+      cell.kind = MsValue::Kind::Blob;
+      const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+      cell.bytes = {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+      break;
+    }
+    default: break;
+  }
+  return cell;
+}
+
+std::string_view SqliteStatement::CellUtf8(const MsCell& cell) const {
+  if (cell.kind == MsValue::Kind::Text) return cell.bytes;
+  auto* value = static_cast<sqlite3_value*>(cell.handle);
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+void SqliteStatement::CellText(const MsCell& cell, std::u16string& out) const {
+  if (cell.kind == MsValue::Kind::Text && nr::standin::DecodeUtf8(cell.bytes, out)) return;
+  nr::standin::ReadText(static_cast<sqlite3_value*>(cell.handle), out);
+}
+
 int SqliteStatement::ColumnCount() const { return sqlite3_column_count(stmt_.get()); }
 
 std::u16string SqliteStatement::ColumnName(int index) const {

@@ -6,24 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "standins/mssql/store/MsValue.h"
+#include "standins/mssql/api/MsServer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace nr::mssql {
-
-// A failure of the embedded server, in the style of the server's own messages.
-class MsStoreError : public std::runtime_error {
- public:
-  MsStoreError(std::u16string message, int number);
-  const std::u16string& Message() const { return message_; }
-  int Number() const { return number_; }
-
- private:
-  std::u16string message_;
-  int number_;
-};
 
 struct SqliteCloser {
   void operator()(sqlite3* db) const;
@@ -33,21 +21,24 @@ struct StmtFinalizer {
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
-class SqliteStatement {
+class SqliteStatement final : public MsRows {
  public:
   SqliteStatement(sqlite3* db, std::u16string_view sql);
-  void Bind(int position, const MsValue& value);  // 1-based
+  void Bind(int position, const MsValue& value) override;  // 1-based
   // Binds text as UTF-8 from a buffer the statement keeps for each position, which SQLite
   // reads in place (no copy, no conversion of its own).
-  void BindText(int position, std::u16string_view text);
-  void BindInt(int position, std::int64_t value);
-  void BindReal(int position, double value);
-  void BindNull(int position);
-  bool Step();                                    // true while a row is available
-  MsValue Column(int index) const;
-  int ColumnCount() const;
+  void BindText(int position, std::u16string_view text) override;
+  void BindInt(int position, std::int64_t value) override;
+  void BindReal(int position, double value) override;
+  void BindNull(int position) override;
+  bool Step() override;                                    // true while a row is available
+  MsValue Column(int index) const override;
+  MsCell Cell(int index) const override;
+  std::string_view CellUtf8(const MsCell& cell) const override;
+  void CellText(const MsCell& cell, std::u16string& out) const override;
+  int ColumnCount() const override;
   std::u16string ColumnName(int index) const;
-  void Reset();
+  void Reset() override;
   sqlite3_stmt* Handle() const { return stmt_.get(); }
 
  private:

@@ -189,7 +189,7 @@ void MsSession::RefreshSystemViews() {
     for (const auto& table : TableNames(schema)) {
       const MsObject* owner = FindObject(BracketName(schema) + u"." + BracketName(table));
       const std::int64_t parent = owner ? owner->id : 0;
-      MsTableDef def = ReadTableDef(*this, schema, table);
+      MsTableDef def = nr::mssql::ReadTableDef(*this, schema, table);
       int indexId = 1;
       for (const auto& c : def.Constraints()) {
         if (c.name.empty()) continue;

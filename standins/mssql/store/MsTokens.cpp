@@ -1,4 +1,4 @@
-#include "standins/mssql/store/MsTokens.h"
+#include "standins/mssql/api/MsTokens.h"
 
 #include "platform/text/Text.h"
 

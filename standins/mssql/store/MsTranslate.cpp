@@ -7,7 +7,7 @@
 #include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTableDef.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTypes.h"
 #include "standins/mssql/store/MsValueForm.h"
 
 namespace nr::mssql {

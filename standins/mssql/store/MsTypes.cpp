@@ -1,4 +1,4 @@
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTypes.h"
 
 #include <array>
 

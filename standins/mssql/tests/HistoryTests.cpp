@@ -3,8 +3,8 @@
 #include "standins/mssql/KeyFragment.h"
 #include "standins/mssql/store/MsHistory.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTokens.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTokens.h"
+#include "standins/mssql/api/MsTypes.h"
 #include "standins/mssql/tests/TestServer.h"
 
 namespace nr::mssql {

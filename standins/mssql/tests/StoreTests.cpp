@@ -6,7 +6,7 @@
 #include "standins/mssql/store/MsDecimal.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
-#include "standins/mssql/store/MsTypes.h"
+#include "standins/mssql/api/MsTypes.h"
 #include "standins/mssql/tests/TestServer.h"
 
 namespace nr::mssql {
