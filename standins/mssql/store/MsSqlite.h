@@ -1,5 +1,5 @@
 #pragma once
-// Owning wrappers of SQLite handles and the store's error type.
+// Owning wrappers of SQLite handles, and the statement the server hands its clients as MsRows.
 
 #include <memory>
 #include <stdexcept>
