@@ -14,7 +14,6 @@ namespace nr::mssql {
 
 class MsSession;
 
-
 // Key columns of a table: its primary key, else its first unique index, in index order.
 std::vector<KeyColumnSql> KeyColumnsOf(MsSession& session, std::u16string_view schema, std::u16string_view table);
 
