@@ -1,6 +1,5 @@
-#include "standins/mssql/KeyFragment.h"
+#include "standins/mssql/api/KeyFragment.h"
 
-#include "model/NRVariant.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/api/MsTokens.h"
 #include "standins/mssql/api/MsTypes.h"
@@ -34,32 +33,7 @@ std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, std:
   return out;
 }
 
-std::u16string KeyValueText(const CNRVariant* value) {
-  if (!value || value->IsNULL()) return {};
-  if (value->GetType() == dtBinary) {
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    std::uint32_t length = 0;
-    const std::uint8_t* bytes = value->GetRawData(length);
-    std::u16string out;
-    out.reserve(2 * std::size_t{length});
-    for (std::uint32_t i = 0; i < length; ++i) {
-      out += kHex[bytes[i] >> 4];
-      out += kHex[bytes[i] & 15];
-    }
-    return out;
-  }
-  const char16_t* text = value->GetWideString();
-  return text ? std::u16string(text) : std::u16string();
-}
-
-std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, const CNRVariant*>>& columns) {
-  std::u16string out;
-  for (const auto& [name, value] : columns)
-    out += !value || value->IsNULL() ? KeyFragmentNullElement(name) : KeyFragmentElement(name, KeyValueText(value));
-  return out;
-}
-
-// SQLite's hex() writes upper-case digits, as KeyValueText does.
+// SQLite's hex() writes upper-case digits, as a client writes a binary value's text.
 std::u16string KeyFragmentSql(const std::vector<KeyColumnSql>& columns, std::u16string_view rowAlias) {
   std::u16string out;
   for (const auto& column : columns) {

@@ -7,7 +7,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/KeyFragment.h"
+#include "engines/mssql/live/NRMSSQLKeyFragment.h"
 #include "engines/mssql/azure/NRMSSQLAzure.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"

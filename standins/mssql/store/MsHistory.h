@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/mssql/KeyFragment.h"
+#include "standins/mssql/api/KeyFragment.h"
 #include "standins/mssql/api/MsServer.h"
 
 namespace nr::mssql {

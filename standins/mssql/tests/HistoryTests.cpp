@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "standins/mssql/KeyFragment.h"
+#include "standins/mssql/api/KeyFragment.h"
 #include "standins/mssql/store/MsHistory.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/api/MsTokens.h"

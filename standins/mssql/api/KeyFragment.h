@@ -2,17 +2,15 @@
 // Key fragments of the history store: one element "<column>value</column>" per key
 // column, in key-index order, with &, < and > in names and values written as character
 // references; a NULL is "<column/>", so that it never shares a fragment with an empty text.
-// The triggers build the text in SQL with KeyFragmentSql; the copy engine must build it with
-// BuildKeyFragment from the recordset's values (not from their GetWideString texts), so that
-// the same value gives the same text on both sides. A binary value is raw bytes, which have no
-// faithful UTF-16 text (a zero byte ends it, bytes above 0x7E have none), so both sides write
-// it as upper-case hexadecimal digits without a prefix: 0x00FF is "00FF".
+// The triggers build the text in SQL with KeyFragmentSql; a client must build it from the
+// values it reads (not from their GetWideString texts), so that the same value gives the same
+// text on both sides. A binary value is raw bytes, which have no faithful UTF-16 text (a zero
+// byte ends it, bytes above 0x7E have none), so both sides write it as upper-case hexadecimal
+// digits without a prefix: 0x00FF is "00FF".
 
 #include <string>
 #include <utility>
 #include <vector>
-
-class CNRVariant;
 
 namespace nr::mssql {
 
@@ -23,11 +21,6 @@ std::u16string KeyFragmentElement(std::u16string_view column, std::u16string_vie
 std::u16string KeyFragmentNullElement(std::u16string_view column);
 // Pairs of column name and value text.
 std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, std::u16string>>& columns);
-// The text of one key value as the triggers write it: hexadecimal for a binary value, else its
-// UTF-16 text (empty for null, which the fragment writes in its own form).
-std::u16string KeyValueText(const CNRVariant* value);
-// Pairs of column name and the value as the recordset hands it out.
-std::u16string BuildKeyFragment(const std::vector<std::pair<std::u16string, const CNRVariant*>>& columns);
 
 struct KeyColumnSql {
   std::u16string name;
