@@ -3,7 +3,8 @@
 // host) and one of its databases, which runs T-SQL, and the store's own statements where a
 // client needs them, and hands back rows; every failure is an MsStoreError in the server's
 // words and numbers. The engines know the server through this folder only: this header, the
-// values of MsValue.h, and the T-SQL names, tokens and types of MsTokens.h and MsTypes.h.
+// values of MsValue.h, the T-SQL names, tokens and types of MsTokens.h and MsTypes.h, and the
+// history store's key fragments of KeyFragment.h.
 // A provider of another server would implement MsConnection and MsRows and answer
 // MsConnection::Open.
 
