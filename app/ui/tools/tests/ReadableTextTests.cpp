@@ -32,41 +32,11 @@
 #include <vector>
 
 #include "app/ui/tools/WindowCatalogue.h"
-#include "platform/ui/MessageBox.h"
+#include "app/ui/tests/UiTestSupport.h"
 
 namespace {
 
 constexpr char kChildMark[] = "NR_WINDOW_TEST_AT_SCALE";
-
-class OffscreenApplication : public testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[13] = "window_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] testing::Environment* const g_app = testing::AddGlobalTestEnvironment(new OffscreenApplication);
-
-// For one case: boxes a window may show while it opens are answered with their default, never
-// waited for.
-class DefaultAnswers {
- public:
-  DefaultAnswers() : previous_(nr::SetMessageBoxHandler(std::make_shared<Handler>())) {}
-  ~DefaultAnswers() { nr::SetMessageBoxHandler(previous_); }
-
- private:
-  struct Handler : nr::MessageBoxHandler {
-    int Show(const std::u16string&, const std::u16string&, unsigned flags) override { return nr::DefaultAnswer(flags); }
-  };
-  std::shared_ptr<nr::MessageBoxHandler> previous_;
-};
 
 struct WindowAtScale {
   std::string name;
@@ -288,7 +258,7 @@ TEST_P(ReadableText, EveryTextIsWholeAndNoControlIsCutOrCovered) {
     RunInChildAtScale(window.scale);
     return;
   }
-  const DefaultAnswers boxes;
+  const uitest::UiFixtureState boxes;  // a box shown while the window opens answers its default
   const hlv::OpenedWindow opened = window.open();
   ASSERT_NE(opened.widget, nullptr) << window.name << " was not built";
   Check check;
