@@ -6,6 +6,7 @@
 // runs itself again in a child process started at its scale.
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,15 +25,15 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeView>
-#include <QAbstractSpinBox>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/ui/tools/WindowCatalogue.h"
 #include "app/ui/tests/UiTestSupport.h"
+#include "app/ui/tools/WindowCatalogue.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ class Check {
       Group(group);
       return false;  // a group box may hold controls of its own
     }
-    // Controls without a caption: their texts scroll or are the user's own.
+    // Controls without a caption are not measured: an edit's or a list's text scrolls, and a
+    // progress bar, slider or time field shows no text of the program's.
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w) ||
            qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QProgressBar*>(w) ||
            qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractSpinBox*>(w);
