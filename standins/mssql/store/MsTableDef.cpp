@@ -301,6 +301,23 @@ std::vector<MsTableItem> MsTableDef::Constraints() const {
       }
       out.push_back(std::move(c));
     }
+    // The column's own checks; the store's checks of its type are none of the user's.
+    const Tokens all = Tokenize(item.sql);
+    for (const auto& clause : ColumnClauses(all)) {
+      auto next = [&](std::size_t i) {
+        while (i < clause.to && all[i].IsBlank()) ++i;
+        return i;
+      };
+      std::size_t head = next(clause.from);
+      if (head < clause.to && all[head].Is(u"CONSTRAINT")) head = next(next(head + 1) + 1);  // past its name
+      if (!clause.keyOrCheck || head >= clause.to || !all[head].Is(u"CHECK")) continue;
+      MsTableItem c;
+      c.kind = MsTableItem::Kind::Check;
+      c.name = clause.name;
+      c.columns = {item.name};
+      c.sql = nr::Trim(TextOf(all, clause.from, clause.to));
+      out.push_back(std::move(c));
+    }
   }
   return out;
 }
