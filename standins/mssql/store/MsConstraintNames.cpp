@@ -25,21 +25,6 @@ std::u16string Hex(std::uint64_t value, int digits) {
 
 bool IsWord(const MsToken& t, std::u16string_view word) { return t.kind == MsToken::Kind::Word && t.Is(word); }
 
-// Index of the significant token at or after i.
-std::size_t NextSig(const Tokens& t, std::size_t i) {
-  while (i < t.size() && t[i].IsBlank()) ++i;
-  return i;
-}
-
-std::size_t GroupEnd(const Tokens& t, std::size_t i) {
-  int depth = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i].Is(u"(")) ++depth;
-    if (t[i].Is(u")") && --depth == 0) return i + 1;
-  }
-  return i;
-}
-
 // The first name inside the group opening at or after t[i].
 std::u16string FirstListedName(const Tokens& t, std::size_t i, std::size_t end) {
   for (std::size_t k = i; k < end; ++k)

@@ -22,16 +22,6 @@ bool IsConstraintWord(const MsToken& t) {
   return false;
 }
 
-// Index just past the group opening at t[i].
-std::size_t GroupEnd(const Tokens& t, std::size_t i) {
-  int depth = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i].Is(u"(")) ++depth;
-    if (t[i].Is(u")") && --depth == 0) return i + 1;
-  }
-  return i;
-}
-
 // Names of a column list "(a [ASC|DESC], b)" opening at t[i]; moves i past it.
 void ReadColumnList(const Tokens& t, std::size_t& i, std::vector<std::u16string>& names, std::vector<bool>* desc) {
   if (i >= t.size() || !t[i].Is(u"(")) return;

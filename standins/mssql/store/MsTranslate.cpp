@@ -15,21 +15,7 @@ namespace nr::mssql {
 namespace {
 using Tokens = std::vector<MsToken>;
 
-std::size_t NextSig(const Tokens& t, std::size_t i) {
-  while (i < t.size() && t[i].IsBlank()) ++i;
-  return i;
-}
 bool IsAt(const Tokens& t, std::size_t i, std::u16string_view word) { return i < t.size() && t[i].Is(word); }
-
-// Index just past the group that opens at t[i] == "(".
-std::size_t SkipGroup(const Tokens& t, std::size_t i) {
-  int depth = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i].Is(u"(")) ++depth;
-    if (t[i].Is(u")") && --depth == 0) return i + 1;
-  }
-  return i;
-}
 
 MsToken Space() { return {MsToken::Kind::Space, u" "}; }
 MsToken Word(std::u16string w) { return {MsToken::Kind::Word, std::move(w)}; }
@@ -73,7 +59,7 @@ DeclaredType DeclaredTypeOf(const Tokens& def) {
     return d;
   std::size_t after = d.type + 1;
   std::size_t group = NextSig(def, after);
-  if (IsAt(def, group, u"(")) after = SkipGroup(def, group);
+  if (IsAt(def, group, u"(")) after = GroupEnd(def, group);
   std::u16string declared;
   for (std::size_t k = d.type; k < after; ++k) declared += def[k].text;
   d.parsed = ParseMsType(declared);
@@ -147,8 +133,8 @@ void CheckColumnType(const Tokens& def) {
   std::u16string declared = def[type].text;
   std::size_t after = NextSig(def, type + 1);
   if (IsAt(def, after, u"(")) {
-    for (std::size_t k = after; k < SkipGroup(def, after); ++k) declared += def[k].text;
-    after = SkipGroup(def, after);
+    for (std::size_t k = after; k < GroupEnd(def, after); ++k) declared += def[k].text;
+    after = GroupEnd(def, after);
   }
   std::size_t next = NextSig(def, after);
   if (next < def.size() && def[next].kind == MsToken::Kind::Word && nr::ToLower(def[next].text).rfind(u"identity", 0) == 0)
@@ -267,7 +253,7 @@ Tokens GroupDefaultCalls(const Tokens& def) {
     const std::size_t name = NextSig(def, k + 1);
     const std::size_t open = NextSig(def, name + 1);
     if (name >= def.size() || def[name].kind != MsToken::Kind::Word || !IsAt(def, open, u"(")) continue;
-    const std::size_t end = SkipGroup(def, open);
+    const std::size_t end = GroupEnd(def, open);
     out.push_back({MsToken::Kind::Symbol, u"("});
     out.insert(out.end(), def.begin() + static_cast<std::ptrdiff_t>(k + 1), def.begin() + static_cast<std::ptrdiff_t>(end));
     out.push_back({MsToken::Kind::Symbol, u")"});
@@ -292,7 +278,7 @@ Tokens RewriteIdentity(const Tokens& def) {
   std::size_t idEnd = idPos + 1;
   std::size_t open = NextSig(def, idPos + 1);
   if (IsAt(def, open, u"(")) {
-    idEnd = SkipGroup(def, open);
+    idEnd = GroupEnd(def, open);
     args.clear();
     for (std::size_t k = open; k < idEnd; ++k)
       if (!def[k].IsBlank()) args += def[k].text;
@@ -314,7 +300,7 @@ Tokens RewriteIdentity(const Tokens& def) {
   std::size_t type = NextSig(rest, name + 1);
   std::size_t after = type + 1;
   std::size_t group = NextSig(rest, after);
-  if (IsAt(rest, group, u"(")) after = SkipGroup(rest, group);
+  if (IsAt(rest, group, u"(")) after = GroupEnd(rest, group);
   Tokens out(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(after, rest.size())));
   out.push_back(Space());
   out.push_back(Word(u"identity" + args));
@@ -324,7 +310,7 @@ Tokens RewriteIdentity(const Tokens& def) {
 
 // Rewrites every column definition of the group that opens at t[open].
 Tokens RewriteDefinitions(const Tokens& t, std::size_t open) {
-  std::size_t close = SkipGroup(t, open);
+  std::size_t close = GroupEnd(t, open);
   Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(open + 1));
   Tokens def;
   int depth = 0;
@@ -416,7 +402,7 @@ Tokens RewriteConversions(const Tokens& in) {
       out.push_back(in[i]);
       continue;
     }
-    const std::size_t close = SkipGroup(in, open);  // past ")"
+    const std::size_t close = GroupEnd(in, open);  // past ")"
     // Top-level commas (CONVERT) or the top-level AS (CAST) inside the group.
     std::vector<std::size_t> marks;
     int depth = 0;
@@ -454,7 +440,7 @@ std::size_t PrimaryEnd(const Tokens& t, std::size_t i) {
   if (i >= t.size()) return i;
   const MsToken& first = t[i];
   if (first.kind == MsToken::Kind::String || first.kind == MsToken::Kind::Number) return i + 1;
-  if (first.Is(u"(")) return SkipGroup(t, i);
+  if (first.Is(u"(")) return GroupEnd(t, i);
   if (first.kind == MsToken::Kind::Word && first.Is(u"CASE")) {
     int depth = 0;
     for (std::size_t k = i; k < t.size(); ++k) {
@@ -479,7 +465,7 @@ std::size_t PrimaryEnd(const Tokens& t, std::size_t i) {
       end = NextSig(t, next + 1) + 1;
       continue;
     }
-    if (IsAt(t, next, u"(")) return SkipGroup(t, next);
+    if (IsAt(t, next, u"(")) return GroupEnd(t, next);
     return end;
   }
 }
@@ -513,7 +499,7 @@ OperandKind KindOf(const Tokens& operand, const MsColumnTypes* columns) {
     const bool real = t[0].text.find_first_of(u"eE") != std::u16string::npos;
     return {OperandKind::Of::Number, real ? u"float" : exact ? u"numeric" : u"int"};
   }
-  if (t[0].Is(u"(") && SkipGroup(t, 0) == t.size()) {
+  if (t[0].Is(u"(") && GroupEnd(t, 0) == t.size()) {
     int depth = 0;
     for (const auto& tok : t) {
       if (tok.Is(u"(")) ++depth;
@@ -522,7 +508,7 @@ OperandKind KindOf(const Tokens& operand, const MsColumnTypes* columns) {
     }
     return KindOf(Tokens(t.begin() + 1, t.end() - 1), columns);
   }
-  if (t[0].IsName() && t.size() > 2 && t[1].Is(u"(") && SkipGroup(t, 1) == t.size()) {
+  if (t[0].IsName() && t.size() > 2 && t[1].Is(u"(") && GroupEnd(t, 1) == t.size()) {
     // A function call: the kind of what it returns.
     const std::u16string name = nr::ToLower(t[0].text);
     const Tokens args(t.begin() + 2, t.end() - 1);
@@ -717,7 +703,7 @@ Tokens RewriteCommon(const Tokens& in, const MsColumnTypes* columns = nullptr) {
     if (tok.Is(u"WITH")) {
       std::size_t next = NextSig(in, i + 1);
       if (IsAt(in, next, u"(")) {  // index options and table hints
-        i = SkipGroup(in, next) - 1;
+        i = GroupEnd(in, next) - 1;
         continue;
       }
     }
@@ -737,7 +723,7 @@ Tokens RewriteTop(const Tokens& t) {
   std::u16string count;
   std::size_t end = n + 1;
   if (IsAt(t, n, u"(")) {
-    end = SkipGroup(t, n);
+    end = GroupEnd(t, n);
     for (std::size_t k = n; k < end; ++k) count += t[k].text;
   } else if (n < t.size()) {
     count = t[n].text;
