@@ -1,8 +1,8 @@
 #pragma once
 // Where the customization page puts its windows, in pixels of the page's client area: the object
-// tree on the left, the option pane of the selected node beside it and the warnings line at the
-// bottom. The pane reaches further right when the page's font is larger, since the panes grow
-// with the font.
+// tree on the left, the option pane of the selected node beside it and the warnings line along
+// the bottom. The pane reaches further right when the page's font is larger, since the panes grow
+// with the font; every window stays whole inside the page.
 
 struct HLVPageRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -13,7 +13,7 @@ struct HLVPageRect {
 };
 
 struct HLVPageLayout {
-  HLVPageRect warning;  // reaches below the page, so its lower border is never seen
+  HLVPageRect warning;
   HLVPageRect pane;
   HLVPageRect tree;
 };
@@ -22,5 +22,9 @@ struct HLVPageLayout {
 // in pixels, as fonts are requested): 690, 780 from -12 to -13, 1100 from -14 down.
 int HLVPaneRight(int fontHeight);
 
-// The page's windows for its client height.
-HLVPageLayout HLVCustomizationLayout(int clientHeight, int fontHeight);
+// The height of the warnings line: room for the longest message in two lines of text of that
+// height (line spacing in pixels), and never less than the line has always had.
+int HLVWarningHeight(int textLineHeight);
+
+// The page's windows for its client size and font.
+HLVPageLayout HLVCustomizationLayout(int clientWidth, int clientHeight, int fontHeight, int textLineHeight);

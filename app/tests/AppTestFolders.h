@@ -9,6 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+
+#include "core/factory/NRCoreModule.h"
+#include "platform/settings/DataRoot.h"
+#include "standins/db2/Server.h"
+#include "standins/mssql/store/MsSession.h"
 
 class UserFolders : public ::testing::Test {
  protected:
@@ -25,6 +31,21 @@ class UserFolders : public ::testing::Test {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "NR_DATA_ROOT"}) ::unsetenv(name);
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
+  }
+
+  // The servers of a run: the core started, the MS SQL Server database "Small" whose table
+  // dbo.Items (ID INT primary key, Name NVARCHAR(40)) holds the rows given as a VALUES list,
+  // and an empty DB2 database TARGET.
+  static void MakeSmallServers(std::u16string_view itemRows) {
+    ASSERT_EQ(NRCoreInit(u""), 1);
+    {
+      nr::mssql::MsSession ms(u"localhost", u"");
+      ms.CreateDatabase(u"Small");
+      ms.UseDatabase(u"Small");
+      ms.Run(u"CREATE TABLE [dbo].[Items] ([ID] INT NOT NULL PRIMARY KEY, [Name] NVARCHAR(40) NULL)");
+      ms.Run(u"INSERT INTO [dbo].[Items] ([ID], [Name]) VALUES " + std::u16string(itemRows));
+    }
+    db2::CreateDatabase(nr::StandinDataRoot(), u"TARGET");
   }
 
   static std::string ReadBytes(const std::filesystem::path& file) {

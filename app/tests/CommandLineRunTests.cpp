@@ -109,15 +109,8 @@ class CommandLineRun : public UserFolders, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     UserFolders::SetUp();
-    ASSERT_EQ(NRCoreInit(u""), 1);
-    {
-      nr::mssql::MsSession ms(u"localhost", u"");
-      ms.CreateDatabase(u"Small");
-      ms.UseDatabase(u"Small");
-      ms.Run(u"CREATE TABLE [dbo].[Items] ([ID] INT NOT NULL PRIMARY KEY, [Name] NVARCHAR(40) NULL)");
-      ms.Run(u"INSERT INTO [dbo].[Items] ([ID], [Name]) VALUES (1, N'x')");
-    }
-    db2::CreateDatabase(nr::StandinDataRoot(), u"TARGET");
+    MakeSmallServers(u"(1, N'x')");
+    if (HasFatalFailure()) return;
     CHLVSettings settings;
     settings.LoadSettings();
     for (const StoredSession& session : kSessions) {

@@ -32,15 +32,8 @@ class RealRun : public UserFolders {
  protected:
   void SetUp() override {
     UserFolders::SetUp();
-    ASSERT_EQ(NRCoreInit(u""), 1);
-    {
-      nr::mssql::MsSession ms(u"localhost", u"");
-      ms.CreateDatabase(u"Small");
-      ms.UseDatabase(u"Small");
-      ms.Run(u"CREATE TABLE [dbo].[Items] ([ID] INT NOT NULL PRIMARY KEY, [Name] NVARCHAR(40) NULL)");
-      ms.Run(u"INSERT INTO [dbo].[Items] ([ID], [Name]) VALUES (1, N'caf\u00e9'), (2, NULL)");
-    }
-    db2::CreateDatabase(nr::StandinDataRoot(), u"TARGET");
+    MakeSmallServers(u"(1, N'caf\u00e9'), (2, NULL)");
+    if (HasFatalFailure()) return;
     settings_.LoadSettings();
     ASSERT_EQ(Store(u"Small"), u"");
     // The same session with a column whose chosen type DB2 does not know: that table fails.

@@ -35,6 +35,15 @@ std::pair<int, int> BaseUnits(const QFont& font) {
 // Captions keep Windows' mnemonics on controls that have them; labels show the text plainly.
 QString LabelText(const std::u16string& caption) { return hlv::ToQ(nr::CaptionWithoutMnemonics(caption)); }
 
+// A check box or radio button of the template's height may be lower than the style draws its
+// text and box in this font: it grows, about its middle, to the height it needs.
+QRect FitToText(const QWidget& widget, QRect rect) {
+  if (!qobject_cast<const QCheckBox*>(&widget) && !qobject_cast<const QRadioButton*>(&widget)) return rect;
+  const int needed = widget.sizeHint().height();
+  if (needed > rect.height()) rect.adjust(0, -(needed - rect.height()) / 2, 0, (needed - rect.height() + 1) / 2);
+  return rect;
+}
+
 }  // namespace
 
 CHLVDialog::CHLVDialog() : QDialog(nullptr) {}
@@ -215,7 +224,7 @@ void CHLVDialog::BuildControl(const nr::DialogControl& control) {
     }
   }
   widget->setObjectName(id >= 0 ? QString::number(id) : QString());
-  widget->setGeometry(DluRect(control.x, control.y, control.width, control.height));
+  widget->setGeometry(FitToText(*widget, DluRect(control.x, control.y, control.width, control.height)));
   widget->setEnabled(!control.Has(nr::kStyleDisabled));
   if (control.Has(nr::kStyleHidden)) widget->hide();
 }

@@ -39,10 +39,12 @@ CHLVStepConnectionPage::CHLVStepConnectionPage(CHLVSettings* settings, unsigned 
     : CHLVWizardStep(settings, templateId, parentWnd), m_nRole(role) {}
 
 QRect CHLVStepConnectionPage::PanelArea() const {
-  // Below the engine list; the source page keeps room for its check box underneath.
+  // Below the engine list; on the source page it ends above the check box underneath, which
+  // keeps its place when the page is taller than its template.
   QRect area = rect();
   area.setTop(32);
-  area.setBottom(area.bottom() - (m_nRole == 0 ? 28 : 8));
+  const QWidget* box = m_nRole == 0 ? GetDlgItem(2842) : nullptr;
+  area.setBottom(box ? box->geometry().top() - 4 : area.bottom() - 8);
   return area;
 }
 

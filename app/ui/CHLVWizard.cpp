@@ -37,8 +37,10 @@ CHLVWizardHeader::CHLVWizardHeader(QWidget* parent)
 }
 
 void CHLVWizardHeader::resizeEvent(QResizeEvent* event) {
-  m_pTitle->setGeometry(QRect(QPoint(180, 1), QPoint(std::max(180, width() - 100), 29)));
-  m_pSubtitle->setGeometry(QRect(QPoint(180, 25), QPoint(std::max(180, width() - 8), 52)));
+  // The title's cell is at most 24 pixels high; the subtitle below it has room for two lines
+  // of its 14-pixel cells, down to the header's lower edge.
+  m_pTitle->setGeometry(QRect(QPoint(180, 1), QPoint(std::max(180, width() - 100), 26)));
+  m_pSubtitle->setGeometry(QRect(QPoint(180, 27), QPoint(std::max(180, width() - 8), height() - 2)));
   QWidget::resizeEvent(event);
 }
 

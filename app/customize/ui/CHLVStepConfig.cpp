@@ -1,6 +1,7 @@
 #include "app/customize/ui/CHLVStepConfig.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QResizeEvent>
 
 #include "app/customize/ui/CHLVConfigDialog.h"
@@ -54,7 +55,9 @@ void CHLVStepConfig::GetHeaderTextIDs(int& titleId, int& subtitleId) {
 }
 
 // The font height as fonts are requested: the negative character height in pixels.
-HLVPageLayout CHLVStepConfig::Layout() const { return HLVCustomizationLayout(height(), -QFontInfo(font()).pixelSize()); }
+HLVPageLayout CHLVStepConfig::Layout() const {
+  return HLVCustomizationLayout(width(), height(), -QFontInfo(font()).pixelSize(), QFontMetrics(font()).lineSpacing());
+}
 
 bool CHLVStepConfig::OnInitDialog() {
   const HLVPageLayout layout = Layout();

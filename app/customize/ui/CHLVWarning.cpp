@@ -32,21 +32,14 @@ void CHLVWarning::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().color(QPalette::Base));
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  // The line reaches below the page so that its lower border is never seen: text and picture
-  // are centred in the part that shows.
-  const QRect shown = ShownRect();
   painter.setPen(palette().color(QPalette::Text));
-  painter.drawText(shown.adjusted(50, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strMessage);
+  painter.drawText(TextRect(), kTextFlags, m_strMessage);
   if (const std::uint32_t id = PictureId()) {
     const QPixmap picture = hlv::LoadPicture(id);
-    const int side = std::clamp(shown.height() - 2 * kPictureMargin, 0, kSeverityPictureSize);
+    const int side = std::clamp(height() - 2 * kPictureMargin, 0, kSeverityPictureSize);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture.isNull()) painter.drawPixmap(kPictureMargin, shown.top() + (shown.height() - side) / 2, side, side, picture);
+    if (!picture.isNull()) painter.drawPixmap(kPictureMargin, (height() - side) / 2, side, side, picture);
   }
 }
 
-QRect CHLVWarning::ShownRect() const {
-  QRect shown = rect();
-  if (const QWidget* parent = parentWidget()) shown &= QRect(mapFromParent(QPoint(0, 0)), parent->size());
-  return shown.isEmpty() ? rect() : shown;
-}
+QRect CHLVWarning::TextRect() const { return rect().adjusted(50, kPictureMargin, -kPictureMargin, -kPictureMargin); }

@@ -57,7 +57,9 @@ void CXTabCtrl::FitStripAndPlacePages() {
 
 QSize CXTabCtrl::tabSizeHint(int index) const {
   const QFontMetrics metrics(font());
-  int width = metrics.horizontalAdvance(tabText(index)) + 4 * metrics.horizontalAdvance(QLatin1Char(' '));
+  // Room beside the text: four spaces, or what the style keeps when that is more.
+  const int room = std::max(4 * metrics.horizontalAdvance(QLatin1Char(' ')), style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this));
+  int width = metrics.horizontalAdvance(tabText(index)) + room;
   int height = metrics.height() + 3 * kEdge + 6;
   if (const QPixmap* image = Image(index)) {
     const QSize size = image->deviceIndependentSize().toSize();

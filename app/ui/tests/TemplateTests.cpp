@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -135,8 +136,13 @@ TEST(Templates, CaptionsAreNotCut) {
     for (const auto& control : t.dialog.controls) {
       if (control.caption.empty() || control.Has(nr::kStyleHidden)) continue;
       QWidget* widget = nullptr;
+      // Check boxes and radio buttons may have grown about their middle to the height they need.
+      const QRect place = dialog.DluRect(control.x, control.y, control.width, control.height);
       for (QWidget* child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->geometry() == dialog.DluRect(control.x, control.y, control.width, control.height)) widget = child;
+        const QRect at = child->geometry();
+        if (at.left() == place.left() && at.width() == place.width() && at.top() <= place.top() &&
+            at.bottom() >= place.bottom() && std::abs(at.center().y() - place.center().y()) <= 1)
+          widget = child;
       }
       ASSERT_NE(widget, nullptr) << t.id;
       const QString where = QStringLiteral("template %1 caption \"%2\"").arg(t.id).arg(hlv::ToQ(control.caption));

@@ -25,6 +25,10 @@ std::u16string WriteTokens(const std::vector<MsToken>& tokens);
 
 // The same tokens without blanks and comments.
 std::vector<MsToken> Significant(const std::vector<MsToken>& tokens);
+// Index of the first significant token at or after `i`; the size when there is none.
+std::size_t NextSig(const std::vector<MsToken>& tokens, std::size_t i);
+// Index just past the group that opens at tokens[i] == "(" (the size when it stays open).
+std::size_t GroupEnd(const std::vector<MsToken>& tokens, std::size_t i);
 
 // Quoting for generated statements.
 std::u16string QuoteName(std::u16string_view name);     // "name" with " doubled (SQLite)

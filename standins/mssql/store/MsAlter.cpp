@@ -2,6 +2,7 @@
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
+#include "standins/mssql/store/MsConstraintNames.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
@@ -63,7 +64,7 @@ bool AddDefaultFor(MsTableDef& def, const Tokens& part) {
   // SQLite takes anything but a plain literal only in parentheses.
   const bool grouped = text.size() >= 2 && text.front() == u'(' && text.back() == u')';
   if (!grouped) text = u"(" + text + u")";
-  std::u16string name = at == 2 ? part[1].text : u"DF__" + def.name + u"__" + column;
+  std::u16string name = at == 2 ? part[1].text : MadeConstraintName(u"DF", def.name, column);
   target->defaultText = text;
   target->defaultName = name;
   target->sql += u" CONSTRAINT " + QuoteName(name) + u" DEFAULT " + text;

@@ -312,20 +312,6 @@ struct TargetColumn {
   MsType type;
 };
 
-std::size_t NextSig(const Tokens& t, std::size_t i) {
-  while (i < t.size() && t[i].IsBlank()) ++i;
-  return i;
-}
-
-std::size_t GroupEnd(const Tokens& t, std::size_t i) {
-  int depth = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i].Is(u"(")) ++depth;
-    if (t[i].Is(u")") && --depth == 0) return i + 1;
-  }
-  return i;
-}
-
 // A possibly qualified name at t[i]: its parts, and i moved past it.
 std::vector<std::u16string> NameAt(const Tokens& t, std::size_t& i) {
   std::vector<std::u16string> parts;

@@ -15,6 +15,7 @@
 #include "standins/common/SqliteSetup.h"
 #include "standins/mssql/store/MsAlter.h"
 #include "standins/mssql/store/MsAliasTypes.h"
+#include "standins/mssql/store/MsConstraintNames.h"
 #include "standins/mssql/store/MsAssign.h"
 #include "standins/mssql/store/MsErrors.h"
 #include "standins/mssql/store/MsDecimal.h"
@@ -352,6 +353,7 @@ std::unique_ptr<MsRows> MsSession::PrepareQuery(std::u16string_view tsql) {
 std::unique_ptr<MsRows> MsSession::PrepareQueryInSnapshot(std::u16string_view tsql) {
   auto statements = SplitStatements(tsql);
   if (statements.size() != 1) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
+  MsVariables::CheckDeclared(statements);
   MsStatement st = TranslateStatement(statements[0], kDefaultSchema);
   if (st.kind != MsStatement::Kind::Sql) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
   return std::make_unique<SqliteStatement>(db_.get(), st.sql);
@@ -366,13 +368,85 @@ bool EndsStatementOnly(int number) {
 }
 }  // namespace
 
+MsColumnTypes MsSession::ColumnTypesFor(const std::vector<MsToken>& sig) {
+  MsColumnTypes types;
+  bool plus = false;
+  for (const auto& t : sig) plus = plus || (t.kind == MsToken::Kind::Symbol && t.Is(u"+"));
+  if (!plus || database_.empty()) return types;
+  std::vector<std::u16string> clashing;
+  auto addTable = [&](const std::vector<std::u16string>& parts) {
+    const std::u16string schema = ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string());
+    if (!HasSchema(schema)) return;
+    auto rows = Sql(u"SELECT name, type FROM pragma_table_xinfo(?, ?) WHERE hidden = 0",
+                    {MsValue::Text(parts.back()), MsValue::Text(schema)});
+    for (const auto& row : rows.rows) {
+      auto type = ParseMsType(row[1].text);
+      const std::u16string key = nr::ToLower(row[0].text);
+      if (!type || std::find(clashing.begin(), clashing.end(), key) != clashing.end()) continue;
+      auto [at, added] = types.emplace(key, *type);
+      if (!added && at->second.name != type->name) {  // two tables, two kinds: the statement names which
+        types.erase(at);
+        clashing.push_back(key);
+      }
+    }
+  };
+  // The tables after FROM (with those listed after it), JOIN, UPDATE and INTO.
+  for (std::size_t k = 0; k < sig.size(); ++k) {
+    if (sig[k].kind != MsToken::Kind::Word ||
+        !(sig[k].Is(u"FROM") || sig[k].Is(u"JOIN") || sig[k].Is(u"UPDATE") || sig[k].Is(u"INTO")))
+      continue;
+    for (std::size_t n = k + 1; n < sig.size() && sig[n].IsName();) {
+      std::vector<std::u16string> parts{sig[n].text};
+      while (n + 2 < sig.size() && sig[n + 1].Is(u".") && sig[n + 2].IsName()) {
+        parts.push_back(sig[n + 2].text);
+        n += 2;
+      }
+      addTable(parts);
+      ++n;
+      if (n < sig.size() && sig[n].Is(u"AS")) ++n;
+      if (n < sig.size() && sig[n].IsName() && sig[n].kind == MsToken::Kind::Ident) ++n;
+      else if (n < sig.size() && sig[n].kind == MsToken::Kind::Word && !sig[n].Is(u"WHERE") && !sig[n].Is(u"JOIN") &&
+               !sig[n].Is(u"ON") && !sig[n].Is(u"SET") && !sig[n].Is(u"INNER") && !sig[n].Is(u"LEFT") &&
+               !sig[n].Is(u"RIGHT") && !sig[n].Is(u"GROUP") && !sig[n].Is(u"ORDER") && !sig[n].Is(u"VALUES") &&
+               !sig[n].Is(u"SELECT"))
+        ++n;  // an alias
+      if (n < sig.size() && sig[n].Is(u",")) ++n;
+      else break;
+    }
+  }
+  return types;
+}
+
+MsResult MsSession::Query(const std::vector<MsToken>& tokens) {
+  const MsColumnTypes columns = ColumnTypesFor(Significant(tokens));
+  MsStatement st = TranslateStatement(tokens, kDefaultSchema, &columns);
+  if (st.kind != MsStatement::Kind::Sql) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
+  RefreshSystemViewsFor(st.sql);
+  return Sql(st.sql);
+}
+
+void MsSession::RefreshSystemViewsFor(std::u16string_view sql) {
+  if (nr::FindNoCase(sql, u"sys") != std::u16string::npos || nr::FindNoCase(sql, u"INFORMATION_SCHEMA") != std::u16string::npos ||
+      nr::FindNoCase(sql, u"object") != std::u16string::npos)
+    RefreshSystemViews();
+}
+
 MsResult MsSession::Run(std::u16string_view tsql) {
   BeforeStatement();
   statementErrors_.clear();
   MsResult last;
-  const auto units = SplitStatements(tsql);
-  if (units.size() > 1) CheckSyntax(units);
-  for (std::size_t i = 0; i < units.size();) i = RunUnit(units, i, true, last);
+  // Variables live for one batch: GO ends them.
+  std::vector<MsBatchText> batches;
+  if (nr::FindNoCase(tsql, u"GO") != std::u16string::npos) batches = SplitBatches(tsql);
+  else batches.push_back({std::u16string(tsql), 1});
+  for (const auto& batch : batches) {
+    variables_.Clear();
+    const auto units = SplitStatements(batch.text);
+    MsVariables::CheckDeclared(units);
+    if (units.size() > 1) CheckSyntax(units);
+    for (std::size_t i = 0; i < units.size();) i = RunUnit(units, i, true, last);
+  }
+  variables_.Clear();
   if (!statementErrors_.empty()) throw statementErrors_.front();
   return last;
 }
@@ -448,25 +522,33 @@ bool MsSession::Condition(const MsUnit& unit) {
   while (k < unit.size() && !unit[k].Is(u"IF")) ++k;
   MsUnit condition(unit.begin() + static_cast<std::ptrdiff_t>(std::min(k + 1, unit.size())), unit.end());
   if (Significant(condition).empty()) throw MsStoreError(u"Incorrect syntax near 'IF'.", 102);
+  condition = variables_.Substitute(condition);
   RefreshSystemViews();
   auto r = Sql(u"SELECT CASE WHEN " + WriteTokens(RewriteTokens(condition)) + u" THEN 1 ELSE 0 END");
   return !r.rows.empty() && r.rows[0][0].integer == 1;
 }
 
-void MsSession::RunOne(const MsUnit& unit, MsResult& last) {
-  auto sig = Significant(unit);
+void MsSession::RunOne(const MsUnit& written, MsResult& last) {
+  auto sig = Significant(written);
   if (sig.empty()) return;
   RefuseOwnCode(sig);
+  try {
+    if (variables_.Run(*this, written)) return;
+  } catch (const MsStoreError& e) {
+    throw ServerError(*this, e, sig);
+  }
+  const MsUnit unit = variables_.Substitute(written);
   if (RunAliasTypeStatement(*this, unit)) return;
   if (RunSessionOption(sig)) return;
   if (RunConstraintSwitch(*this, sig)) return;
   MsUnit tokens = unit;
   const bool table = sig.size() > 2 && (sig[0].Is(u"CREATE") || sig[0].Is(u"ALTER")) && sig[1].Is(u"TABLE");
-  if (table) tokens = ExpandAliasTypes(WithoutCheckOption(tokens), ReadAliasTypes(*this));
+  if (table) tokens = NameUnnamedConstraints(ExpandAliasTypes(WithoutCheckOption(tokens), ReadAliasTypes(*this)));
   if (sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE")) tokens = RewriteAssignments(*this, tokens);
   try {
     if (RunTableRebuild(*this, tokens)) return;
-    MsStatement st = TranslateStatement(tokens, kDefaultSchema);
+    const MsColumnTypes columns = ColumnTypesFor(Significant(tokens));
+    MsStatement st = TranslateStatement(tokens, kDefaultSchema, &columns);
     switch (st.kind) {
       case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); return;
       case MsStatement::Kind::CreateDatabase: CreateDatabase(st.names.at(0)); return;
@@ -477,10 +559,7 @@ void MsSession::RunOne(const MsUnit& unit, MsResult& last) {
       case MsStatement::Kind::Truncate: RunTruncate(st.names); return;
       case MsStatement::Kind::Sql: break;
     }
-    if (nr::FindNoCase(st.sql, u"sys") != std::u16string::npos ||
-        nr::FindNoCase(st.sql, u"INFORMATION_SCHEMA") != std::u16string::npos ||
-        nr::FindNoCase(st.sql, u"object") != std::u16string::npos)
-      RefreshSystemViews();
+    RefreshSystemViewsFor(st.sql);
     MsResult r = Sql(st.sql);
     // New or changed tables get their identity trigger; a new table counts from its seed.
     if (table) {

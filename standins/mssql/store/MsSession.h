@@ -18,6 +18,8 @@
 #include "standins/common/WriterWait.h"
 #include "standins/mssql/store/MsBatch.h"
 #include "standins/mssql/store/MsSqlite.h"
+#include "standins/mssql/store/MsTranslate.h"
+#include "standins/mssql/store/MsVariables.h"
 
 namespace nr::mssql {
 
@@ -60,6 +62,8 @@ class MsSession final : public MsConnection {
   void Script(std::u16string_view sql) override;  // SQLite statements without results
   // One T-SQL query, translated and prepared, for a reader that steps it itself.
   std::unique_ptr<MsRows> PrepareQuery(std::u16string_view tsql) override;
+  // One T-SQL query of a batch, translated and run; its rows.
+  MsResult Query(const std::vector<MsToken>& tokens);
   // The same, letting no parked reader go: a query that reads within the snapshot of a
   // parked reader's open query (it writes nothing, so the reader need not end first).
   std::unique_ptr<MsRows> PrepareQueryInSnapshot(std::u16string_view tsql) override;
@@ -102,6 +106,11 @@ class MsSession final : public MsConnection {
   void Attach(const std::filesystem::path& file, std::u16string_view schema);
   void DetachAll();
   void RefreshSystemViews();
+  // The declared types of the columns of the tables a statement with '+' reads.
+  MsColumnTypes ColumnTypesFor(const std::vector<MsToken>& significant);
+  void AddColumnsOf(const std::u16string& schema, const std::u16string& table);  // to INFORMATION_SCHEMA.COLUMNS
+  // Refreshes the system views when the SQLite text may read them.
+  void RefreshSystemViewsFor(std::u16string_view sql);
   void RegisterCatalogFunctions();
   void RegisterServerFunctions();  // db_name(), SERVERPROPERTY()
   // Runs the unit at `i` and what it governs (an IF's statement, a BEGIN ... END block);
@@ -135,6 +144,7 @@ class MsSession final : public MsConnection {
   std::u16string dateFormat_ = u"mdy";
   std::vector<MsObject> objects_;  // as the system views last listed them
   std::vector<MsStoreError> statementErrors_;
+  MsVariables variables_;  // those of the batch that runs
 };
 
 void CheckObjectName(std::u16string_view name);  // throws on empty or over-long names

@@ -9,9 +9,11 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsAliasTypes.h"
+#include "standins/mssql/store/MsColumnsView.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/store/MsTableDef.h"
 #include "standins/mssql/store/MsTranslate.h"
+#include "standins/mssql/api/MsTypes.h"
 
 namespace nr::mssql {
 
@@ -110,6 +112,41 @@ const MsSession::MsObject* MsSession::FindObject(std::u16string_view name) const
   return nullptr;
 }
 
+void MsSession::AddColumnsOf(const std::u16string& schema, const std::u16string& table) {
+  const std::u16string qs = QuoteName(schema);
+  auto columns = Sql(u"SELECT name, type, \"notnull\", dflt_value, pk FROM " + qs +
+                         u".pragma_table_xinfo(?) WHERE hidden = 0 ORDER BY cid",
+                     {Text(table)});
+  std::int64_t position = 1;
+  for (const auto& row : columns.rows) {
+    auto type = ParseMsType(row[1].text);
+    if (!type) {
+      // A view's column of an expression: the type of what it gives.
+      std::u16string stored = u"text";
+      try {
+        auto kind = Sql(u"SELECT typeof(" + QuoteName(row[0].text) + u") FROM " + qs + u"." + QuoteName(table) + u" WHERE " +
+                        QuoteName(row[0].text) + u" IS NOT NULL LIMIT 1");
+        if (!kind.rows.empty()) stored = kind.rows[0][0].text;
+      } catch (const MsStoreError&) {  // a row the expression fails on: the view's readers get that error
+      }
+      type = ParseMsType(stored == u"integer" ? u"int" : stored == u"real" ? u"float" : stored == u"blob" ? u"varbinary(max)"
+                                                                                                          : u"nvarchar(max)");
+    }
+    const bool nullable = row[2].integer == 0 && row[4].integer == 0 && !type->identity;
+    std::vector<MsValue> values = {Text(database_),
+                                   Text(schema),
+                                   Text(table),
+                                   Text(row[0].text),
+                                   Int(position++),
+                                   row[3].IsNull() ? MsValue::Null() : Text(ServerDefaultText(row[3].AsText())),
+                                   Text(nullable ? u"YES" : u"NO")};
+    for (auto& v : ColumnTypeValues(*type)) values.push_back(std::move(v));
+    std::u16string marks;
+    for (std::size_t k = 0; k < values.size(); ++k) marks += k ? u", ?" : u"?";
+    Sql(u"INSERT INTO INFORMATION_SCHEMA.COLUMNS VALUES (" + marks + u")", values);
+  }
+}
+
 void MsSession::RefreshSystemViews() {
   Script(
       u"CREATE TABLE IF NOT EXISTS temp.sysdatabases (name TEXT COLLATE NOCASE, dbid INTEGER, mode INTEGER);"
@@ -149,10 +186,8 @@ void MsSession::RefreshSystemViews() {
       u"CREATE TABLE sys.procedures (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT);"
       u"CREATE TABLE sys.triggers (name TEXT COLLATE NOCASE, object_id INTEGER, parent_id INTEGER, type TEXT);"
       u"CREATE TABLE INFORMATION_SCHEMA.TABLES (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE, TABLE_TYPE TEXT);"
-      u"CREATE TABLE INFORMATION_SCHEMA.SCHEMATA (CATALOG_NAME TEXT COLLATE NOCASE, SCHEMA_NAME TEXT COLLATE NOCASE, SCHEMA_OWNER TEXT);"
-      u"CREATE TABLE INFORMATION_SCHEMA.COLUMNS (TABLE_CATALOG TEXT COLLATE NOCASE, TABLE_SCHEMA TEXT COLLATE NOCASE, TABLE_NAME TEXT COLLATE NOCASE,"
-      u" COLUMN_NAME TEXT COLLATE NOCASE, ORDINAL_POSITION INTEGER, COLUMN_DEFAULT TEXT, IS_NULLABLE TEXT, DATA_TYPE TEXT,"
-      u" CHARACTER_MAXIMUM_LENGTH INTEGER, NUMERIC_PRECISION INTEGER, NUMERIC_SCALE INTEGER);");
+      u"CREATE TABLE INFORMATION_SCHEMA.SCHEMATA (CATALOG_NAME TEXT COLLATE NOCASE, SCHEMA_NAME TEXT COLLATE NOCASE, SCHEMA_OWNER TEXT);" +
+      std::u16string(kColumnsViewDefinition));
   int dbid = 5;
   for (const auto& name : Databases()) {
     Sql(u"INSERT INTO sys.databases VALUES (?, ?, 0, 0, 0)", {Text(name), Int(dbid)});
@@ -178,6 +213,7 @@ void MsSession::RefreshSystemViews() {
             {Text(table), Int(id), Int(schemaId)});
         Sql(u"INSERT INTO INFORMATION_SCHEMA.TABLES VALUES (?, ?, ?, ?)",
             {Text(database_), Text(schema), Text(table), Text(view ? u"VIEW" : u"BASE TABLE")});
+        AddColumnsOf(schema, table);
       }
     }
     ++schemaId;

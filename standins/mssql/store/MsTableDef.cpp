@@ -22,16 +22,6 @@ bool IsConstraintWord(const MsToken& t) {
   return false;
 }
 
-// Index just past the group opening at t[i].
-std::size_t GroupEnd(const Tokens& t, std::size_t i) {
-  int depth = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i].Is(u"(")) ++depth;
-    if (t[i].Is(u")") && --depth == 0) return i + 1;
-  }
-  return i;
-}
-
 // Names of a column list "(a [ASC|DESC], b)" opening at t[i]; moves i past it.
 void ReadColumnList(const Tokens& t, std::size_t& i, std::vector<std::u16string>& names, std::vector<bool>* desc) {
   if (i >= t.size() || !t[i].Is(u"(")) return;
@@ -299,6 +289,23 @@ std::vector<MsTableItem> MsTableDef::Constraints() const {
         c.onDelete = item.onDelete;
         c.onUpdate = item.onUpdate;
       }
+      out.push_back(std::move(c));
+    }
+    // The column's own checks; the store's checks of its type are none of the user's.
+    const Tokens all = Tokenize(item.sql);
+    for (const auto& clause : ColumnClauses(all)) {
+      auto next = [&](std::size_t i) {
+        while (i < clause.to && all[i].IsBlank()) ++i;
+        return i;
+      };
+      std::size_t head = next(clause.from);
+      if (head < clause.to && all[head].Is(u"CONSTRAINT")) head = next(next(head + 1) + 1);  // past its name
+      if (!clause.keyOrCheck || head >= clause.to || !all[head].Is(u"CHECK")) continue;
+      MsTableItem c;
+      c.kind = MsTableItem::Kind::Check;
+      c.name = clause.name;
+      c.columns = {item.name};
+      c.sql = nr::Trim(TextOf(all, clause.from, clause.to));
       out.push_back(std::move(c));
     }
   }

@@ -169,4 +169,18 @@ std::vector<MsToken> Significant(const std::vector<MsToken>& tokens) {
   return out;
 }
 
+std::size_t NextSig(const std::vector<MsToken>& t, std::size_t i) {
+  while (i < t.size() && t[i].IsBlank()) ++i;
+  return i;
+}
+
+std::size_t GroupEnd(const std::vector<MsToken>& t, std::size_t i) {
+  int depth = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i].Is(u"(")) ++depth;
+    if (t[i].Is(u")") && --depth == 0) return i + 1;
+  }
+  return i;
+}
+
 }  // namespace nr::mssql

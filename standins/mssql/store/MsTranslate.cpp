@@ -15,21 +15,7 @@ namespace nr::mssql {
 namespace {
 using Tokens = std::vector<MsToken>;
 
-std::size_t NextSig(const Tokens& t, std::size_t i) {
-  while (i < t.size() && t[i].IsBlank()) ++i;
-  return i;
-}
 bool IsAt(const Tokens& t, std::size_t i, std::u16string_view word) { return i < t.size() && t[i].Is(word); }
-
-// Index just past the group that opens at t[i] == "(".
-std::size_t SkipGroup(const Tokens& t, std::size_t i) {
-  int depth = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i].Is(u"(")) ++depth;
-    if (t[i].Is(u")") && --depth == 0) return i + 1;
-  }
-  return i;
-}
 
 MsToken Space() { return {MsToken::Kind::Space, u" "}; }
 MsToken Word(std::u16string w) { return {MsToken::Kind::Word, std::move(w)}; }
@@ -73,7 +59,7 @@ DeclaredType DeclaredTypeOf(const Tokens& def) {
     return d;
   std::size_t after = d.type + 1;
   std::size_t group = NextSig(def, after);
-  if (IsAt(def, group, u"(")) after = SkipGroup(def, group);
+  if (IsAt(def, group, u"(")) after = GroupEnd(def, group);
   std::u16string declared;
   for (std::size_t k = d.type; k < after; ++k) declared += def[k].text;
   d.parsed = ParseMsType(declared);
@@ -147,8 +133,8 @@ void CheckColumnType(const Tokens& def) {
   std::u16string declared = def[type].text;
   std::size_t after = NextSig(def, type + 1);
   if (IsAt(def, after, u"(")) {
-    for (std::size_t k = after; k < SkipGroup(def, after); ++k) declared += def[k].text;
-    after = SkipGroup(def, after);
+    for (std::size_t k = after; k < GroupEnd(def, after); ++k) declared += def[k].text;
+    after = GroupEnd(def, after);
   }
   std::size_t next = NextSig(def, after);
   if (next < def.size() && def[next].kind == MsToken::Kind::Word && nr::ToLower(def[next].text).rfind(u"identity", 0) == 0)
@@ -255,8 +241,29 @@ Tokens NameChecksAfterNamedDefault(const Tokens& def) {
   return out;
 }
 
+// DEFAULT getdate(): SQLite takes a function call as a default only in parentheses.
+Tokens GroupDefaultCalls(const Tokens& def) {
+  Tokens out;
+  int depth = 0;
+  for (std::size_t k = 0; k < def.size(); ++k) {
+    if (def[k].Is(u"(")) ++depth;
+    if (def[k].Is(u")")) --depth;
+    out.push_back(def[k]);
+    if (depth != 0 || !def[k].Is(u"DEFAULT") || def[k].kind != MsToken::Kind::Word) continue;
+    const std::size_t name = NextSig(def, k + 1);
+    const std::size_t open = NextSig(def, name + 1);
+    if (name >= def.size() || def[name].kind != MsToken::Kind::Word || !IsAt(def, open, u"(")) continue;
+    const std::size_t end = GroupEnd(def, open);
+    out.push_back({MsToken::Kind::Symbol, u"("});
+    out.insert(out.end(), def.begin() + static_cast<std::ptrdiff_t>(k + 1), def.begin() + static_cast<std::ptrdiff_t>(end));
+    out.push_back({MsToken::Kind::Symbol, u")"});
+    k = end - 1;
+  }
+  return out;
+}
+
 Tokens RewriteColumnDef(const Tokens& input) {
-  Tokens def = NameChecksAfterNamedDefault(NormalizeTypeName(input));
+  Tokens def = NameChecksAfterNamedDefault(GroupDefaultCalls(NormalizeTypeName(input)));
   Tokens out = RewriteIdentity(def);
   CheckColumnType(out);
   return AddValueForms(MarkExact(out));
@@ -271,7 +278,7 @@ Tokens RewriteIdentity(const Tokens& def) {
   std::size_t idEnd = idPos + 1;
   std::size_t open = NextSig(def, idPos + 1);
   if (IsAt(def, open, u"(")) {
-    idEnd = SkipGroup(def, open);
+    idEnd = GroupEnd(def, open);
     args.clear();
     for (std::size_t k = open; k < idEnd; ++k)
       if (!def[k].IsBlank()) args += def[k].text;
@@ -293,7 +300,7 @@ Tokens RewriteIdentity(const Tokens& def) {
   std::size_t type = NextSig(rest, name + 1);
   std::size_t after = type + 1;
   std::size_t group = NextSig(rest, after);
-  if (IsAt(rest, group, u"(")) after = SkipGroup(rest, group);
+  if (IsAt(rest, group, u"(")) after = GroupEnd(rest, group);
   Tokens out(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(after, rest.size())));
   out.push_back(Space());
   out.push_back(Word(u"identity" + args));
@@ -303,7 +310,7 @@ Tokens RewriteIdentity(const Tokens& def) {
 
 // Rewrites every column definition of the group that opens at t[open].
 Tokens RewriteDefinitions(const Tokens& t, std::size_t open) {
-  std::size_t close = SkipGroup(t, open);
+  std::size_t close = GroupEnd(t, open);
   Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(open + 1));
   Tokens def;
   int depth = 0;
@@ -395,7 +402,7 @@ Tokens RewriteConversions(const Tokens& in) {
       out.push_back(in[i]);
       continue;
     }
-    const std::size_t close = SkipGroup(in, open);  // past ")"
+    const std::size_t close = GroupEnd(in, open);  // past ")"
     // Top-level commas (CONVERT) or the top-level AS (CAST) inside the group.
     std::vector<std::size_t> marks;
     int depth = 0;
@@ -433,7 +440,7 @@ std::size_t PrimaryEnd(const Tokens& t, std::size_t i) {
   if (i >= t.size()) return i;
   const MsToken& first = t[i];
   if (first.kind == MsToken::Kind::String || first.kind == MsToken::Kind::Number) return i + 1;
-  if (first.Is(u"(")) return SkipGroup(t, i);
+  if (first.Is(u"(")) return GroupEnd(t, i);
   if (first.kind == MsToken::Kind::Word && first.Is(u"CASE")) {
     int depth = 0;
     for (std::size_t k = i; k < t.size(); ++k) {
@@ -458,7 +465,7 @@ std::size_t PrimaryEnd(const Tokens& t, std::size_t i) {
       end = NextSig(t, next + 1) + 1;
       continue;
     }
-    if (IsAt(t, next, u"(")) return SkipGroup(t, next);
+    if (IsAt(t, next, u"(")) return GroupEnd(t, next);
     return end;
   }
 }
@@ -467,9 +474,98 @@ bool IsArithmetic(const MsToken& t) {
   return t.kind == MsToken::Kind::Symbol && (t.Is(u"+") || t.Is(u"-") || t.Is(u"*") || t.Is(u"/") || t.Is(u"%"));
 }
 
-// '+' joins texts on the server: a chain of '+' with a text literal among its operands (and no
-// number literal) is written with SQLite's '||', which gives NULL when one side is NULL too.
-Tokens RewriteConcatenation(const Tokens& in) {
+// What an operand of '+' gives, as far as the statement shows it.
+struct OperandKind {
+  enum class Of { Unknown, Text, Number } of = Of::Unknown;
+  std::u16string type;  // a number's type, which a text operand is converted to
+};
+
+OperandKind KindOfType(const MsType& type) {
+  static const std::u16string_view kTexts[] = {u"char", u"varchar", u"nchar", u"nvarchar", u"text", u"ntext", u"sysname"};
+  for (auto t : kTexts)
+    if (type.name == t) return {OperandKind::Of::Text, {}};
+  if (ValueClassOf(type) == MsValueClass::Number || ValueClassOf(type) == MsValueClass::Boolean)
+    return {OperandKind::Of::Number, type.name};
+  return {};
+}
+
+OperandKind KindOf(const Tokens& operand, const MsColumnTypes* columns) {
+  const Tokens t = Significant(operand);
+  if (t.empty()) return {};
+  if (t.size() == 1 && t[0].kind == MsToken::Kind::String) return {OperandKind::Of::Text, {}};
+  if (t.size() == 1 && t[0].kind == MsToken::Kind::Number) {
+    if (t[0].text.rfind(u"X'", 0) == 0) return {};
+    const bool exact = t[0].text.find(u'.') != std::u16string::npos;
+    const bool real = t[0].text.find_first_of(u"eE") != std::u16string::npos;
+    return {OperandKind::Of::Number, real ? u"float" : exact ? u"numeric" : u"int"};
+  }
+  if (t[0].Is(u"(") && GroupEnd(t, 0) == t.size()) {
+    int depth = 0;
+    for (const auto& tok : t) {
+      if (tok.Is(u"(")) ++depth;
+      if (tok.Is(u")")) --depth;
+      if (depth == 1 && tok.Is(u"||")) return {OperandKind::Of::Text, {}};
+    }
+    return KindOf(Tokens(t.begin() + 1, t.end() - 1), columns);
+  }
+  if (t[0].IsName() && t.size() > 2 && t[1].Is(u"(") && GroupEnd(t, 1) == t.size()) {
+    // A function call: the kind of what it returns.
+    const std::u16string name = nr::ToLower(t[0].text);
+    const Tokens args(t.begin() + 2, t.end() - 1);
+    std::size_t split = 0;
+    for (int depth = 0; split < args.size(); ++split) {
+      if (args[split].Is(u"(")) ++depth;
+      if (args[split].Is(u")")) --depth;
+      if (depth == 0 && (args[split].Is(u",") || (name.find(u"cast") != std::u16string::npos && args[split].Is(u"AS")))) break;
+    }
+    const Tokens first(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(split));
+    if (name == u"cast" || name == u"try_cast" || name == u"convert" || name == u"try_convert") {
+      const bool convert = name.find(u"convert") != std::u16string::npos;
+      Tokens typeTokens = convert ? first : Tokens(args.begin() + static_cast<std::ptrdiff_t>(std::min(split + 1, args.size())), args.end());
+      std::u16string declared;
+      for (const auto& tok : typeTokens) declared += tok.text;
+      nr::ReplaceAll(declared, u"(-1)", u"(max)");
+      auto type = ParseMsType(declared);
+      return type ? KindOfType(*type) : OperandKind{};
+    }
+    if (name == u"ifnull" || name == u"isnull" || name == u"coalesce") return KindOf(first, columns);
+    for (auto f : {u"upper", u"lower", u"ltrim", u"rtrim", u"trim", u"substring", u"left", u"right", u"replace", u"concat",
+                   u"str", u"char", u"nchar", u"space", u"replicate", u"format", u"stuff", u"reverse", u"quotename", u"db_name"})
+      if (name == f) return {OperandKind::Of::Text, {}};
+    for (auto f : {u"len", u"datalength", u"charindex", u"patindex", u"count", u"year", u"month", u"day", u"datepart"})
+      if (name == f) return {OperandKind::Of::Number, u"int"};
+    return {};
+  }
+  if (columns && t.back().IsName()) {
+    for (std::size_t k = 1; k < t.size(); k += 2)
+      if (!t[k].Is(u".")) return {};
+    auto found = columns->find(nr::ToLower(t.back().text));
+    if (found != columns->end()) return KindOfType(found->second);
+  }
+  return {};
+}
+
+Tokens Grouped(const Tokens& t) {
+  Tokens out = {{MsToken::Kind::Symbol, u"("}};
+  out.insert(out.end(), t.begin(), t.end());
+  out.push_back({MsToken::Kind::Symbol, u")"});
+  return out;
+}
+
+// A text operand of '+' with a number: converted to the number's type, failing as the server fails.
+Tokens AsNumber(const Tokens& t, std::u16string_view type) {
+  Tokens out = {Word(u"nr_number(")};
+  out.insert(out.end(), t.begin(), t.end());
+  out.push_back({MsToken::Kind::Symbol, u","});
+  out.push_back({MsToken::Kind::String, std::u16string(type)});
+  out.push_back({MsToken::Kind::Symbol, u")"});
+  return out;
+}
+
+// '+' as the server reads it, by the kinds of its operands, left to right: two texts join
+// (SQLite's '||', NULL when one side is NULL), a text and a number add, the text converted
+// to the number's type. Operands of unknown kind leave '+' to SQLite.
+Tokens RewriteConcatenation(const Tokens& in, const MsColumnTypes* columns) {
   Tokens out;
   const MsToken* previous = nullptr;  // the last significant token passed
   for (std::size_t i = 0; i < in.size();) {
@@ -489,36 +585,47 @@ Tokens RewriteConcatenation(const Tokens& in) {
       if (!IsAt(in, op, u"+") || in[op].kind != MsToken::Kind::Symbol) break;
       at = NextSig(in, op + 1);
     }
-    // Each operand rewritten; a group that joins texts is a text too.
-    std::vector<Tokens> rewritten;
-    bool text = false, number = false;
-    for (const auto& [from, to] : operands) {
-      if (operands.size() < 2) break;
-      rewritten.push_back(RewriteConcatenation(
-          Tokens(in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(to))));
-      text = text || (to == from + 1 && in[from].kind == MsToken::Kind::String);
-      number = number || (to == from + 1 && in[from].kind == MsToken::Kind::Number);
-      if (in[from].Is(u"(")) {
-        int depth = 0;
-        for (const auto& tok : rewritten.back()) {
-          if (tok.Is(u"(")) ++depth;
-          if (tok.Is(u")")) --depth;
-          text = text || (depth == 1 && tok.Is(u"||"));
-        }
-      }
-    }
     const std::size_t after = operands.empty() ? i : NextSig(in, operands.back().second);
-    if (operands.size() < 2 || !text || number || (after < in.size() && IsArithmetic(in[after]))) {
+    if (operands.size() < 2 || (after < in.size() && IsArithmetic(in[after]))) {
       previous = &in[i];
       out.push_back(in[i++]);
       continue;
     }
+    using Of = OperandKind::Of;
+    Tokens sum;
+    OperandKind kind;
     for (std::size_t k = 0; k < operands.size(); ++k) {
-      if (k) out.push_back({MsToken::Kind::Symbol, u"||"});
-      out.push_back({MsToken::Kind::Symbol, u"("});
-      out.insert(out.end(), rewritten[k].begin(), rewritten[k].end());
-      out.push_back({MsToken::Kind::Symbol, u")"});
+      const auto [from, to] = operands[k];
+      const Tokens operand = RewriteConcatenation(
+          Tokens(in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(to)), columns);
+      const OperandKind next = KindOf(operand, columns);
+      if (k == 0) {
+        sum = operand;
+        kind = next;
+        continue;
+      }
+      const bool text = kind.of == Of::Text || next.of == Of::Text;
+      const bool number = kind.of == Of::Number || next.of == Of::Number;
+      Tokens joined;
+      if (text && !number) {
+        joined = Grouped(sum);
+        joined.push_back({MsToken::Kind::Symbol, u"||"});
+        for (auto& tok : Grouped(operand)) joined.push_back(std::move(tok));
+        kind = {Of::Text, {}};
+      } else {
+        const std::u16string type = kind.of == Of::Number ? kind.type : next.type;
+        joined = kind.of == Of::Text ? AsNumber(sum, type) : sum;
+        // The '+' as written, with its blanks.
+        joined.insert(joined.end(), in.begin() + static_cast<std::ptrdiff_t>(operands[k - 1].second),
+                      in.begin() + static_cast<std::ptrdiff_t>(from));
+        for (auto& tok : next.of == Of::Text ? AsNumber(operand, type) : operand) joined.push_back(std::move(tok));
+        if (number) kind = {Of::Number, type};
+        else kind = {};
+      }
+      sum = std::move(joined);
     }
+    // The whole chain, also when '+' stays SQLite's: a chain inside it would read differently alone.
+    out.insert(out.end(), sum.begin(), sum.end());
     i = operands.back().second;
     previous = &in[i - 1];
   }
@@ -526,7 +633,7 @@ Tokens RewriteConcatenation(const Tokens& in) {
 }
 
 // Token-level rewrites that hold anywhere in a statement.
-Tokens RewriteCommon(const Tokens& in) {
+Tokens RewriteCommon(const Tokens& in, const MsColumnTypes* columns = nullptr) {
   Tokens t;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const MsToken& tok = in[i];
@@ -596,13 +703,13 @@ Tokens RewriteCommon(const Tokens& in) {
     if (tok.Is(u"WITH")) {
       std::size_t next = NextSig(in, i + 1);
       if (IsAt(in, next, u"(")) {  // index options and table hints
-        i = SkipGroup(in, next) - 1;
+        i = GroupEnd(in, next) - 1;
         continue;
       }
     }
     t.push_back(tok);
   }
-  return RewriteConversions(RewriteConcatenation(t));
+  return RewriteConversions(RewriteConcatenation(t, columns));
 }
 
 // SELECT TOP n ... becomes SELECT ... LIMIT n.
@@ -616,7 +723,7 @@ Tokens RewriteTop(const Tokens& t) {
   std::u16string count;
   std::size_t end = n + 1;
   if (IsAt(t, n, u"(")) {
-    end = SkipGroup(t, n);
+    end = GroupEnd(t, n);
     for (std::size_t k = n; k < end; ++k) count += t[k].text;
   } else if (n < t.size()) {
     count = t[n].text;
@@ -640,9 +747,10 @@ std::vector<std::u16string> SplitQualifiedName(std::u16string_view name) {
   return ReadName(tokens, i);
 }
 
-MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string_view defaultSchema) {
+MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string_view defaultSchema,
+                               const MsColumnTypes* columns) {
   MsStatement st;
-  Tokens t = RewriteCommon(input);
+  Tokens t = RewriteCommon(input, columns);
   std::size_t i = NextSig(t, 0);
   auto nameAt = [&](std::size_t from) {
     std::size_t k = from;

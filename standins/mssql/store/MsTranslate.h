@@ -3,10 +3,12 @@
 // session handles itself (database switch, database and schema creation, no-op SETs,
 // renames) or SQLite text.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "standins/mssql/api/MsTokens.h"
+#include "standins/mssql/api/MsTypes.h"
 
 namespace nr::mssql {
 
@@ -17,7 +19,12 @@ struct MsStatement {
   std::vector<std::u16string> names;  // the other kinds: their names (rename: old, new, object kind)
 };
 
-MsStatement TranslateStatement(const std::vector<MsToken>& tokens, std::u16string_view defaultSchema);
+// The declared types of the columns a statement reads, by lower-case name: '+' between them
+// joins texts or adds numbers as the server does.
+using MsColumnTypes = std::map<std::u16string, MsType>;
+
+MsStatement TranslateStatement(const std::vector<MsToken>& tokens, std::u16string_view defaultSchema,
+                               const MsColumnTypes* columns = nullptr);
 
 // The rewrites every statement gets ([brackets], (max), CLUSTERED, WITH (...), long numbers).
 std::vector<MsToken> RewriteTokens(const std::vector<MsToken>& tokens);

@@ -18,6 +18,8 @@ enum FitKind { kFitText = 1, kFitBinary = 2, kFitTinyint = 3, kFitSmallint = 4, 
 constexpr std::string_view kTruncated = "String or binary data would be truncated.";
 constexpr std::string_view kOverflow = "Arithmetic overflow error converting expression to data type ";
 constexpr std::string_view kNoGuid = "Conversion failed when converting from a character string to uniqueidentifier.";
+constexpr std::string_view kNotConverted = "Conversion failed when converting the varchar value '";
+constexpr std::string_view kNotNumeric = "Error converting data type varchar to ";
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -144,11 +146,32 @@ int GuidCollate(void*, int na, const void* a, int nb, const void* b) {
 }
 }  // namespace
 
+namespace {
+// nr_number(value, type): a text that meets a number under '+' read as a number of `type`,
+// refused as the server refuses it; any other value as it is.
+void NumberFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+  const std::string_view text = TextOf(argv[0]);
+  const std::string type(TextOf(argv[1]));
+  const std::u16string written = nr::FromUtf8(text);
+  if (type == "tinyint" || type == "smallint" || type == "int" || type == "bigint" || type == "bit") {
+    if (auto n = nr::ParseInt(written)) return sqlite3_result_int64(ctx, *n);
+    const std::string message = std::string(kNotConverted) + std::string(text) + "' to data type " + type + ".";
+    return sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+  }
+  if (auto d = nr::ParseDouble(written); d && std::isfinite(*d)) return sqlite3_result_double(ctx, *d);
+  const bool real = type == "float" || type == "real";
+  const std::string message = std::string(kNotNumeric) + (real ? "float." : "numeric.");
+  sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+}
+}  // namespace
+
 void RegisterValueForms(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function_v2(db, "nr_guid", 1, flags, nullptr, GuidFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "nr_pad", 2, flags, nullptr, PadFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "nr_fits", 3, flags, nullptr, FitsFunction, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "nr_number", 2, flags, nullptr, NumberFunction, nullptr, nullptr, nullptr);
   sqlite3_create_collation_v2(db, "nr_guid", SQLITE_UTF8, nullptr, GuidCollate, nullptr);
 }
 
@@ -199,6 +222,8 @@ std::u16string PadText(std::u16string text, int length) {
 
 int ValueFormErrorNumber(std::u16string_view message) {
   const std::string m = nr::ToUtf8(message);
+  if (m.rfind(kNotConverted, 0) == 0) return 245;
+  if (m.rfind(kNotNumeric, 0) == 0) return 8114;
   if (m == kTruncated) return 8152;
   if (m.rfind(kOverflow, 0) == 0) return 8115;
   if (m == kNoGuid) return 8169;

@@ -26,12 +26,12 @@ class ConstraintSwitch : public test::DatabaseTest {
 TEST_F(ConstraintSwitch, AllOffLetsChildrenInBeforeTheirParentsAndOnAgainKeepsThem) {
   s.Run(u"ALTER TABLE c NOCHECK CONSTRAINT ALL");
   EXPECT_EQ(ErrorOf(u"INSERT INTO c VALUES (1, 5, -1, 500)"), "");
-  EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sys.foreign_keys WHERE is_disabled = 1"), 1);  // fk_r; the other has no name
+  EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sys.foreign_keys WHERE is_disabled = 1"), 2);  // fk_r and the unnamed one
   EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sys.check_constraints WHERE is_disabled = 1"), 2);
   s.Run(u"INSERT INTO p VALUES (5)");
   s.Run(u"ALTER TABLE c CHECK CONSTRAINT ALL");
   EXPECT_EQ(Count(u"SELECT COUNT(*) FROM c"), 1);
-  EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sys.foreign_keys WHERE is_disabled = 0"), 1);
+  EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sys.foreign_keys WHERE is_disabled = 0"), 2);
   // Switched on again: new rows are checked, the ones already there stay.
   EXPECT_EQ(ErrorOf(u"INSERT INTO c VALUES (2, 6, 1, NULL)").substr(0, 5), "547: ");
   EXPECT_EQ(ErrorOf(u"INSERT INTO c VALUES (2, 5, -2, NULL)").substr(0, 5), "547: ");
@@ -41,7 +41,7 @@ TEST_F(ConstraintSwitch, AllOffLetsChildrenInBeforeTheirParentsAndOnAgainKeepsTh
   s.Run(u"DELETE FROM c\nALTER TABLE c ADD extra int NULL\nALTER TABLE c ALTER COLUMN extra bigint NULL");
   EXPECT_EQ(ErrorOf(u"INSERT INTO c (id, q) VALUES (3, -5)").substr(0, 5), "547: ");
   EXPECT_EQ(ErrorOf(u"INSERT INTO c (id, r) VALUES (3, 6)").substr(0, 5), "547: ");
-  EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sys.foreign_keys WHERE is_disabled = 0"), 1);
+  EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sys.foreign_keys WHERE is_disabled = 0"), 2);
 }
 
 TEST_F(ConstraintSwitch, NamedConstraintsSwitchOneByOneAndWithCheckFailsOnABrokenRow) {

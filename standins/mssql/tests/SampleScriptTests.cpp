@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "platform/text/Format.h"
@@ -42,7 +43,8 @@ std::string Indexes(CNRTableInfo* t) {
   std::string out;
   for (CNRIndexInfo* index : t->m_Indexes) {
     if (!out.empty()) out += " ";
-    out += nr::ToUtf8(index->GetName());
+    // A key declared without a name has the one the server made: its number differs each load.
+    out += std::regex_replace(nr::ToUtf8(index->GetName()), std::regex("__[0-9A-F]{16}$"), "__<n>");
     if (index->GetPrimaryKey()) out += "*";
   }
   return out;
@@ -157,7 +159,7 @@ TYPED_TEST(SampleScript, StructureReadsBackAsDeclared) {
       {u"Shipping Notes",
        {"NoteID bigint NOT NULL IDENTITY(1,1)", "OrderID int NOT NULL", "Written date NOT NULL", "Arrives datetime2(0,3)",
         "Urgent bit NOT NULL", "Note ntext"},
-       "PK_Shipping Notes*", 1},
+       "PK__Shipping__<n>*", 1},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(nr::ToUtf8(e.table));

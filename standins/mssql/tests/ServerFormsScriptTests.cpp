@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <string>
 #include <vector>
 
@@ -52,8 +54,9 @@ TEST(ServerFormsScript, LoadsAsTheServerLoadsItAndReadsBack) {
   EXPECT_EQ(Count(output, "Msg 8152,"), 1) << output;
   EXPECT_EQ(Count(output, "Msg 547,"), 1) << output;
   EXPECT_EQ(Count(output, "Msg 50045,"), 1) << output;
-  EXPECT_EQ(Count(output, "Msg "), 4) << output;
-  EXPECT_NE(output.find("11 of 14 batches ran, 3 failed."), std::string::npos) << output;
+  EXPECT_EQ(Count(output, "Msg 137,"), 1) << output;
+  EXPECT_EQ(Count(output, "Msg "), 5) << output;
+  EXPECT_NE(output.find("14 of 18 batches ran, 4 failed."), std::string::npos) << output;
 
   MsSession s(u"formshost", u"FormsShop");
   EXPECT_EQ(Rows(s, u"SELECT CustomerID, Code + '|', FirstName, LastName, Country + '|' FROM Customers ORDER BY LastName"),
@@ -70,10 +73,34 @@ TEST(ServerFormsScript, LoadsAsTheServerLoadsItAndReadsBack) {
   EXPECT_EQ(Rows(s, u"SELECT COUNT(*) FROM Orders o JOIN Customers c ON c.CustomerID = o.CustomerID "
                     u"WHERE c.CustomerID = '{a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11}'"),
             std::vector<std::string>{"2"});
-  EXPECT_EQ(Rows(s, u"SELECT name, is_disabled FROM sys.foreign_keys"), std::vector<std::string>{"FK_Orders_Customers|0"});
-  EXPECT_EQ(Rows(s, u"SELECT name, is_disabled FROM sys.check_constraints"), std::vector<std::string>{"CK_Orders_Quantity|0"});
-  EXPECT_EQ(Rows(s, u"SELECT name, is_primary_key, is_unique_constraint FROM sys.indexes ORDER BY name"),
-            (std::vector<std::string>{"PK_Customers|1|0", "PK_Orders|1|0", "UQ_Customers_Code|0|1"}));
+  // Constraints declared without a name have the names the server makes; their numbers differ from load to load.
+  auto made = [&](std::u16string_view query) {
+    std::vector<std::string> rows;
+    for (const auto& row : Rows(s, query))
+      rows.push_back(std::regex_replace(row, std::regex("__([0-9A-F]{16}|[0-9A-F]{8})\\|"), "__<n>|"));
+    return rows;
+  };
+  EXPECT_EQ(made(u"SELECT name, is_disabled FROM sys.foreign_keys ORDER BY name"),
+            (std::vector<std::string>{"FK__Shipments__Order__<n>|0", "FK_Orders_Customers|0"}));
+  EXPECT_EQ(made(u"SELECT name, is_disabled FROM sys.check_constraints ORDER BY name"),
+            (std::vector<std::string>{"CK_Orders_Quantity|0", "CK__Shipments__Quant__<n>|0"}));
+  EXPECT_EQ(made(u"SELECT name, parent_object_id FROM sys.default_constraints WHERE parent_object_id = OBJECT_ID('dbo.Shipments')"),
+            std::vector<std::string>{"DF__Shipments__Shipp__<n>|" + Rows(s, u"SELECT OBJECT_ID('dbo.Shipments')").at(0)});
+  EXPECT_EQ(made(u"SELECT name, is_primary_key, is_unique_constraint FROM sys.indexes ORDER BY name"),
+            (std::vector<std::string>{"PK__Shipment__<n>|1|0", "PK_Customers|1|0", "PK_Orders|1|0", "UQ_Customers_Code|0|1"}));
+  // Variables carried their values, in their types, to the statements of their batch.
+  EXPECT_EQ(Rows(s, u"SELECT ShipmentID, OrderID, Shipped, Quantity, Note FROM Shipments ORDER BY ShipmentID"),
+            (std::vector<std::string>{"1|1|2024-01-31 08:00:00|2|Maria -", "2|2|2024-02-01 00:00:00|12|NULL"}));
+  // '+' between text columns joined them in the view, and the catalog lists the view's columns.
+  EXPECT_EQ(Rows(s, u"SELECT Joined, CodeCountry + '|' FROM CustomerCodes ORDER BY CustomerID"),
+            (std::vector<std::string>{"YangWang|CHO  CN |", "MariaAnders|ALF  DE |", "NULL|BON  FR |"}));
+  EXPECT_EQ(Rows(s, u"SELECT COLUMN_NAME, DATA_TYPE, IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = "
+                    u"'Shipments' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"ShipmentID|int|NO", "OrderID|int|NO", "Shipped|datetime|NO", "Quantity|smallint|NO",
+                                      "Note|nvarchar|YES"}));
+  EXPECT_EQ(Rows(s, u"SELECT COLUMN_NAME, DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CustomerCodes' "
+                    u"ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"CustomerID|uniqueidentifier", "Joined|nvarchar", "CodeCountry|nvarchar"}));
   EXPECT_EQ(Rows(s, u"SELECT name FROM sys.procedures"), std::vector<std::string>{});
   // The constraints hold again for new rows.
   EXPECT_THROW(s.Run(u"INSERT INTO Orders VALUES (4, '{00000000-0000-0000-0000-000000000000}', 1, NULL)"), MsStoreError);

@@ -79,5 +79,44 @@ TEST_F(TsqlExpressions, MessagesAndRequestsRunRaisedErrorsAreReported) {
   EXPECT_EQ(nr::ToUtf8(s.Run(u"SELECT full_name FROM names WHERE id = 1").rows.at(0).at(0).AsText()), "Ann Lee");
 }
 
+// '+' without a literal goes by its operands' declared types: texts of digits join, numbers
+// add, a text meeting a number is read as that number or fails as the server fails.
+TEST_F(TsqlExpressions, PlusGoesByTheDeclaredTypesOfItsOperands) {
+  s.Run(u"CREATE TABLE codes (id int NOT NULL PRIMARY KEY, a varchar(5) NULL, b nvarchar(5) NULL, price decimal(9,2) NULL)\n"
+        u"INSERT INTO codes VALUES (1, '1', N'2', 1.25)\n"
+        u"INSERT INTO codes VALUES (2, NULL, N'x', NULL)");
+  struct Case {
+    const char16_t* expression;
+    int id;
+    const char* value;
+  } cases[] = {
+      {u"a + b", 1, "12"},
+      {u"a + b", 2, "NULL"},
+      {u"b + a + b", 1, "212"},
+      {u"c.a + c.b", 1, "12"},
+      {u"UPPER(b) + LTRIM(a)", 2, "NULL"},
+      {u"CAST(id AS nvarchar(5)) + a", 1, "11"},
+      {u"ISNULL(a, '') + b", 2, "x"},
+      {u"id + id", 1, "2"},
+      {u"a + id", 1, "2"},
+      {u"price + a", 1, "2.25"},
+      {u"LEN(b) + id", 1, "2"},
+  };
+  for (const auto& c : cases) {
+    const auto r = s.Run(u"SELECT " + std::u16string(c.expression) + u" FROM codes c WHERE id = " +
+                         nr::ToText(std::int64_t{c.id}));
+    const MsValue& v = r.rows.at(0).at(0);
+    EXPECT_EQ(v.IsNull() ? std::string("NULL") : nr::ToUtf8(v.AsText()), c.value) << nr::ToUtf8(c.expression);
+  }
+  EXPECT_EQ(ErrorOf(u"SELECT b + id FROM codes WHERE id = 2"),
+            "245: Conversion failed when converting the varchar value 'x' to data type int.");
+  EXPECT_EQ(ErrorOf(u"SELECT price + b FROM codes WHERE id = 2"), "8114: Error converting data type varchar to numeric.");
+  // A view keeps what its '+' meant when it was made.
+  s.Run(u"CREATE VIEW joined AS SELECT id, a + b AS ab, id + id AS twice FROM codes");
+  const auto r = s.Run(u"SELECT ab, twice FROM joined WHERE id = 1");
+  EXPECT_EQ(nr::ToUtf8(r.rows.at(0).at(0).AsText()), "12");
+  EXPECT_EQ(r.rows.at(0).at(1).integer, 2);
+}
+
 }  // namespace
 }  // namespace nr::mssql

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsAssign.h"
 #include "standins/mssql/store/MsBatch.h"
@@ -262,11 +264,12 @@ TEST_F(TsqlSession, ChecksViewsAndConversions) {
             u"The DELETE statement conflicted with the REFERENCE constraint \"FK_C_P\". The conflict occurred in "
             u"database \"D\", table \"dbo.C\", column 'PId'.");
   EXPECT_EQ(ErrorOf(u"ALTER TABLE P NOCHECK CONSTRAINT CK_None"), u"Constraint 'CK_None' does not exist.");
-  // An unnamed check after a named default fails under its own name, not the default's.
+  // An unnamed check after a named default fails under the name the server made for it, not the default's.
   s.Run(u"CREATE TABLE Q (Qty int NOT NULL CONSTRAINT DF_Q_Qty DEFAULT (1) CHECK (Qty > 0))");
-  EXPECT_EQ(ErrorOf(u"INSERT Q VALUES (0)"),
-            u"The INSERT statement conflicted with the CHECK constraint \"CK__Qty\". The conflict occurred in database "
-            u"\"D\", table \"dbo.Q\".");
+  EXPECT_TRUE(std::regex_match(nr::ToUtf8(ErrorOf(u"INSERT Q VALUES (0)")),
+                               std::regex("The INSERT statement conflicted with the CHECK constraint \"CK__Q__Qty__[0-9A-F]{8}\"\\. "
+                                          "The conflict occurred in database \"D\", table \"dbo\\.Q\"\\.")))
+      << nr::ToUtf8(ErrorOf(u"INSERT Q VALUES (0)"));
   EXPECT_EQ(ErrorOf(u"SELECT nosuch FROM P"), u"Invalid column name 'nosuch'.");
   s.Run(u"CREATE VIEW [Price List] AS SELECT Id, CONVERT(money, Price * 1.1) AS Gross, CAST(Id AS nvarchar(10)) AS Label,"
         u" CONVERT(varchar(10), Zip, 1) AS Zip FROM P");

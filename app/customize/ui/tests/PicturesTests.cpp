@@ -2,6 +2,8 @@
 // warnings line's severity picture, and the resources behind them; and where the page puts its
 // tree and panes.
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/customize/HLVPageLayout.h"
@@ -78,6 +80,27 @@ TEST(CustomizationPictures, TheWarningsLineShowsTheSeverityPicture) {
   EXPECT_EQ(warning.PictureId(), 6254u);
 }
 
+// The line lies whole inside the page (its lower edge used to be cut off), and every message it
+// can show, the longest included, fits beside the picture in the page's font.
+TEST(CustomizationPictures, TheWarningsLineIsWholeAndHoldsEveryMessage) {
+  PageFixture page(kShop);
+  CHLVWarning& warning = page.page->Warning();
+  EXPECT_TRUE(page.page->rect().contains(warning.geometry()))
+      << "line " << warning.geometry().bottom() << " below the page's " << page.page->rect().bottom();
+  const QFontMetrics metrics(warning.font());
+  for (int kind = kElementDatabase; kind <= kElementView; ++kind) {
+    CHLVStepConfigTreeElement element(0);
+    element.m_nKind = kind;
+    for (int code = 0; code < 200; ++code) {
+      element.m_nErrorCode = code;
+      warning.SetError(&element);
+      const QRect needed = metrics.boundingRect(warning.TextRect(), CHLVWarning::kTextFlags, warning.Message());
+      EXPECT_TRUE(warning.TextRect().contains(needed))
+          << "kind " << kind << " code " << code << ": " << warning.Message().toStdString();
+    }
+  }
+}
+
 TEST(CustomizationPictures, EveryPictureLoadsAtItsSize) {
   for (std::uint32_t id : HLVTreePictureIds()) {
     EXPECT_EQ(hlv::LoadPicture(id).size(), QSize(kTreePictureSize, kTreePictureSize)) << "picture " << id;
@@ -90,14 +113,15 @@ TEST(CustomizationPictures, EveryPictureLoadsAtItsSize) {
 TEST(CustomizationPictures, TreeAndPanesFollowThePageFont) {
   PageFixture page(kShop);
   const int fontHeight = -QFontInfo(page.page->font()).pixelSize();
-  const HLVPageLayout layout = HLVCustomizationLayout(page.page->height(), fontHeight);
+  const HLVPageLayout layout = HLVCustomizationLayout(page.page->width(), page.page->height(), fontHeight,
+                                                      QFontMetrics(page.page->font()).lineSpacing());
   const QRect tree = page.Tree().geometry();
   EXPECT_EQ(tree, QRect(0, 5, 385, layout.tree.Height()));
   ASSERT_NE(page.page->CurrentPane(), nullptr);
   const QRect pane = page.page->CurrentPane()->geometry();
   EXPECT_EQ(pane.left(), 385);
-  EXPECT_EQ(pane.right() + 1, HLVPaneRight(fontHeight));
-  EXPECT_EQ(pane.bottom() + 1, page.page->height() - 35);
+  EXPECT_EQ(pane.right() + 1, std::min(HLVPaneRight(fontHeight), page.page->width()));
+  EXPECT_EQ(pane.bottom() + 1, layout.pane.bottom);
 }
 
 }  // namespace

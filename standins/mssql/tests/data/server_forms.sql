@@ -64,3 +64,28 @@ CHECKPOINT
 UPDATE STATISTICS dbo.Orders
 RAISERROR('Loaded %d customers.', 10, 1)
 GO
+-- Constraints without names get the server's names.
+CREATE TABLE dbo.Shipments (
+    ShipmentID int NOT NULL PRIMARY KEY,
+    OrderID int NOT NULL REFERENCES dbo.Orders (OrderID),
+    Shipped datetime NOT NULL DEFAULT getdate(),
+    Quantity smallint NOT NULL CHECK (Quantity > 0),
+    Note nvarchar(40) NULL
+)
+GO
+-- Variables of one batch, set by DECLARE, SELECT and SET, keep their declared types.
+DECLARE @since datetime = '2024-01-31 08:00', @qty smallint, @first nvarchar(20), @missing int
+SELECT @qty = Quantity FROM dbo.Orders ORDER BY OrderID
+SELECT @missing = OrderID FROM dbo.Orders WHERE OrderID > 100
+SET @first = (SELECT FirstName FROM dbo.Customers WHERE Code = 'ALF')
+INSERT INTO dbo.Shipments VALUES (1, 1, @since, @qty, @first + N' ' + ISNULL(CAST(@missing AS nvarchar(10)), N'-'))
+SET @since = '20240201'
+INSERT INTO dbo.Shipments (ShipmentID, OrderID, Shipped, Quantity) VALUES (2, 2, @since, '12')
+GO
+-- The variables ended with their batch: this one is not run.
+INSERT INTO dbo.Shipments VALUES (3, 3, @since, 1, NULL)
+GO
+-- '+' between text columns joins them.
+CREATE VIEW dbo.CustomerCodes AS
+SELECT CustomerID, FirstName + LastName AS Joined, Code + Country AS CodeCountry FROM dbo.Customers
+GO

@@ -1,12 +1,12 @@
-// The review picture of the row filter editor: a table's conditions and the statement built from
-// them, before any preview (no database is contacted); part of tavrel-screenshots.
-#include <QApplication>
+// The row filter editor for the catalogue of windows: a table's conditions and the statement
+// built from them, before any preview (no database is contacted).
 #include <QComboBox>
 #include <QPushButton>
 #include <QString>
 #include <memory>
 
 #include "app/customize/ui/CHLVConfigDialogFilter.h"
+#include "app/ui/tools/WindowCatalogue.h"
 #include "core/factory/NRCoreClassFactory.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 #include "model/NRDatabaseConnectionInfo.h"
@@ -15,12 +15,21 @@
 
 namespace hlv {
 
-int RenderFilterEditor(const QString& folder) {
-  std::unique_ptr<CNRDatabaseInfo> db(g_ClassFactory.CreateDatabaseInfo(dbDB2));
+namespace {
+
+OpenedWindow FilterEditor() {
+  struct State {
+    std::unique_ptr<CNRDatabaseInfo> db;
+    std::unique_ptr<CNRDatabaseConnectionInfo> source;
+    std::unique_ptr<CHLVConfigDialogFilter> editor;
+  };
+  auto state = std::make_shared<State>();
+  state->db.reset(g_ClassFactory.CreateDatabaseInfo(dbDB2));
+  CNRDatabaseInfo* db = state->db.get();
   CNRTableInfo* table = g_ClassFactory.CreateTableInfo(dbDB2);
   table->SetName(u"ORDERLINES");
   table->SetSrcName(u"ORDERLINES");
-  table->SetDatabase(db.get());
+  table->SetDatabase(db);
   db->m_Tables.Add(table);
   for (const char16_t* name : {u"ORDERID", u"LINENO", u"QUANTITY", u"NOTE"}) {
     CNRFieldInfo* field = g_ClassFactory.CreateFieldInfo(dbDB2);
@@ -30,10 +39,11 @@ int RenderFilterEditor(const QString& folder) {
     field->SetTable(table);
     table->m_Fields.Add(field);
   }
-  std::unique_ptr<CNRDatabaseConnectionInfo> source(g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2));
-  if (auto* db2 = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(source.get())) db2->SetSchema(u"APP");
-  CHLVConfigDialogFilter editor(table, dbDB2, source.get(), nullptr);
-  if (!editor.BuildWindow()) return 0;
+  state->source.reset(g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2));
+  if (auto* db2 = dynamic_cast<CNRDB2DatabaseConnectionInfo*>(state->source.get())) db2->SetSchema(u"APP");
+  state->editor = std::make_unique<CHLVConfigDialogFilter>(table, dbDB2, state->source.get(), nullptr);
+  CHLVConfigDialogFilter& editor = *state->editor;
+  if (!editor.BuildWindow()) return {};
   auto add = [&](int column, int op, int join, const QString& value) {
     auto* columns = editor.Item<QComboBox>(CHLVConfigDialogFilter::kColumns);
     columns->setCurrentIndex(column);
@@ -47,9 +57,11 @@ int RenderFilterEditor(const QString& folder) {
   };
   add(2, 6, 0, QStringLiteral("1"));
   add(3, 0, 1, QString());
-  editor.show();
-  QApplication::processEvents();
-  return editor.grab().save(folder + QStringLiteral("/row-filter-editor.png")) ? 1 : 0;
+  return Opened(state, &editor);
 }
+
+}  // namespace
+
+void AddFilterEditorWindow(WindowCatalogue& catalogue) { catalogue.push_back({"RowFilterEditor", FilterEditor}); }
 
 }  // namespace hlv
