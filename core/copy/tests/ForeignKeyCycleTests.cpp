@@ -58,20 +58,27 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class ForeignKeyCycle : public RowFixture, public ::testing::WithParamInterface<Case> {};
+class ForeignKeyCycle : public RowFixture, public ::testing::WithParamInterface<Case> {
+ protected:
+  // The source's tables with their rows and keys; the options of the case's path.
+  static Options Prepare(Side& source) {
+    const Case& c = GetParam();
+    source.Sql(SourceTables(c.from));
+    source.Sql(SourceRows());
+    source.Sql(SourceKeys(c.from));
+    Options options;
+    options.threads = c.threads;
+    options.chunk = c.chunk;
+    options.chunkSize = 50;  // several chunks per table on the chunked path
+    return options;
+  }
+};
 
 TEST_P(ForeignKeyCycle, FirstRunCopiesEveryRowAndMakesTheKeysAfterThem) {
   const Case& c = GetParam();
   Side source = MakeSide(c.from, u"SRC");
   Side destination = MakeSide(c.to, u"DST");
-  source.Sql(SourceTables(c.from));
-  source.Sql(SourceRows());
-  source.Sql(SourceKeys(c.from));
-
-  Options options;
-  options.threads = c.threads;
-  options.chunk = c.chunk;
-  options.chunkSize = 50;  // several chunks per table on the chunked path
+  const Options options = Prepare(source);
   ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
   EXPECT_TRUE(Record::errors.empty()) << Record::Errors();
   for (const char16_t* table : {u"EMPLOYEE", u"HUSBAND", u"WIFE"}) {
@@ -101,13 +108,7 @@ TEST_P(ForeignKeyCycle, LaterRunTakesRowsWhoseReferenceComesAfterThem) {
   const Case& c = GetParam();
   Side source = MakeSide(c.from, u"SRC");
   Side destination = MakeSide(c.to, u"DST");
-  source.Sql(SourceTables(c.from));
-  source.Sql(SourceRows());
-  source.Sql(SourceKeys(c.from));
-  Options options;
-  options.threads = c.threads;
-  options.chunk = c.chunk;
-  options.chunkSize = 50;
+  const Options options = Prepare(source);
   ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
 
   const std::u16string a = nr::ToText(std::int64_t{kEmployees + 1}), b = nr::ToText(std::int64_t{kEmployees + 2});
