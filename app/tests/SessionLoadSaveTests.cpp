@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/settings/HLVSettings.h"
 #include "app/tests/AppTestFolders.h"
@@ -11,6 +13,7 @@
 #include "core/factory/NRCoreModule.h"
 #include "model/NRDatabaseConnectionInfo.h"
 #include "model/NRDatabaseInfo.h"
+#include "model/NRTableInfo.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
@@ -137,4 +140,61 @@ TEST_F(SessionLoadSave, MissingSectionsAndKinds) {
   settings_.GetSessionSummary(u"Demo", source, destination);
   EXPECT_EQ(source, u"unchanged");
   EXPECT_NE(destination.find(u"SAMPLE"), std::u16string::npos);
+}
+
+// The copy options of a stored session, as nr-session-admin reads them after the names: what
+// they set comes back from the store, and a value they cannot take is refused with the reason.
+TEST_F(SessionLoadSave, CopyOptionsAreReadStoredAndRefused) {
+  struct Refused {
+    std::vector<std::string> options;
+    std::u16string reason;
+  };
+  const Refused refused[] = {
+      {{"--threads", "0"}, u"--threads 0: the number of threads is a whole number from 1 to 16"},
+      {{"--threads", "17"}, u"--threads 17: the number of threads is a whole number from 1 to 16"},
+      {{"--threads", "+4"}, u"--threads +4: the number of threads is a whole number from 1 to 16"},
+      {{"--threads", "4x"}, u"--threads 4x: the number of threads is a whole number from 1 to 16"},
+      {{"--chunk-size", "0"}, u"--chunk-size 0: the rows per chunk are a whole number from 1, or off"},
+      {{"--chunk-size", "99999999999"}, u"--chunk-size 99999999999: the rows per chunk are a whole number from 1, or off"},
+      {{"--sync", "history"}, u"--sync history: the synchronization is keys or triggers"},
+      {{"--chunk-size"}, u"--chunk-size needs a value"},
+      {{"--thread", "4"}, u"unknown option \"--thread\""},
+  };
+  for (const Refused& r : refused) {
+    HLVDemoSessionPlan plan;
+    EXPECT_EQ(HLVReadDemoSessionOptions(r.options, plan), r.reason) << r.options.front();
+  }
+
+  HLVDemoSessionPlan plan;
+  ASSERT_EQ(HLVReadDemoSessionOptions({"--threads", "4", "--chunk-size", "3000", "--sync", "keys"}, plan), u"");
+  plan.sessionName = u"Chunks";
+  plan.msDatabase = u"MsDemo";
+  plan.db2Database = u"SAMPLE";
+  ASSERT_EQ(HLVStoreDemoSession(settings_, plan), u"");
+  settings_.LoadSession(u"Chunks");
+  CNRDatabaseInfo* stored = settings_.m_pTargetStructure;
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetThreadsCount(), 4);
+  EXPECT_EQ(stored->GetChunkTable(), 1);
+  EXPECT_EQ(stored->GetWithTriggers(), 0);
+  EXPECT_EQ(stored->GetCleanHistoryAfterUse(), 0);
+  for (CNRTableInfo* table : stored->m_Tables) EXPECT_EQ(table->GetChunkSize(), 3000) << nr::ToUtf8(table->GetName());
+
+  // Tables side by side; triggers need a history store on both sides, which DB2 has not.
+  plan = {};
+  ASSERT_EQ(HLVReadDemoSessionOptions({"--chunk-size", "off", "--sync", "triggers"}, plan), u"");
+  plan.sessionName = u"Triggers";
+  plan.msDatabase = u"MsDemo";
+  plan.db2Database = u"SAMPLE";
+  EXPECT_EQ(HLVStoreDemoSession(settings_, plan),
+            u"--sync triggers needs a history store on both sides (MS SQL Server to MS SQL Server)");
+  plan.msDestinationHost = u"localhost";
+  plan.msDestinationDatabase = u"MsCopy";
+  ASSERT_EQ(HLVStoreDemoSession(settings_, plan), u"");
+  settings_.LoadSession(u"Triggers");
+  stored = settings_.m_pTargetStructure;
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetChunkTable(), 0);
+  EXPECT_EQ(stored->GetWithTriggers(), 1);
+  EXPECT_EQ(stored->GetCleanHistoryAfterUse(), 1);
 }

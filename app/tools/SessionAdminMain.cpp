@@ -6,9 +6,19 @@
 //       the same into another MS SQL Server database (schema dbo)
 //   nr-session-admin list
 //       the stored sessions, one name a line
+//
+// Both demo forms take the copy's options after their names:
+//   --threads N           worker threads, 1 to 16 (tables side by side, or a table's chunks at once)
+//   --chunk-size N|off    rows per chunk of every table with several threads; off copies the
+//                         tables side by side instead of in chunks
+//   --sync keys|triggers  a later run compares the rows by keys (the default), or takes the
+//                         changes the triggers recorded (MS SQL Server to MS SQL Server only)
+// A value it cannot take is refused with a message and exit code 1.
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/settings/HLVSettings.h"
 #include "app/tools/HLVDemoSession.h"
@@ -26,10 +36,15 @@ int main(int argc, char** argv) {
       for (const auto& name : settings.GetSessionNames()) std::cout << nr::ToUtf8(name) << '\n';
       return 0;
     }
-    const bool toMSSQL = command == "demo-mssql" && argc == 7;
-    if ((command == "demo" && argc == 7) || toMSSQL) {
-      if (!NRCoreInit(u"")) return 1;
+    const bool toMSSQL = command == "demo-mssql" && argc >= 7;
+    if ((command == "demo" && argc >= 7) || toMSSQL) {
       HLVDemoSessionPlan plan;
+      const std::u16string wrong = HLVReadDemoSessionOptions(std::vector<std::string>(argv + 7, argv + argc), plan);
+      if (!wrong.empty()) {
+        std::cerr << "nr-session-admin: " << nr::ToUtf8(wrong) << '\n';
+        return 1;
+      }
+      if (!NRCoreInit(u"")) return 1;
       plan.sessionName = nr::FromUtf8(argv[2]);
       plan.msHost = nr::FromUtf8(argv[3]);
       plan.msDatabase = nr::FromUtf8(argv[4]);
@@ -58,9 +73,11 @@ int main(int argc, char** argv) {
     std::cerr << "nr-session-admin: " << e.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: nr-session-admin demo <session> <mssql host> <mssql database> <db2 database> <db2 schema>\n"
+  std::cerr << "usage: nr-session-admin demo <session> <mssql host> <mssql database> <db2 database> <db2 schema> "
+               "[options]\n"
                "       nr-session-admin demo-mssql <session> <mssql host> <mssql database> <destination host> "
-               "<destination database>\n"
-               "       nr-session-admin list\n";
+               "<destination database> [options]\n"
+               "       nr-session-admin list\n"
+               "options: --threads N (1 to 16), --chunk-size N|off, --sync keys|triggers\n";
   return 2;
 }

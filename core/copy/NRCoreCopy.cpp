@@ -124,6 +124,7 @@ void CNRCoreCopy::SetStopRequest(int stop) { m_nStopRequest = stop; }
 void CNRCoreCopy::AddCountInsertedDst(int n) { m_nInsertedDst += n; }
 
 void CNRCoreCopy::WriteError(std::u16string text) {
+  if (HoldErrorOnThisThread(text)) return;
   std::lock_guard lock(m_ProgressLock);
   if (m_pErrorCallback) m_pErrorCallback(text);
 }

@@ -169,6 +169,19 @@ class NRCORE_EXPORT CNRCoreCopy {
   // then makes them with CreateForeignKeysAfterRows.
   bool ForeignKeysAfterRows(CNRTableInfo* table, bool created);
   OperationResult CreateForeignKeysAfterRows();
+  // A row of a table with a foreign key may be refused for a row that comes later in the pass
+  // (a self-reference pointing forward, a cycle, or a row of another table that came late the
+  // same way). While the table phase runs, such a table's row step (`copy`) holds its errors;
+  // when it did not end well the table is noted with the step that passes it again (`again`),
+  // which RetryRefusedRows runs once every table has its rows, and only that pass reports.
+  // ReportRowsNotRetried reports what a stopped phase left.
+  static bool ReferencesRows(CNRTableInfo* table);
+  OperationResult CopyRowsHoldingRefusals(CNRTableInfo* table, const std::function<OperationResult()>& copy,
+                                          std::function<OperationResult()> again);
+  OperationResult RetryRefusedRows();
+  void ReportRowsNotRetried();
+  // True when the calling thread's row copy holds its errors: the text is kept there.
+  static bool HoldErrorOnThisThread(std::u16string& text);
 
   // Reported engine operations: the text first, then the engine call, which may throw.
   void OperationTableDrop(CNRTableSet* tableSet, std::u16string name);
@@ -445,6 +458,14 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Set while the table phase makes foreign keys after the rows; the tables whose keys wait.
   bool m_bForeignKeysAfterRows = false;
   std::vector<CNRTableInfo*> m_ForeignKeysAfterRows;
+  // Set while the table phase holds refused rows for a second pass; the tables to pass again.
+  bool m_bRetryRefusedRows = false;
+  struct RetryTable {
+    CNRTableInfo* table;
+    std::function<OperationResult()> again;
+  };
+  std::mutex m_RetryLock;
+  std::vector<RetryTable> m_RetryTables;
   std::mutex m_ProgressLock;
   int m_nFilteredSrcRows = 0;
   int m_nTotalSrcRows = 0;

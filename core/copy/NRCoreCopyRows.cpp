@@ -72,9 +72,14 @@ CNRRecordset* CNRCoreCopy::CopyTableDataQueryM(CNRRecordset* a, CNRRecordset* b,
 
 OperationResult CNRCoreCopy::CopyTableData(CNRTableInfo* table, int slot, int chunk, std::int32_t offset, int count,
                                            std::u16string orderBy) {
-  return CopyTableRows(table, slot, chunk, offset, count, std::move(orderBy), false);
+  // A second pass takes the whole table on the controlling thread's slot.
+  return CopyRowsHoldingRefusals(
+      table, [&] { return CopyTableRows(table, slot, chunk, offset, count, std::move(orderBy), false); },
+      [this, table] { return CopyTableData(table, 0, 0, 0, 0, std::u16string()); });
 }
 
+// Right after the triggers were made a refused row is not held: a copy that did not end whole
+// loses those triggers, and the next run copies the table again by keys.
 OperationResult CNRCoreCopy::CopyTableDataEx(CNRTableInfo* table) {
   return CopyTableRows(table, 0, 0, 0, 0, std::u16string(), true);
 }

@@ -72,6 +72,14 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
       copy.m_ForeignKeysAfterRows.clear();
     }
   } keysAfterRows{*this};
+  m_bRetryRefusedRows = true;
+  struct RefusedRows {
+    CNRCoreCopy& copy;
+    ~RefusedRows() {
+      copy.m_bRetryRefusedRows = false;
+      copy.ReportRowsNotRetried();
+    }
+  } refusedRows{*this};
   // A stopped phase, too, leaves no triggers over a table whose first copy did not end whole.
   struct UnfinishedCopies {
     CNRCoreCopy& copy;
@@ -144,10 +152,12 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
           CreatedIn(m_mapSrcTriggersCreated, table) || CreatedIn(m_mapDstTriggersCreated, table);
       const bool insertOrUpdate = table->GetSyncInsert() || table->GetSyncUpdate();
       const bool fromHistory = TakesHistory(historyMode, withTriggers, table);
-      if (fromHistory && !justCreated && (insertOrUpdate || table->GetSyncDrop()))
-        Fold(result, database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 0)
-                                                      : CopyHistoryTableData(table, 0));
-      else if (table->GetSyncDrop() && !insertOrUpdate)
+      if (fromHistory && !justCreated && (insertOrUpdate || table->GetSyncDrop())) {
+        const auto replay = [this, table, database] {
+          return database->GetBidirectionalSync() ? CopyHistoryTableDataDual(table, 0) : CopyHistoryTableData(table, 0);
+        };
+        Fold(result, CopyRowsHoldingRefusals(table, replay, replay));
+      } else if (table->GetSyncDrop() && !insertOrUpdate)
         ;  // the deletion pass handles the table
       else if (fromHistory && justCreated)
         Fold(result, NoteInitialCopyStep(table, CopyTableDataEx(table)));
@@ -160,6 +170,13 @@ OperationResult CNRCoreCopy::CopyTablesThreadEx() {
       }
     }
   }
+
+  // Rows refused for a row that came after them, now that every table has its rows.
+  m_bRetryRefusedRows = false;
+  if (const OperationResult retried = RetryRefusedRows(); retried == orAbortedByUser)
+    return retried;
+  else
+    Fold(result, retried);
 
   if (parallel) {
     Fold(result, DropTablesPool(low, span));

@@ -64,6 +64,36 @@ TEST(Text, TrimReplaceSplit) {
   EXPECT_EQ(Split(u"a,,b", u','), (std::vector<std::u16string>{u"a", u"", u"b"}));
 }
 
+// Matches are taken left to right without overlap, and the inserted text is never searched again.
+TEST(Text, ReplaceAllCases) {
+  struct Case {
+    std::u16string text, from, to, expected;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {u"it's", u"'", u"''", u"it''s", 1},
+      {u"''''", u"'", u"''", u"''''''''", 4},
+      {u"aaaa", u"aa", u"a", u"aa", 2},
+      {u"aaa", u"aa", u"b", u"ba", 1},
+      {u"abc", u"x", u"yy", u"abc", 0},
+      {u"", u"a", u"b", u"", 0},
+      {u"abcabc", u"abc", u"", u"", 2},
+      {u"xax", u"a", u"aa", u"xaax", 1},
+      {u"a*/b*/", u"*/", u"* /", u"a* /b* /", 2},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = c.text;
+    EXPECT_EQ(ReplaceAll(text, c.from, c.to), c.count) << ToUtf8(c.text);
+    EXPECT_EQ(text, c.expected) << ToUtf8(c.text);
+  }
+  // A text of megabytes with a quote in every other unit is quoted in one pass.
+  std::u16string big;
+  for (int i = 0; i < 1 << 21; ++i) big += i % 2 ? u'\'' : u'x';
+  EXPECT_EQ(ReplaceAll(big, u"'", u"''"), std::size_t{1} << 20);
+  EXPECT_EQ(big.size(), std::size_t{3} << 20);
+  EXPECT_EQ(big.substr(0, 7), u"x''x''x");
+}
+
 TEST(Text, LocaleIndependentNumbers) {
   EXPECT_EQ(ToText(std::int64_t{-9223372036854775807LL - 1}), u"-9223372036854775808");
   EXPECT_EQ(ToText(0.1), u"0.1");

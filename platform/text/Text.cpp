@@ -173,11 +173,20 @@ std::u16string Trim(std::u16string_view text) { return TrimLeft(TrimRight(text))
 
 std::size_t ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
   if (from.empty()) return 0;
-  std::size_t count = 0;
-  for (std::size_t pos = text.find(from); pos != std::u16string::npos; pos = text.find(from, pos + to.size())) {
-    text.replace(pos, from.size(), to);
+  std::size_t pos = text.find(from);
+  if (pos == std::u16string::npos) return 0;
+  // One pass into a new text: replacing in place moves the rest of the text at every match,
+  // which made a text of megabytes with many quotes take minutes to quote.
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t count = 0, done = 0;
+  for (; pos != std::u16string::npos; pos = text.find(from, done)) {
+    out.append(text, done, pos - done).append(to);
+    done = pos + from.size();
     ++count;
   }
+  out.append(text, done, std::u16string::npos);
+  text = std::move(out);
   return count;
 }
 

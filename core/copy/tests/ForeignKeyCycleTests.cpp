@@ -58,20 +58,27 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class ForeignKeyCycle : public RowFixture, public ::testing::WithParamInterface<Case> {};
+class ForeignKeyCycle : public RowFixture, public ::testing::WithParamInterface<Case> {
+ protected:
+  // The source's tables with their rows and keys; the options of the case's path.
+  static Options Prepare(Side& source) {
+    const Case& c = GetParam();
+    source.Sql(SourceTables(c.from));
+    source.Sql(SourceRows());
+    source.Sql(SourceKeys(c.from));
+    Options options;
+    options.threads = c.threads;
+    options.chunk = c.chunk;
+    options.chunkSize = 50;  // several chunks per table on the chunked path
+    return options;
+  }
+};
 
 TEST_P(ForeignKeyCycle, FirstRunCopiesEveryRowAndMakesTheKeysAfterThem) {
   const Case& c = GetParam();
   Side source = MakeSide(c.from, u"SRC");
   Side destination = MakeSide(c.to, u"DST");
-  source.Sql(SourceTables(c.from));
-  source.Sql(SourceRows());
-  source.Sql(SourceKeys(c.from));
-
-  Options options;
-  options.threads = c.threads;
-  options.chunk = c.chunk;
-  options.chunkSize = 50;  // several chunks per table on the chunked path
+  const Options options = Prepare(source);
   ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
   EXPECT_TRUE(Record::errors.empty()) << Record::Errors();
   for (const char16_t* table : {u"EMPLOYEE", u"HUSBAND", u"WIFE"}) {
@@ -91,6 +98,36 @@ TEST_P(ForeignKeyCycle, FirstRunCopiesEveryRowAndMakesTheKeysAfterThem) {
   Record::Reset();
   EXPECT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
   EXPECT_EQ(ReadRows(destination.params.get(), u"EMPLOYEE"), ReadRows(source.params.get(), u"EMPLOYEE"));
+}
+
+// On a later run the keys exist in the destination: a new employee who reports to another new
+// one with a higher key, an employee moved under that one, and a new wife whose new husband's
+// table comes after hers are refused in the pass itself, tried again once every table has its
+// rows, and arrive; the run ends well without an error, and the run after it writes nothing.
+TEST_P(ForeignKeyCycle, LaterRunTakesRowsWhoseReferenceComesAfterThem) {
+  const Case& c = GetParam();
+  Side source = MakeSide(c.from, u"SRC");
+  Side destination = MakeSide(c.to, u"DST");
+  const Options options = Prepare(source);
+  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+
+  const std::u16string a = nr::ToText(std::int64_t{kEmployees + 1}), b = nr::ToText(std::int64_t{kEmployees + 2});
+  source.Sql(u"INSERT INTO EMPLOYEE VALUES (" + b + u", 'new manager', NULL);"
+             u"INSERT INTO EMPLOYEE VALUES (" + a + u", 'new employee', " + b + u");"
+             u"UPDATE EMPLOYEE SET MANAGERID = " + b + u" WHERE ID = 1;"
+             u"INSERT INTO HUSBAND VALUES (" + a + u", NULL);"
+             u"INSERT INTO WIFE VALUES (" + a + u", " + a + u")");
+  Record::Reset();
+  EXPECT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  EXPECT_TRUE(Record::errors.empty()) << Record::Errors();
+  for (const char16_t* table : {u"EMPLOYEE", u"HUSBAND", u"WIFE"})
+    EXPECT_EQ(ReadRows(destination.params.get(), table), ReadRows(source.params.get(), table)) << nr::ToUtf8(table);
+
+  const Rows before = ReadRows(destination.params.get(), u"EMPLOYEE");
+  Record::Reset();
+  EXPECT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  EXPECT_TRUE(Record::errors.empty()) << Record::Errors();
+  EXPECT_EQ(ReadRows(destination.params.get(), u"EMPLOYEE"), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ForeignKeyCycle,

@@ -83,6 +83,26 @@ TEST_P(HistoryRefusedRow, RunsReportTheMissingRowUntilItArrives) {
   EXPECT_EQ(Codes(destination), Codes(source));
 }
 
+// Two new employees, the first reporting to the second, and an old one moved under the second:
+// the replay refuses the first as it comes before the one it reports to, tries it again once
+// every table has its rows, and the run ends well with everything carried and no record left.
+TEST_P(HistoryRefusedRow, RowReferencingALaterNewRowArrivesInTheSameRun) {
+  Side source = MakeSide(dbMSSQL, u"SRC");
+  Side destination = MakeSide(dbMSSQL, u"DST");
+  source.Sql(u"CREATE TABLE [Staff] ([Id] INT NOT NULL PRIMARY KEY, [Boss] INT NULL,"
+             u" CONSTRAINT [FK_Staff_Boss] FOREIGN KEY ([Boss]) REFERENCES [Staff] ([Id]));"
+             u"INSERT INTO [Staff] VALUES (1, NULL), (2, 1)");
+  ASSERT_EQ(RunCase(source, destination), orSuccess) << Record::Dump();
+  EXPECT_ANY_THROW(destination.Sql(u"INSERT INTO [Staff] VALUES (9, 8)"));  // the key holds there
+
+  source.Sql(u"INSERT INTO [Staff] VALUES (3, 4), (4, 1); UPDATE [Staff] SET [Boss] = 4 WHERE [Id] = 2");
+  EXPECT_EQ(RunCase(source, destination), orSuccess) << Record::Dump();
+  EXPECT_TRUE(Record::errors.empty()) << Record::Errors();
+  EXPECT_EQ(rowtest::ReadRows(destination.params.get(), u"Staff"), rowtest::ReadRows(source.params.get(), u"Staff"));
+  EXPECT_TRUE(HistoryRecords(source).empty());
+  EXPECT_TRUE(HistoryRecords(destination).empty());
+}
+
 // A stop before the first copy of a table wrote anything: the next run copies the table whole.
 TEST_P(HistoryRefusedRow, FirstCopyStoppedIsMadeWholeByTheNextRun) {
   Side source = MakeSide(dbMSSQL, u"SRC");
