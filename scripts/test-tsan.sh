@@ -15,11 +15,11 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNR_TSAN=ON -DNR_WERROR=ON -DNR_BUILD_BENCHMARKS=OFF \
   "${launcher[@]}"
 # Only the test programs of those tests, and the libraries they need.
-cmake --build "$build" -j"$jobs" --target copy_tests standin_common_tests db2server_tests mssql_tests \
+cmake --build "$build" -j"$jobs" --target copy_tests standin_common_tests db2server_tests mssql_tests mssqlengine_tests \
   model_tests platform_tests
 # The first report ends the test program with a failure.
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 suites='ParallelCopy|CoreThread|CopyFixture|CommitGroupTest|WriterWaitTest|StoreCheckpoints|ReadAheadVfs|TestDatabase'
-suites+='|MsThreads|TableOrdering|VariantCharsets|Event'
+suites+='|MsThreads|TableOrdering|VariantCharsets|Event|ForeignKeyCycle|HistoryRefusedRow'
 tests="(^|/)($suites)\\.|^DiffScripts\\.EntriesOfParallelThreads"
 ctest --test-dir "$build" -R "$tests" --output-on-failure -j"$jobs"
