@@ -33,12 +33,7 @@ class Parser {
   void ExpectSymbol(std::u16string_view s) {
     if (!AcceptSymbol(s)) Unexpected();
   }
-  [[noreturn]] void Unexpected() const {
-    std::u16string token = Peek().kind == TokenKind::End ? u"END-OF-STATEMENT" : Peek().raw;
-    std::u16string previous = p_ > 0 ? t_[p_ - 1].raw : u"";
-    throw MakeError(-104, "42601", u"An unexpected token " + Quoted(token) + u" was found following " + Quoted(previous) +
-                                       u".  Expected tokens may include:  \"\".");
-  }
+  [[noreturn]] void Unexpected() const { throw UnexpectedToken(t_, std::min(p_, t_.size() - 1)); }
   std::u16string Name() {
     if (!Peek().IsName()) Unexpected();
     std::u16string name = Peek().Name();

@@ -114,10 +114,6 @@ void ToOutput(const std::optional<Db2Type>& type, Value& value) {
   }
 }
 
-Db2Error UnexpectedToken(const Token& t) {
-  return MakeError(-104, "42601", u"An unexpected token " + Quoted(t.raw) + u" was found following \"\".  Expected tokens may include:  \"\".");
-}
-
 // Only queries and DML reach SQLite as written: anything else (ATTACH, PRAGMA, VACUUM
 // INTO, BEGIN, ...) could create files anywhere or break the server's own bookkeeping,
 // and text after a ";" would be dropped without a word.
@@ -125,9 +121,9 @@ void CheckPlainStatement(const std::vector<Token>& t) {
   const Token& first = t[0];
   bool allowed = first.IsWord(u"SELECT") || first.IsWord(u"INSERT") || first.IsWord(u"UPDATE") || first.IsWord(u"DELETE") ||
                  first.IsWord(u"WITH") || first.IsWord(u"VALUES") || first.IsSymbol(u"(");
-  if (!allowed) throw UnexpectedToken(first);
+  if (!allowed) throw UnexpectedToken(t, 0);
   for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-    if (t[i].IsSymbol(u";") && t[i + 1].kind != TokenKind::End) throw UnexpectedToken(t[i]);
+    if (t[i].IsSymbol(u";") && t[i + 1].kind != TokenKind::End) throw UnexpectedToken(t, i);
   }
 }
 
@@ -381,7 +377,7 @@ std::int64_t Session::DeleteRow(const std::u16string& schema, const std::u16stri
 Statement::Statement(Session& session, std::u16string_view sql) : session_(session), text_(sql) {
   std::vector<Token> t = SignificantTokens(sql);
   if (t.size() == 1) {
-    throw MakeError(-104, "42601", u"An unexpected token \"END-OF-STATEMENT\" was found following \"\".  Expected tokens may include:  \"\".");
+    throw MakeError(-198, "42617", u"The statement string of the PREPARE or EXECUTE IMMEDIATE statement is blank or empty.");
   }
   if (ddl::IsDdl(t)) {
     ddl_ = ddl::Parse(t);

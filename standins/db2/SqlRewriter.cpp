@@ -68,6 +68,14 @@ bool LongExactNumber(const Token& tok) {
   return digits.size() > 19 || (digits.size() == 19 && digits > u"9223372036854775807");
 }
 
+// A token that needs no rewrite of its own as SQLite takes it: a comment as a blank (SQLite
+// knows no nested one), a graphic string constant as a plain one.
+std::u16string Plain(const Token& tok) {
+  if (tok.IsComment()) return u" ";
+  if (tok.IsGraphicString()) return QuoteString(tok.value);
+  return tok.raw;
+}
+
 std::u16string Rewrite(const std::vector<Token>& t, std::size_t from, std::size_t to, std::vector<std::u16string>& schemas) {
   std::u16string out;
   for (std::size_t i = from; i < to; ++i) {
@@ -78,7 +86,7 @@ std::u16string Rewrite(const std::vector<Token>& t, std::size_t from, std::size_
       if (minus < t.size() && minus >= from && t[minus].IsSymbol(u"-") && IsSign(t, minus)) {
         // The sign and the blanks after it were written already: they go inside the text.
         std::size_t written = 0;
-        for (std::size_t k = minus; k < i; ++k) written += t[k].raw.size();
+        for (std::size_t k = minus; k < i; ++k) written += Plain(t[k]).size();
         out.resize(out.size() - written);
         sign = u"-";
       }
@@ -162,7 +170,8 @@ std::u16string Rewrite(const std::vector<Token>& t, std::size_t from, std::size_
         }
       }
     }
-    out += tok.raw;
+    if (tok.kind == TokenKind::Space || tok.kind == TokenKind::String) out += Plain(tok);
+    else out += tok.raw;
   }
   return out;
 }

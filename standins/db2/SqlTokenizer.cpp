@@ -1,5 +1,7 @@
 #include "standins/db2/SqlTokenizer.h"
 
+#include <algorithm>
+
 #include "platform/text/Text.h"
 #include "standins/db2/Db2Error.h"
 
@@ -29,6 +31,64 @@ std::size_t ReadQuoted(std::u16string_view sql, std::size_t start, char16_t quot
   }
 }
 
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// The UTF-16 code units a GX'' constant's hex digits give, four digits each.
+std::u16string GraphicHex(std::u16string_view raw, std::u16string_view digits) {
+  std::u16string units;
+  bool valid = digits.size() % 4 == 0;
+  for (std::size_t i = 0; valid && i < digits.size(); i += 4) {
+    unsigned unit = 0;
+    for (std::size_t k = i; k < i + 4 && valid; ++k) {
+      const int d = HexDigit(digits[k]);
+      valid = d >= 0;
+      unit = unit * 16 + static_cast<unsigned>(d);
+    }
+    units.push_back(static_cast<char16_t>(unit));
+  }
+  if (!valid) throw MakeError(-110, "42606", std::u16string(raw) + u" is an invalid hexadecimal constant.");
+  return units;
+}
+
+// Where the bracketed comment opened at `start` ends (after its "*/"), nested ones within it
+// included; npos when it is not closed.
+std::size_t CommentEnd(std::u16string_view sql, std::size_t start) {
+  int depth = 0;
+  std::size_t i = start;
+  while (i + 1 < sql.size()) {
+    if (sql[i] == u'/' && sql[i + 1] == u'*') {
+      ++depth;
+      i += 2;
+    } else if (sql[i] == u'*' && sql[i + 1] == u'/') {
+      i += 2;
+      if (--depth == 0) return i;
+    } else {
+      ++i;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+bool IsQuoteAt(std::u16string_view sql, std::size_t i) { return i < sql.size() && sql[i] == u'\''; }
+
+// The tokens that are no blanks or comments, then an end token at `end`.
+std::vector<Token> Significant(std::vector<Token> all, std::size_t end) {
+  std::vector<Token> out;
+  out.reserve(all.size() + 1);
+  for (Token& t : all) {
+    if (t.kind != TokenKind::Space) out.push_back(std::move(t));
+  }
+  Token last;
+  last.offset = end;
+  out.push_back(std::move(last));
+  return out;
+}
+
 }  // namespace
 
 std::vector<Token> Tokenize(std::u16string_view sql) {
@@ -44,9 +104,25 @@ std::vector<Token> Tokenize(std::u16string_view sql) {
     } else if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
       while (i < sql.size() && sql[i] != u'\n') ++i;
       t.kind = TokenKind::Space;
-    } else if ((c == u'X' || c == u'x') && i + 1 < sql.size() && sql[i + 1] == u'\'') {
+    } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+      i = CommentEnd(sql, i);
+      if (i == std::u16string_view::npos) {
+        // A comment left open runs on to the end of the statement, which DB2 finds too early.
+        const std::vector<Token> before = Significant(std::move(tokens), start);
+        throw UnexpectedToken(before, before.size() - 1);
+      }
+      t.kind = TokenKind::Space;
+    } else if ((c == u'X' || c == u'x') && IsQuoteAt(sql, i + 1)) {
       i = ReadQuoted(sql, i + 1, u'\'', t.value);
       t.kind = TokenKind::HexString;
+    } else if ((c == u'N' || c == u'n' || c == u'G' || c == u'g') && IsQuoteAt(sql, i + 1)) {
+      i = ReadQuoted(sql, i + 1, u'\'', t.value);  // a graphic string constant
+      t.kind = TokenKind::String;
+    } else if ((c == u'G' || c == u'g') && i + 1 < sql.size() && (sql[i + 1] == u'X' || sql[i + 1] == u'x') && IsQuoteAt(sql, i + 2)) {
+      std::u16string digits;
+      i = ReadQuoted(sql, i + 2, u'\'', digits);
+      t.value = GraphicHex(sql.substr(start, i - start), digits);
+      t.kind = TokenKind::String;
     } else if (IsNameStart(c)) {
       while (i < sql.size() && IsNamePart(sql[i])) ++i;
       t.kind = TokenKind::Word;
@@ -82,6 +158,7 @@ std::vector<Token> Tokenize(std::u16string_view sql) {
       }
     }
     t.raw = std::u16string(sql.substr(start, i - start));
+    t.offset = start;
     if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName && t.kind != TokenKind::String &&
         t.kind != TokenKind::HexString) {
       t.value = t.raw;
@@ -91,16 +168,7 @@ std::vector<Token> Tokenize(std::u16string_view sql) {
   return tokens;
 }
 
-std::vector<Token> SignificantTokens(std::u16string_view sql) {
-  std::vector<Token> all = Tokenize(sql);
-  std::vector<Token> out;
-  out.reserve(all.size() + 1);
-  for (Token& t : all) {
-    if (t.kind != TokenKind::Space) out.push_back(std::move(t));
-  }
-  out.push_back(Token{});
-  return out;
-}
+std::vector<Token> SignificantTokens(std::u16string_view sql) { return Significant(Tokenize(sql), sql.size()); }
 
 std::u16string QuoteName(std::u16string_view name) {
   std::u16string out = u"\"";
@@ -120,6 +188,56 @@ std::u16string QuoteString(std::u16string_view text) {
   }
   out.push_back(u'\'');
   return out;
+}
+
+namespace {
+
+// The raw texts of tokens `from` to `to` (exclusive) as one text: blanks and comments between
+// two of them become one blank.
+std::u16string Joined(const std::vector<Token>& t, std::size_t from, std::size_t to) {
+  std::u16string out;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from && t[i - 1].offset + t[i - 1].raw.size() < t[i].offset) out.push_back(u' ');
+    out += t[i].raw;
+  }
+  return out;
+}
+
+constexpr std::size_t kShownLength = 20;  // the characters DB2 shows of a statement in SQL0104N
+
+}  // namespace
+
+std::u16string PrecedingText(const std::vector<Token>& significant, std::size_t at) {
+  if (at == 0 || significant.empty()) return u"BEGIN-OF-STATEMENT";
+  at = std::min(at, significant.size() - 1);
+  // Enough tokens back to fill the characters shown, never more.
+  std::size_t from = at;
+  std::size_t length = 0;
+  while (from > 0 && length < kShownLength) length += significant[--from].raw.size() + 1;
+  std::u16string text = Joined(significant, from, at);
+  if (text.size() > kShownLength) text.erase(0, text.size() - kShownLength);
+  return text;
+}
+
+Db2Error UnexpectedToken(const std::vector<Token>& significant, std::size_t at) {
+  const std::u16string kExpected = u".  Expected tokens may include:  ";
+  if (significant.empty() || at >= significant.size() - 1) {
+    // The end of the statement, also where a comment or the text runs on to it.
+    const std::size_t end = significant.empty() ? 0 : significant.size() - 1;
+    return MakeError(-104, "42601", u"An unexpected token \"END-OF-STATEMENT\" was found following " +
+                                        Quoted(PrecedingText(significant, end)) + kExpected + u"\"\".");
+  }
+  if (at == 0) {
+    // No statement begins so: DB2 names the statement's first words.
+    std::size_t to = 1;
+    while (to + 1 < significant.size() && Joined(significant, 0, to).size() < kShownLength) ++to;
+    std::u16string words = Joined(significant, 0, to);
+    if (words.size() > kShownLength && to > 1) words = Joined(significant, 0, to - 1);
+    return MakeError(-104, "42601", u"An unexpected token " + Quoted(words) + u" was found following " +
+                                        Quoted(u"BEGIN-OF-STATEMENT") + kExpected + u"\"<space>\".");
+  }
+  return MakeError(-104, "42601", u"An unexpected token " + Quoted(significant[at].raw) + u" was found following " +
+                                      Quoted(PrecedingText(significant, at)) + kExpected + u"\"\".");
 }
 
 }  // namespace db2

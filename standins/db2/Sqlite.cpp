@@ -8,6 +8,7 @@
 #include "platform/text/Text.h"
 #include "standins/common/SqliteText.h"
 #include "standins/db2/Db2Error.h"
+#include "standins/db2/SqlTokenizer.h"
 
 namespace db2 {
 namespace {
@@ -33,7 +34,7 @@ bool ParseDb2Message(const std::u16string& message, Db2Error& out) {
 
 }  // namespace
 
-void ThrowSqliteError(sqlite3* db, int rc, StatementVerb verb) {
+void ThrowSqliteError(sqlite3* db, int rc, StatementVerb verb, std::u16string_view preceding) {
   std::u16string message = db ? nr::FromUtf8(sqlite3_errmsg(db)) : nr::FromAscii(sqlite3_errstr(rc));
   Db2Error parsed(0, "", u"");
   if (ParseDb2Message(message, parsed)) throw parsed;
@@ -69,10 +70,12 @@ void ThrowSqliteError(sqlite3* db, int rc, StatementVerb verb) {
   std::size_t near = message.find(u"near \"");
   if (near != std::u16string::npos && message.ends_with(u": syntax error")) {
     std::u16string token = message.substr(near + 6, message.size() - near - 6 - 15);
-    throw MakeError(-104, "42601", u"An unexpected token " + Quoted(token) + u" was found following \"\".  Expected tokens may include:  \"\".");
+    throw MakeError(-104, "42601", u"An unexpected token " + Quoted(token) + u" was found following " + Quoted(preceding) +
+                                       u".  Expected tokens may include:  \"\".");
   }
   if (message.find(u"syntax error") != std::u16string::npos || message.starts_with(u"incomplete input")) {
-    throw MakeError(-104, "42601", u"An unexpected token \"END-OF-STATEMENT\" was found following \"\".  Expected tokens may include:  \"\".");
+    throw MakeError(-104, "42601", u"An unexpected token \"END-OF-STATEMENT\" was found following " + Quoted(preceding) +
+                                       u".  Expected tokens may include:  \"\".");
   }
   if (message.starts_with(u"too many attached databases")) {
     throw MakeError(-101, "54001", u"The statement was not processed because a limit such as a memory limit, an SQL limit, or a database limit was reached.");
@@ -88,7 +91,19 @@ SqliteStatement PrepareSqlite(sqlite3* db, std::u16string_view sql) {
   const std::ptrdiff_t bytes = nr::standin::EncodeUtf8(sql, utf8);
   int rc = sqlite3_prepare_v2(db, utf8.data(), static_cast<int>(bytes), &raw, nullptr);
   SqliteStatement stmt(raw);
-  if (rc != SQLITE_OK) ThrowSqliteError(db, rc);
+  if (rc != SQLITE_OK) {
+    // Where SQLite stopped, for the text DB2 names before it; the whole text for an incomplete one.
+    const int offset = sqlite3_error_offset(db);
+    const std::size_t end = offset >= 0 && offset <= bytes ? static_cast<std::size_t>(offset) : static_cast<std::size_t>(bytes);
+    std::u16string preceding;
+    try {
+      const std::vector<Token> before = SignificantTokens(nr::FromUtf8(std::string_view(utf8).substr(0, end)));
+      preceding = PrecedingText(before, before.size() - 1);
+    } catch (const Db2Error&) {
+      // A place inside a quote: nothing to name.
+    }
+    ThrowSqliteError(db, rc, StatementVerb::Other, preceding);
+  }
   return stmt;
 }
 

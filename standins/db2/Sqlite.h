@@ -24,7 +24,10 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 // What the failing statement was doing, which decides between DB2's foreign-key codes.
 enum class StatementVerb { Other, Delete };
 
-[[noreturn]] void ThrowSqliteError(sqlite3* db, int rc, StatementVerb verb = StatementVerb::Other);
+// `preceding`: for a syntax error, the statement's text before the place SQLite stopped, as
+// DB2 names it (see PrecedingText); empty when not known.
+[[noreturn]] void ThrowSqliteError(sqlite3* db, int rc, StatementVerb verb = StatementVerb::Other,
+                                   std::u16string_view preceding = {});
 
 SqliteStatement PrepareSqlite(sqlite3* db, std::u16string_view sql);
 // Runs a statement that returns no rows (or whose rows are ignored).

@@ -6,9 +6,17 @@
 //   nr-db2-admin [--root DIR] list
 //   nr-db2-admin [--root DIR] sql DB SCHEMA "statement"
 //   nr-db2-admin [--root DIR] script DB SCHEMA FILE   (statements end with ";" at a line end)
+//
+// A script goes on after a statement that fails, as DB2's command line processor does; each
+// failure is reported with its statement and line, and the exit code is then 4, the command
+// line processor's code for an SQL error.
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +25,7 @@
 #include "platform/settings/DataRoot.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Db2Error.h"
+#include "standins/db2/ScriptStatements.h"
 #include "standins/db2/Server.h"
 
 namespace {
@@ -41,8 +50,8 @@ std::string Show(const db2::Value& v) {
   return "";
 }
 
-void Run(db2::Session& session, const std::string& sql) {
-  db2::Result r = session.Execute(nr::FromUtf8(sql));
+void Run(db2::Session& session, std::u16string_view sql) {
+  db2::Result r = session.Execute(sql);
   if (!r.hasRows) {
     std::cout << "DB20000I  The SQL command completed successfully." << (r.rowsAffected >= 0 ? " Rows: " + std::to_string(r.rowsAffected) : "") << "\n";
     return;
@@ -56,23 +65,46 @@ void Run(db2::Session& session, const std::string& sql) {
   std::cout << "  " << r.rows.RowCount() << " record(s) selected.\n";
 }
 
-std::vector<std::string> SplitScript(std::istream& in) {
-  std::vector<std::string> statements;
-  std::string line, current;
-  while (std::getline(in, line)) {
-    std::string trimmed = line;
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r' || trimmed.back() == '\t')) trimmed.pop_back();
-    if (trimmed.rfind("--", 0) == 0 && current.empty()) continue;
-    if (!trimmed.empty() && trimmed.back() == ';') {
-      current += trimmed.substr(0, trimmed.size() - 1);
-      statements.push_back(current);
-      current.clear();
-    } else {
-      current += line + "\n";
+// The file's text without a byte order mark; nothing, with the reason told on stderr, when it
+// cannot be read.
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::cerr << "cannot read " << path << ": it is a folder, not a script file\n";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << path << ": " << std::strerror(errno) << "\n";
+    return std::nullopt;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    std::cerr << "cannot read " << path << "\n";
+    return std::nullopt;
+  }
+  std::string text = buffer.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return text;
+}
+
+// Runs every statement of the script; 4 when any failed, else 0.
+int RunScript(db2::Session& session, std::u16string_view script) {
+  const std::vector<db2::ScriptStatement> statements = db2::SplitScript(script);
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    try {
+      Run(session, statements[i].text);
+    } catch (const db2::Db2Error& e) {
+      ++failed;
+      std::cout.flush();  // the failure shows after what ran before it
+      std::cerr << "statement " << i + 1 << " (line " << statements[i].line << "): " << nr::ToUtf8(e.Message()) << "\n";
     }
   }
-  if (nr::Trim(nr::FromUtf8(current)).size()) statements.push_back(current);
-  return statements;
+  std::cout << statements.size() - failed << " of " << statements.size() << " statements ran";
+  std::cout << (failed ? ", " + std::to_string(failed) + " failed.\n" : ".\n");
+  return failed ? 4 : 0;
 }
 
 int Usage() {
@@ -105,14 +137,11 @@ int main(int argc, char** argv) {
     } else if ((command == "sql" || command == "script") && args.size() == 4) {
       auto session = db2::Connect(root, nr::FromUtf8(args[1]), nr::ToUpper(nr::FromUtf8(args[2])));
       if (command == "sql") {
-        Run(*session, args[3]);
+        Run(*session, nr::FromUtf8(args[3]));
       } else {
-        std::ifstream in(args[3]);
-        if (!in) {
-          std::cerr << "cannot read " << args[3] << "\n";
-          return 1;
-        }
-        for (const std::string& statement : SplitScript(in)) Run(*session, statement);
+        auto text = ReadFile(args[3]);
+        if (!text) return 8;
+        return RunScript(*session, nr::FromUtf8(*text));
       }
       return 0;
     } else {
