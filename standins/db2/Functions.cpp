@@ -252,6 +252,36 @@ void VarcharFormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void CurrentTimestampFunction(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, FormatTimestamp(Now())); }
 
+void ResultValue(sqlite3_context* ctx, const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::Integer: sqlite3_result_int64(ctx, value.AsInteger()); break;
+    case Value::Kind::Double: sqlite3_result_double(ctx, value.AsDouble()); break;
+    case Value::Kind::Text: ResultText(ctx, value.AsText()); break;
+    case Value::Kind::Decimal: ResultText(ctx, value.AsDecimal()); break;
+    case Value::Kind::Blob:
+      // A null data pointer would give NULL: an empty value stays an empty BLOB.
+      if (value.AsBlob().empty()) sqlite3_result_zeroblob(ctx, 0);
+      else sqlite3_result_blob64(ctx, value.AsBlob().data(), value.AsBlob().size(), SQLITE_TRANSIENT);
+      break;
+    default: sqlite3_result_null(ctx);
+  }
+}
+
+// db2_stored(value, type, length, scale, column): the value as an assignment to such a column
+// stores it (a DATE given a timestamp text keeps its date), or the DB2 error of the assignment.
+void StoredFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  try {
+    const Db2Type type = TypeFromCatalog(ArgText(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
+    ResultValue(ctx, AssignToColumn(type, ArgValue(argv[0], type.Family() == TypeFamily::Exact), ArgText(argv[4])));
+  } catch (const Db2Error& e) {
+    ResultError(ctx, e.Message());
+  }
+}
+
 // db2_assign(value, type, length, scale, old type, old length, old scale, table, column):
 // the value converted for ALTER ... SET DATA TYPE, which must not lose anything.
 void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -266,18 +296,7 @@ void AssignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Value original = ArgValue(argv[0], from.Family() == TypeFamily::Exact);
     Value converted = AssignToColumn(to, original, column);
     if (AssignToColumn(from, converted, column) != AssignToColumn(from, original, column)) throw std::runtime_error("lossy");
-    switch (converted.kind()) {
-      case Value::Kind::Integer: sqlite3_result_int64(ctx, converted.AsInteger()); break;
-      case Value::Kind::Double: sqlite3_result_double(ctx, converted.AsDouble()); break;
-      case Value::Kind::Text: ResultText(ctx, converted.AsText()); break;
-      case Value::Kind::Decimal: ResultText(ctx, converted.AsDecimal()); break;
-      case Value::Kind::Blob:
-        // A null data pointer would give NULL: an empty value stays an empty BLOB.
-        if (converted.AsBlob().empty()) sqlite3_result_zeroblob(ctx, 0);
-        else sqlite3_result_blob64(ctx, converted.AsBlob().data(), converted.AsBlob().size(), SQLITE_TRANSIENT);
-        break;
-      default: sqlite3_result_null(ctx);
-    }
+    ResultValue(ctx, converted);
   } catch (const std::exception&) {
     ResultError(ctx, MakeError(-190, "42837", u"ALTER TABLE " + Quoted(table) + u" specified attributes for column " +
                                                   Quoted(column) + u" that are not compatible with the existing column.")
@@ -432,6 +451,7 @@ void RegisterFunctions(sqlite3* db, const AssignedColumns* assigned) {
   sqlite3_create_function16(db, u"DB2_CURRENT_TIMESTAMP", 0, SQLITE_UTF16, nullptr, CurrentTimestampFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_VALID", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, const_cast<AssignedColumns*>(assigned),
                             ValidFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_STORED", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, StoredFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_ASSIGN", 9, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, AssignFunction, nullptr, nullptr);
 }
 

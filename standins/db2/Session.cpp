@@ -64,6 +64,19 @@ class AssignedRun {
   bool set_ = false;
 };
 
+// The end (exclusive) of the expression that starts at `i`: the first "," or ")" outside its
+// own parentheses, a ";" or, with `whereEnds`, WHERE outside them, or the end of the statement.
+std::size_t ExpressionEnd(const std::vector<Token>& t, std::size_t i, bool whereEnds) {
+  int depth = 0;
+  for (; t[i].kind != TokenKind::End; ++i) {
+    if (depth == 0 && (t[i].IsSymbol(u",") || t[i].IsSymbol(u")") || t[i].IsSymbol(u";") || (whereEnds && t[i].IsWord(u"WHERE"))))
+      break;
+    if (t[i].IsSymbol(u"(")) ++depth;
+    if (t[i].IsSymbol(u")")) --depth;
+  }
+  return i;
+}
+
 bool IsComparison(const Token& t) {
   return t.IsSymbol(u"=") || t.IsSymbol(u"<>") || t.IsSymbol(u"!=") || t.IsSymbol(u"<") || t.IsSymbol(u">") ||
          t.IsSymbol(u"<=") || t.IsSymbol(u">=");
@@ -452,6 +465,11 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
   }
   parameters_.resize(targets_.size());
   parametersOnly_ = isInsert && ParametersOnly(t, afterColumns);
+  if (isInsert && afterColumns < t.size()) {
+    FindInsertedValues(t, afterColumns, insertColumnsGiven ? &insertColumns : nullptr);
+  } else if (isUpdate) {
+    FindUpdatedValues(t, afterName);
+  }
 
   // "<query> LIMIT n OFFSET m": a page that may continue the previous one.
   const std::size_t n = t.size();
@@ -490,6 +508,109 @@ Statement::Statement(Session& session, std::u16string_view sql) : session_(sessi
       if (t[i].kind == TokenKind::QuotedName && !t[i + 1].IsSymbol(u".") && !t[i + 1].IsSymbol(u"(")) names.push_back(t[i].Name());
     }
   }
+}
+
+void Statement::NoteWrittenValue(const std::vector<Token>& t, std::u16string column, std::size_t from, std::size_t to) {
+  if (to <= from || column.empty()) return;
+  // A parameter is assigned to its column when it is bound; DEFAULT and NULL are no value.
+  if (to == from + 1 && (t[from].kind == TokenKind::Parameter || t[from].IsWord(u"DEFAULT") || t[from].IsWord(u"NULL"))) return;
+  writtenValues_.push_back({std::move(column), t[from].offset, t[to - 1].offset + t[to - 1].raw.size()});
+}
+
+void Statement::FindInsertedValues(const std::vector<Token>& t, std::size_t at, const std::vector<std::u16string>* columns) {
+  auto columnAt = [&](std::size_t position) -> std::u16string {
+    if (!columns) return nr::Format(u"#%d", static_cast<int>(position));
+    return position < columns->size() ? (*columns)[position] : u"";
+  };
+  if (t[at].IsWord(u"VALUES")) {
+    // VALUES (a, b, ...), (c, d, ...) ...
+    std::size_t i = at + 1;
+    while (t[i].IsSymbol(u"(")) {
+      std::size_t k = i + 1;
+      for (std::size_t position = 0;; ++position) {
+        const std::size_t end = ExpressionEnd(t, k, false);
+        NoteWrittenValue(t, columnAt(position), k, end);
+        k = end;
+        if (!t[k].IsSymbol(u",")) break;
+        ++k;
+      }
+      if (!t[k].IsSymbol(u")") || !t[k + 1].IsSymbol(u",")) break;
+      i = k + 2;
+    }
+  } else if (t[at].IsWord(u"SELECT") || t[at].IsWord(u"WITH") || t[at].IsSymbol(u"(")) {
+    std::size_t last = t.size() - 1;  // the end token
+    if (last > at + 1 && t[last - 1].IsSymbol(u";")) --last;
+    if (columns) queryColumns_ = *columns;
+    queryFrom_ = t[at].offset;
+    queryTo_ = t[last - 1].offset + t[last - 1].raw.size();
+  }
+}
+
+void Statement::FindUpdatedValues(const std::vector<Token>& t, std::size_t afterName) {
+  // UPDATE table [correlation] SET column = value, [correlation.]column = value, ... [WHERE ...]
+  std::size_t k = afterName;
+  while (k < t.size() && t[k].kind != TokenKind::End && !t[k].IsWord(u"SET")) ++k;
+  if (k >= t.size() || !t[k].IsWord(u"SET")) return;
+  ++k;
+  while (t[k].IsName()) {
+    std::u16string column = t[k].Name();
+    std::size_t equals = k + 1;
+    if (t[k + 1].IsSymbol(u".") && t[k + 2].IsName()) {
+      column = t[k + 2].Name();
+      equals = k + 3;
+    }
+    if (!t[equals].IsSymbol(u"=")) return;  // a row of columns, (a, b) = (...), among others
+    const std::size_t end = ExpressionEnd(t, equals + 1, true);
+    NoteWrittenValue(t, std::move(column), equals + 1, end);
+    if (!t[end].IsSymbol(u",")) return;
+    k = end + 1;
+  }
+}
+
+std::u16string Statement::WithStoredForms(const TableDef& target) const {
+  // The datetime column a value goes to; values of other types keep their text.
+  auto datetimeColumn = [&](const std::u16string& name) -> const ColumnDef* {
+    int col = name.starts_with(u"#") ? static_cast<int>(nr::ParseInt(name.substr(1)).value_or(-1)) : target.FindColumn(name);
+    if (col < 0 || col >= static_cast<int>(target.columns.size())) return nullptr;
+    const ColumnDef& column = target.columns[static_cast<std::size_t>(col)];
+    const TypeFamily family = column.type.Family();
+    const bool datetime = family == TypeFamily::Date || family == TypeFamily::Time || family == TypeFamily::Timestamp;
+    return datetime && !column.identity ? &column : nullptr;
+  };
+  auto storedTail = [](const ColumnDef& column) {
+    return nr::Format(u", %s, %s, %d, %s)", QuoteString(column.type.CatalogName()), nr::ToText(column.type.CatalogLength()),
+                      column.type.CatalogScale(), QuoteString(column.name));
+  };
+  std::vector<std::pair<std::size_t, std::u16string>> insertions;  // where, what
+  for (const WrittenValue& value : writtenValues_) {
+    if (const ColumnDef* column = datetimeColumn(value.column)) {
+      insertions.emplace_back(value.from, u"DB2_STORED(");
+      insertions.emplace_back(value.to, storedTail(*column));
+    }
+  }
+  if (queryTo_ > queryFrom_) {
+    // The query's rows pass through a common table expression whose columns are assigned.
+    std::vector<std::u16string> names = queryColumns_;
+    if (names.empty())
+      for (std::size_t i = 0; i < target.columns.size(); ++i) names.push_back(nr::Format(u"#%d", static_cast<int>(i)));
+    std::u16string list, items;
+    bool any = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::u16string source = nr::Format(u"\"nr$%d\"", static_cast<int>(i));
+      list += (i ? u", " : u"") + source;
+      const ColumnDef* column = datetimeColumn(names[i]);
+      items += (i ? u", " : u"") + (column ? u"DB2_STORED(" + source + storedTail(*column) : source);
+      any = any || column;
+    }
+    if (any) {
+      insertions.emplace_back(queryFrom_, u"WITH \"nr$query\" (" + list + u") AS (");
+      insertions.emplace_back(queryTo_, u") SELECT " + items + u" FROM \"nr$query\"");
+    }
+  }
+  std::sort(insertions.begin(), insertions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::u16string text = text_;
+  for (const auto& [at, what] : insertions) text.insert(at, what);
+  return text;
 }
 
 Statement::Statement(const Statement& page, std::u16string_view sql, std::int64_t limit, std::int64_t offset)
@@ -558,6 +679,15 @@ void Statement::PrepareSqlite() {
   session_.UseSchemas(schemas_);
   if (stmt_ && preparedGeneration_ == session_.AttachGeneration() && preparedDdlGeneration_ == session_.DdlGeneration()) return;
   stmt_.reset();
+  const bool ownTable = !targetTable_.empty() && !IsCatalogAlias(targetSchema_);
+  std::optional<TableDef> target;
+  bool targetRead = false;
+  if (ownTable && (!writtenValues_.empty() || queryTo_ > queryFrom_)) {
+    // Values in SQL text reach datetime columns in their stored form, as parameters do.
+    target = session_.Table(targetSchema_, targetTable_);
+    targetRead = true;
+    sqliteText_ = RewriteForSqlite(target ? WithStoredForms(*target) : text_).text;
+  }
   {
     CatalogGuard guard(session_.Db());
     try {
@@ -570,7 +700,7 @@ void Statement::PrepareSqlite() {
   preparedGeneration_ = session_.AttachGeneration();
   preparedDdlGeneration_ = session_.DdlGeneration();
   targetDef_.reset();
-  if (!targetTable_.empty() && !IsCatalogAlias(targetSchema_)) targetDef_ = session_.Table(targetSchema_, targetTable_);
+  if (ownTable) targetDef_ = targetRead ? std::move(target) : session_.Table(targetSchema_, targetTable_);
   targetColumns_.assign(targets_.size(), -1);
   for (std::size_t i = 0; targetDef_ && i < targets_.size(); ++i) {
     const auto& target = targets_[i];

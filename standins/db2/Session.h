@@ -22,6 +22,7 @@
 #include "standins/common/WriterWait.h"
 #include "standins/db2/DdlParser.h"
 #include "standins/db2/Functions.h"
+#include "standins/db2/SqlTokenizer.h"
 #include "standins/db2/Sqlite.h"
 #include "standins/db2/TableDef.h"
 #include "standins/db2/Value.h"
@@ -123,6 +124,13 @@ class Statement {
   // characters around exactly two runs of digits), and which numbers.
   bool IsSamePageAs(std::u16string_view sql, std::int64_t& limit, std::int64_t& offset) const;
   void PrepareSqlite();
+  // Finds the values an INSERT (from `at`, after its columns) or an UPDATE writes as SQL text.
+  void FindInsertedValues(const std::vector<Token>& t, std::size_t at, const std::vector<std::u16string>* columns);
+  void FindUpdatedValues(const std::vector<Token>& t, std::size_t afterName);
+  void NoteWrittenValue(const std::vector<Token>& t, std::u16string column, std::size_t from, std::size_t to);
+  // The statement's text with every value it writes as SQL text into a datetime column of
+  // `target` given the column's stored form first, as DB2's assignment stores it.
+  std::u16string WithStoredForms(const TableDef& target) const;
   Result RunQuery();
   std::unique_ptr<Cursor> OpenPage();
   Value Coerced(std::size_t index) const;
@@ -141,6 +149,17 @@ class Statement {
   std::u16string targetSchema_, targetTable_;
   std::vector<std::optional<Target>> targets_;
   std::vector<std::optional<std::u16string>> selectBases_;
+  // Values an INSERT or UPDATE writes as SQL text (not a lone parameter, which is assigned when
+  // bound): their columns, named as targets_ name them, and where they stand in text_.
+  struct WrittenValue {
+    std::u16string column;
+    std::size_t from = 0, to = 0;
+  };
+  std::vector<WrittenValue> writtenValues_;
+  // An INSERT from a query: the columns it fills (none given: all, as targets_ number them) and
+  // where the query stands in text_; from == to when there is none.
+  std::vector<std::u16string> queryColumns_;
+  std::size_t queryFrom_ = 0, queryTo_ = 0;
   std::vector<ResultColumn> columns_;
   std::vector<Value> parameters_;
   std::vector<std::string> boundTexts_;  // the UTF-8 texts a write's statement reads in place; outlive stmt_

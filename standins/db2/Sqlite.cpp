@@ -67,6 +67,11 @@ void ThrowSqliteError(sqlite3* db, int rc, StatementVerb verb, std::u16string_vi
     }
     throw MakeError(-530, "23503", u"The INSERT or UPDATE value of the FOREIGN KEY is not equal to any value of the parent key of the parent table.");
   }
+  if ((message.find(u" values for ") != std::u16string::npos && message.ends_with(u" columns")) ||
+      message.ends_with(u" values were supplied")) {
+    throw MakeError(-117, "42802", u"The number of values assigned is not the same as the number of specified or implied "
+                                   u"columns or variables.");
+  }
   std::size_t near = message.find(u"near \"");
   if (near != std::u16string::npos && message.ends_with(u": syntax error")) {
     std::u16string token = message.substr(near + 6, message.size() - near - 6 - 15);
