@@ -5,10 +5,28 @@
 namespace db2 {
 namespace {
 
-// Whether only blanks follow `at` up to the end of its line.
+// Whether only blanks and comments follow `at` up to the end of its line (a comment begun
+// there may run on over further lines).
 bool EndsLine(std::u16string_view s, std::size_t at) {
-  for (std::size_t i = at; i < s.size() && s[i] != u'\n'; ++i)
+  std::size_t i = at;
+  while (i < s.size() && s[i] != u'\n') {
+    const char16_t next = i + 1 < s.size() ? s[i + 1] : u'\0';
+    if (s[i] == u'-' && next == u'-') return true;
+    if (s[i] == u'/' && next == u'*') {
+      int depth = 0;
+      while (i + 1 < s.size()) {
+        if (s[i] == u'/' && s[i + 1] == u'*') ++depth, i += 2;
+        else if (s[i] == u'*' && s[i + 1] == u'/') {
+          i += 2;
+          if (--depth == 0) break;
+        } else ++i;
+      }
+      if (depth > 0) return true;  // open to the end of the script
+      continue;
+    }
     if (s[i] != u' ' && s[i] != u'\t' && s[i] != u'\r') return false;
+    ++i;
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The statements of a DB2 script as the command line processor reads one with ";" as its
-// statement terminator (nr-db2-admin script): a statement ends with a ";" that ends a line.
+// statement terminator (nr-db2-admin script): a statement ends with a ";" that ends a line,
+// blanks and comments after it aside.
 // A ";" inside a string constant, a delimited name or a comment ends nothing, and a piece
 // that holds only blanks and comments is no statement.
 
