@@ -213,7 +213,11 @@ std::u16string PrecedingText(const std::vector<Token>& significant, std::size_t 
   // Enough tokens back to fill the characters shown, never more.
   std::size_t from = at;
   std::size_t length = 0;
-  while (from > 0 && length < kShownLength) length += significant[--from].raw.size() + 1;
+  while (from > 0 && length < kShownLength) {
+    --from;
+    const bool gap = significant[from].offset + significant[from].raw.size() < significant[from + 1].offset;
+    length += significant[from].raw.size() + (gap && from + 1 < at ? 1 : 0);
+  }
   std::u16string text = Joined(significant, from, at);
   if (text.size() > kShownLength) text.erase(0, text.size() - kShownLength);
   return text;
