@@ -310,6 +310,53 @@ TEST_F(Rows, EditKeepsLateTimestampsAndEmptyBinaries) {
   }
 }
 
+// Dates a script wrote into a DATE column as timestamp texts read back through the engine as
+// the dates they hold, over the whole year range; dates the engine writes with a time of day
+// keep their dates too, and a query finds both by DATE(...).
+TEST_F(Rows, DatesWrittenAsTimestampTextsReadBackAsDates) {
+  CreateTable();
+  int date = 0;
+  for (std::size_t i = 0; i < cases_.size(); ++i)
+    if (cases_[i].column == u"C_DATE") date = static_cast<int>(i) + 1;
+  ASSERT_NE(date, 0);
+  struct DateCase {
+    const char16_t* written;
+    const char16_t* read;
+  };
+  const DateCase bySql[] = {{u"1962-02-18 00:00:00", u"1962-02-18 00:00:00"},
+                            {u"2021-01-01 13:45:00", u"2021-01-01 00:00:00"},
+                            {u"0001-01-01 00:00:00", u"0001-01-01 00:00:00"},
+                            {u"9999-12-31 23:59:59.999999", u"9999-12-31 00:00:00"}};
+  const DateCase byEngine[] = {{u"1962-02-18 13:45:00", u"1962-02-18 00:00:00"},
+                               {u"0001-01-01 00:00:01", u"0001-01-01 00:00:00"},
+                               {u"9999-12-31 23:59:59", u"9999-12-31 00:00:00"}};
+  auto server = db2::Connect(root_, u"TESTDB", u"APP");
+  const std::u16string table = live_.GetDB2TableName();
+  for (const DateCase& c : bySql)
+    server->Execute(u"INSERT INTO " + table + u" (\"C_DATE\") VALUES ('" + std::u16string(c.written) + u"')");
+  auto rows = Open();
+  for (const DateCase& c : byEngine) {
+    DB2_OK(rows->AddNew());
+    CNRVariant value(c.written, dtDateTime);
+    ASSERT_EQ(rows->SetFieldValue(date, &value), 1);
+    DB2_OK(rows->Update(1));
+  }
+  rows = Open();
+  for (const DateCase* c : {&bySql[0], &bySql[1], &bySql[2], &bySql[3], &byEngine[0], &byEngine[1], &byEngine[2]}) {
+    SCOPED_TRACE(nr::ToUtf8(c->written));
+    ASSERT_EQ(rows->GetEOF(), 0);
+    CNRVariant* value = rows->GetFieldValue(date);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetType(), dtDateTime);
+    EXPECT_EQ(nr::ToUtf8(value->GetWideString()), nr::ToUtf8(c->read));
+    rows->MoveNext();
+  }
+  for (const char16_t* day : {u"1962-02-18", u"0001-01-01", u"9999-12-31"}) {
+    db2::Result found = server->Execute(u"SELECT COUNT(*) FROM " + table + u" WHERE \"C_DATE\" = DATE('" + day + u"')");
+    EXPECT_EQ(found.rows.At(0, 0).AsInteger(), 2) << nr::ToUtf8(day);
+  }
+}
+
 TEST_F(Rows, AFailedReopenLeavesTheRecordsetClosed) {
   CreateTable();
   auto rows = Open();
