@@ -311,8 +311,8 @@ TEST_F(Rows, EditKeepsLateTimestampsAndEmptyBinaries) {
 }
 
 // Dates a script wrote into a DATE column as timestamp texts read back through the engine as
-// the dates they hold, over the whole year range; dates the engine writes with a time of day
-// keep their dates too, and a query finds both by DATE(...).
+// the dates they hold, over the whole year range; dates the engine writes with a time of day,
+// row by row or in bulk, keep their dates too, and a query finds them all by DATE(...).
 TEST_F(Rows, DatesWrittenAsTimestampTextsReadBackAsDates) {
   CreateTable();
   int date = 0;
@@ -334,6 +334,7 @@ TEST_F(Rows, DatesWrittenAsTimestampTextsReadBackAsDates) {
   const std::u16string table = live_.GetDB2TableName();
   for (const DateCase& c : bySql)
     server->Execute(u"INSERT INTO " + table + u" (\"C_DATE\") VALUES ('" + std::u16string(c.written) + u"')");
+  // The engine writes them row by row, then all in one bulk.
   auto rows = Open();
   for (const DateCase& c : byEngine) {
     DB2_OK(rows->AddNew());
@@ -341,8 +342,19 @@ TEST_F(Rows, DatesWrittenAsTimestampTextsReadBackAsDates) {
     ASSERT_EQ(rows->SetFieldValue(date, &value), 1);
     DB2_OK(rows->Update(1));
   }
+  std::vector<std::vector<CNRVariant>> buffers(std::size(byEngine), std::vector<CNRVariant>(cases_.size() + 1));
+  CNRRecordset::BulkRows bulk;
+  for (std::size_t k = 0; k < buffers.size(); ++k) {
+    rows->AddBulk(buffers[k].data());
+    buffers[k][static_cast<std::size_t>(date)] = CNRVariant(byEngine[k].written, dtDateTime);
+    rows->SetFieldValue(date, &buffers[k][static_cast<std::size_t>(date)]);
+    bulk.push_back(buffers[k].data());
+  }
+  rows->SetBulkRows(bulk);
+  DB2_OK(rows->Update(1));
   rows = Open();
-  for (const DateCase* c : {&bySql[0], &bySql[1], &bySql[2], &bySql[3], &byEngine[0], &byEngine[1], &byEngine[2]}) {
+  for (const DateCase* c : {&bySql[0], &bySql[1], &bySql[2], &bySql[3], &byEngine[0], &byEngine[1], &byEngine[2], &byEngine[0],
+                            &byEngine[1], &byEngine[2]}) {
     SCOPED_TRACE(nr::ToUtf8(c->written));
     ASSERT_EQ(rows->GetEOF(), 0);
     CNRVariant* value = rows->GetFieldValue(date);
@@ -353,7 +365,7 @@ TEST_F(Rows, DatesWrittenAsTimestampTextsReadBackAsDates) {
   }
   for (const char16_t* day : {u"1962-02-18", u"0001-01-01", u"9999-12-31"}) {
     db2::Result found = server->Execute(u"SELECT COUNT(*) FROM " + table + u" WHERE \"C_DATE\" = DATE('" + day + u"')");
-    EXPECT_EQ(found.rows.At(0, 0).AsInteger(), 2) << nr::ToUtf8(day);
+    EXPECT_EQ(found.rows.At(0, 0).AsInteger(), 3) << nr::ToUtf8(day);
   }
 }
 
