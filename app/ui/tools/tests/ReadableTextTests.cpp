@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -132,6 +133,31 @@ class Check {
                        .arg(title.x())
                        .arg(title.y())
                        .arg(Size(group->size())));
+  }
+
+  // A control a group box frames lies below the line the style draws round it, not across it.
+  void InsideFrame(QGroupBox* group, const QWidget* inside) {
+    const int line = group->y() + FrameLineTop(*group);
+    const QRect box = inside->geometry();
+    if (box.top() <= line)
+      Fault(inside, QStringLiteral("at %1,%2 %3 crosses the frame line at %4 of ")
+                        .arg(box.x())
+                        .arg(box.y())
+                        .arg(Size(box.size()))
+                        .arg(line) +
+                        Describe(group));
+  }
+
+  // The top of the frame line as the style draws it: the first drawn pixel from the top in a
+  // column near the box's right edge, clear of its title.
+  static int FrameLineTop(QGroupBox& group) {
+    const QImage image = group.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const int x = image.width() - 1 - qRound(8 * ratio);
+    if (x < 0) return 0;
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixel(x, y) != image.pixel(x, 0)) return static_cast<int>(y / ratio);
+    return 0;
   }
 
   void Combo(const QComboBox* combo) {
@@ -260,10 +286,17 @@ class Check {
       for (std::size_t j = i + 1; j < children.size(); ++j) {
         const QRect other = children[j]->geometry();
         if (!box.intersects(other)) continue;
-        // A group box frames the controls inside it.
-        const bool framed = (qobject_cast<QGroupBox*>(child) && box.contains(other)) ||
-                            (qobject_cast<QGroupBox*>(children[j]) && other.contains(box));
-        if (!framed) Fault(child, QStringLiteral("lies over ") + Describe(children[j]));
+        // A group box frames the controls inside it, inside its frame line.
+        auto* group = qobject_cast<QGroupBox*>(child);
+        QWidget* inside = children[j];
+        if (!group || !box.contains(other)) {
+          group = qobject_cast<QGroupBox*>(children[j]);
+          inside = child;
+        }
+        if (group && group->geometry().contains(inside->geometry()))
+          InsideFrame(group, inside);
+        else
+          Fault(child, QStringLiteral("lies over ") + Describe(children[j]));
       }
       if (!Control(child)) Walk(child, (shown & box).translated(-box.topLeft()));
     }
