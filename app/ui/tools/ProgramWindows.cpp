@@ -17,6 +17,8 @@
 #include "app/ui/HLVResources.h"
 #include "app/ui/tools/WindowCatalogue.h"
 #include "core/factory/NRCoreClassFactory.h"
+#include "core/factory/NRCoreModule.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
 #include "model/NRDatabaseConnectionInfo.h"
 #include "model/NRDatabaseInfo.h"
 
@@ -79,11 +81,13 @@ OpenedWindow SmallDialog(Args&&... args) {
 // Three stored sessions from MS SQL Server databases into DB2, so the wizard has its sessions
 // page and the page lists them.
 void StoreSessions(CHLVSettings& settings) {
+  NRCoreInit(u"");  // the engines' texts, which the summaries are written in, as the program's start-up loads them
   for (const char16_t* name : {u"Nightly orders", u"Customers and invoices to the warehouse", u"Test copy"}) {
     settings.NewSession();
     settings.m_pSourceConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbMSSQL);
     settings.m_pDestinationConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2);
     if (!settings.m_pSourceConnectionInfo || !settings.m_pDestinationConnectionInfo) return;
+    static_cast<CNRMSSQLDatabaseConnectionInfo*>(settings.m_pSourceConnectionInfo)->SetHostName(u"sqlhost");
     settings.m_pSourceConnectionInfo->SetDatabaseName(u"Sales");
     settings.m_pSourceConnectionInfo->SetUserName(u"reporter");
     settings.m_pDestinationConnectionInfo->SetDatabaseName(u"WAREHOUSE");
