@@ -17,6 +17,7 @@
 #include "app/ui/HLVResources.h"
 #include "app/ui/tests/UiTestSupport.h"
 #include "platform/resources/DialogTemplate.h"
+#include "platform/text/Text.h"
 
 namespace {
 
@@ -157,6 +158,21 @@ TEST(Templates, CaptionsAreNotCut) {
         EXPECT_LE(button->sizeHint().width(), button->width() + (qobject_cast<QPushButton*>(button) ? 12 : 0))
             << where.toStdString();
       }
+    }
+  }
+}
+
+// No two controls of a template, shown or hidden at first, mark the same access key: a key that
+// two controls share only moves the focus between them and never presses the button or box.
+TEST(Templates, EveryAccessKeyOfATemplateIsItsOwn) {
+  for (const auto& t : AllTemplates()) {
+    std::map<int, std::u16string> owners;
+    for (const auto& control : t.dialog.controls) {
+      const QKeySequence key = QKeySequence::mnemonic(hlv::ToQ(control.caption));
+      if (key.isEmpty()) continue;
+      const auto [at, added] = owners.emplace(key[0].toCombined(), control.caption);
+      EXPECT_TRUE(added) << "template " << t.id << ": \"" << nr::ToUtf8(control.caption) << "\" and \""
+                         << nr::ToUtf8(at->second) << "\" share their key";
     }
   }
 }
