@@ -62,22 +62,26 @@ QImage Header(int which) {
   return image;
 }
 
-QImage Background(int width, int height) {
+// A pale wash with the emblem faintly at the right, its box's top `emblemTop` pixels down.
+QImage Background(int width, int height, int emblemTop) {
   QImage image(width, height, QImage::Format_ARGB32);
   QPainter p(&image);
   QLinearGradient wash(0, 0, 0, height);
   wash.setColorAt(0, Qt::white);
   wash.setColorAt(1, kPale);
   p.fillRect(image.rect(), wash);
-  Emblem(p, QRectF(width - 250, height - 230, 220, 190), 0.12);
+  Emblem(p, QRectF(width - 250, emblemTop, 220, 190), 0.12);
   return image;
 }
 
-QImage Button(int width, int height, int state, const char* caption) {
-  QImage image(width, height, QImage::Format_ARGB32);
+// A picture button of width x height, drawn `scale` times as large for screens at that scale.
+QImage Button(int width, int height, int state, const char* caption, int scale = 1) {
+  QImage image(width * scale, height * scale, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
   const QColor face = state == 0 ? kBlue : state == 1 ? kBlue.darker(130) : kBlue.lighter(125);
   p.setPen(QPen(face.darker(140), 1));
   p.setBrush(face);
@@ -87,7 +91,8 @@ QImage Button(int width, int height, int state, const char* caption) {
   font.setPixelSize(height / 2 - 2);
   font.setBold(true);
   p.setFont(font);
-  p.drawText(image.rect().translated(state == 1 ? 1 : 0, state == 1 ? 1 : 0), Qt::AlignCenter, QString::fromLatin1(caption));
+  p.drawText(QRect(0, 0, width, height).translated(state == 1 ? 1 : 0, state == 1 ? 1 : 0), Qt::AlignCenter,
+             QString::fromLatin1(caption));
   return image;
 }
 
@@ -97,10 +102,13 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   auto save = [&](const QImage& image, int id) { image.save(folder + QStringLiteral("/%1.png").arg(id)); };
+  // The same picture at twice the size, which the program shows at 200% and more.
+  auto saveSharp = [&](const QImage& image, int id) { image.save(folder + QStringLiteral("/%1@2x.png").arg(id)); };
   for (int step = 1; step <= 6; ++step) save(Header(step), 6200 + step);
   save(Header(6), 101);
-  save(Background(720, 440), 6200);
-  save(Background(650, 380), 6150);
+  // The welcome page's emblem stands high enough to leave the maker's lines under it free.
+  save(Background(720, 440, 130), 6200);
+  save(Background(650, 380, 150), 6150);
   QImage icon(64, 64, QImage::Format_ARGB32);
   icon.fill(Qt::transparent);
   {
@@ -109,12 +117,15 @@ int main(int argc, char** argv) {
   }
   save(icon, 6000);
   // Picture buttons of the About box: visit the web site (normal, pressed, hover) and close.
-  save(Button(150, 35, 0, "Web site"), 6366);
-  save(Button(150, 35, 1, "Web site"), 6370);
-  save(Button(150, 35, 2, "Web site"), 6368);
-  save(Button(225, 35, 0, "Close"), 6164);
-  save(Button(225, 35, 1, "Close"), 6165);
-  save(Button(225, 35, 2, "Close"), 6163);
+  const struct {
+    int id, width, state;
+    const char* caption;
+  } buttons[] = {{6366, 150, 0, "Web site"}, {6370, 150, 1, "Web site"}, {6368, 150, 2, "Web site"},
+                 {6164, 225, 0, "Close"},    {6165, 225, 1, "Close"},    {6163, 225, 2, "Close"}};
+  for (const auto& b : buttons) {
+    save(Button(b.width, 35, b.state, b.caption), b.id);
+    saveSharp(Button(b.width, 35, b.state, b.caption, 2), b.id);
+  }
   std::printf("pictures written to %s\n", qPrintable(folder));
   return 0;
 }

@@ -2,7 +2,8 @@
 // The two resource libraries of the windowed program, asked in order: the product library
 // (Tavrel) first, the common library (Parvelle) second. A library is a folder
 // resources/<library>/<language>/ holding strings.txt, dialog templates dialogs/<id>.dlg and
-// pictures pictures/<id>.png; a folder that is missing is simply absent.
+// pictures pictures/<id>.png (some also drawn at twice the size, <id>@2x.png, for screens at
+// 200%); a folder that is missing is simply absent.
 
 #include <cstdint>
 #include <filesystem>

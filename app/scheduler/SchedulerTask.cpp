@@ -52,4 +52,13 @@ std::u16string CSchedulerTask::StatusText(std::uint32_t status) {
   }
 }
 
+std::vector<std::u16string> CSchedulerTask::AllStatusTexts() {
+  std::vector<std::u16string> texts;
+  for (std::uint32_t status : {SCHED_S_TASK_READY, SCHED_S_TASK_RUNNING, SCHED_S_TASK_DISABLED, SCHED_S_TASK_HAS_NOT_RUN,
+                               SCHED_S_TASK_NO_MORE_RUNS, SCHED_S_TASK_NOT_SCHEDULED, SCHED_S_TASK_NO_VALID_TRIGGERS,
+                               std::uint32_t{0}})
+    texts.push_back(StatusText(status));
+  return texts;
+}
+
 std::u16string CSchedulerTask::GetStatusText() const { return StatusText(GetStatus()); }

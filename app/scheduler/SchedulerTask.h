@@ -23,6 +23,8 @@ class CSchedulerTask {
   std::uint32_t GetStatus() const;
   std::u16string GetStatusText() const;
   static std::u16string StatusText(std::uint32_t status);
+  // Every text StatusText gives, each once.
+  static std::vector<std::u16string> AllStatusTexts();
 
   const std::u16string& GetName() const { return m_strName; }
   const std::u16string& GetAccountName() const { return m_strAccountName; }

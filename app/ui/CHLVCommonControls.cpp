@@ -160,8 +160,7 @@ void CHLVPicHoverButton::paintEvent(QPaintEvent* event) {
   if (m_normal.isNull()) return QPushButton::paintEvent(event);
   if (!m_bReady) return;
   QPainter painter(this);
-  const QPixmap& picture = isDown() ? m_pressed : m_bOver ? m_hover : m_normal;
-  painter.drawPixmap(0, 0, picture);
+  painter.drawPixmap(0, 0, CurrentPicture());
 }
 
 void CHLVPicHoverButton::enterEvent(QEnterEvent* event) {

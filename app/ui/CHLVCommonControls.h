@@ -73,6 +73,8 @@ class CHLVPicHoverButton : public QPushButton {
   explicit CHLVPicHoverButton(QWidget* parent = nullptr);
   void SetBitmaps(const QPixmap& normal, const QPixmap& pressed, const QPixmap& hover, int width, int height);
   bool IsOver() const { return m_bOver; }
+  // The picture drawn now: pressed, under the mouse, or normal.
+  const QPixmap& CurrentPicture() const { return isDown() ? m_pressed : m_bOver ? m_hover : m_normal; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

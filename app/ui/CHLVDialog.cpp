@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
+#include <string_view>
 
 #include "app/ui/CHLVCommonControls.h"
 #include "app/ui/HLVResources.h"
@@ -32,8 +33,19 @@ std::pair<int, int> BaseUnits(const QFont& font) {
   return {(width / 26 + 1) / 2, metrics.height()};
 }
 
-// Captions keep Windows' mnemonics on controls that have them; labels show the text plainly.
+// Captions keep Windows' mnemonics on controls that have them. A label shows its text plainly
+// until it is linked to the control it names; then Qt reads "&x" and "&&" as Windows does.
 QString LabelText(const std::u16string& caption) { return hlv::ToQ(nr::CaptionWithoutMnemonics(caption)); }
+
+// Whether a caption marks an access key ("&x"); "&&" is a literal "&" and marks none.
+bool HasAccessKey(std::u16string_view caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] != u'&') return true;
+    ++i;
+  }
+  return false;
+}
 
 // A check box or radio button of the template's height may be lower than the style draws its
 // text and box in this font: it grows, about its middle, to the height it needs.
@@ -86,13 +98,27 @@ bool CHLVDialog::Build(bool asChild) {
 
   if (!asChild) setWindowTitle(hlv::ToQ(nr::CaptionWithoutMnemonics(dialog.caption)));
   setFixedSize(DluX(dialog.width), DluY(dialog.height));
-  for (const auto& control : dialog.controls) BuildControl(control);
+  // A label's access key moves the focus to the control that follows it in the template.
+  QLabel* keyLabel = nullptr;
+  QString keyCaption;
+  for (const auto& control : dialog.controls) {
+    QWidget* widget = BuildControl(control);
+    if (keyLabel) {
+      keyLabel->setText(keyCaption);
+      keyLabel->setBuddy(widget);
+      keyLabel = nullptr;
+    }
+    if (control.kind == nr::ControlClass::Static && HasAccessKey(control.caption)) {
+      keyLabel = qobject_cast<QLabel*>(widget);
+      keyCaption = hlv::ToQ(control.caption);
+    }
+  }
   m_bBuilt = true;
   OnInitDialog();
   return true;
 }
 
-void CHLVDialog::BuildControl(const nr::DialogControl& control) {
+QWidget* CHLVDialog::BuildControl(const nr::DialogControl& control) {
   using nr::ControlClass;
   QWidget* widget = nullptr;
   const int id = control.id;
@@ -227,6 +253,13 @@ void CHLVDialog::BuildControl(const nr::DialogControl& control) {
   widget->setGeometry(FitToText(*widget, DluRect(control.x, control.y, control.width, control.height)));
   widget->setEnabled(!control.Has(nr::kStyleDisabled));
   if (control.Has(nr::kStyleHidden)) widget->hide();
+  return widget;
+}
+
+void CHLVDialog::MoveBuddies(QWidget* from, QWidget* to) {
+  if (!from || from == to) return;
+  for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    if (label->buddy() == from) label->setBuddy(to);
 }
 
 QWidget* CHLVDialog::GetDlgItem(int id) const {

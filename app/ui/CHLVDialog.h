@@ -69,6 +69,10 @@ class CHLVDialog : public QDialog {
   int DluY(int units) const;
   QRect DluRect(int x, int y, int width, int height) const;
 
+  // A control that takes the place of a template's control takes over the labels whose access
+  // key named the one it replaces.
+  void MoveBuddies(QWidget* from, QWidget* to);
+
   // Sends a command as the control would (tests and posted commands use it).
   void SendCommand(int id, int code = kNotifyClicked) { OnCommand(id, code); }
 
@@ -94,7 +98,7 @@ class CHLVDialog : public QDialog {
 
  private:
   bool Build(bool asChild);
-  void BuildControl(const nr::DialogControl& control);
+  QWidget* BuildControl(const nr::DialogControl& control);
 
   unsigned m_nTemplateId = 0;
   QWidget* m_pParentWnd = nullptr;

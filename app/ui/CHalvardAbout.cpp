@@ -8,9 +8,10 @@
 CHalvardAbout::CHalvardAbout(QWidget* parentWnd) : CHLVDialog(2550, parentWnd) {}
 
 QString CHalvardAbout::LegalNotice() {
+  // Three short lines: the notice stays left of the background's picture.
   return QStringLiteral(
-      "This program is protected by copyright law and international treaties.\n"
-      "Unauthorized reproduction or distribution of this program, or any portion of it,\n"
+      "This program is protected by copyright law and treaties.\n"
+      "Unauthorized copying or distribution of it, in whole or in part,\n"
       "may result in severe civil and criminal penalties.");
 }
 

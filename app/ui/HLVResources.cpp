@@ -1,6 +1,8 @@
 #include "app/ui/HLVResources.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
 #include <mutex>
 
@@ -38,7 +40,18 @@ QPixmap LoadPicture(std::uint32_t id) {
   if (id > 0xFFFF) return {};
   const std::u16string file = HLVResources().FindResource(static_cast<std::uint16_t>(id), HLVResourceType::Picture);
   QPixmap picture;
-  if (!file.empty()) picture.load(ToQ(file));
+  if (file.empty()) return picture;
+  const QString path = ToQ(file);
+  // From 200% on, a picture the library also holds drawn at twice its size ("<id>@2x.png") is
+  // shown from that one, so it stays sharp; it keeps the size of the plain picture.
+  if (qApp && qApp->devicePixelRatio() >= 1.5) {
+    const QString sharp = path.chopped(4) + QStringLiteral("@2x.png");
+    if (QFileInfo::exists(sharp) && picture.load(sharp)) {
+      picture.setDevicePixelRatio(2);
+      return picture;
+    }
+  }
+  picture.load(path);
   return picture;
 }
 

@@ -26,7 +26,8 @@ std::filesystem::path ResourceRoot();
 std::u16string LoadString(std::uint32_t id);  // empty when neither library has it
 QString LoadQString(std::uint32_t id);
 std::optional<nr::DialogTemplate> FindTemplate(std::uint32_t id);
-QPixmap LoadPicture(std::uint32_t id);  // null pixmap when missing
+// A null pixmap when missing; at 200% and more the library's double-size picture when it has one.
+QPixmap LoadPicture(std::uint32_t id);
 
 // The maker's addresses. Each is a setting (registry values beside the program's options)
 // with a default, so an installation can point them elsewhere.

@@ -59,6 +59,7 @@ bool CHLVConfigDialogField::OnInitDialog() {
     auto* types = new CSeparatorComboBox(this);
     types->setGeometry(plain->geometry());
     types->setEnabled(plain->isEnabled());
+    MoveBuddies(plain, types);
     delete plain;
     types->setObjectName(QString::number(kTypes));
     connect(types, &QComboBox::activated, this, [this] { OnCommand(kTypes, kNotifySelChange); });

@@ -83,6 +83,7 @@ bool CHLVConfigDialogFilter::OnInitDialog() {
     if (QWidget* plain = GetDlgItem(kPreview)) {
       auto* view = new QTreeView(this);
       view->setGeometry(plain->geometry());
+      MoveBuddies(plain, view);
       delete plain;
       view->setObjectName(QString::number(kPreview));
       view->setRootIsDecorated(false);

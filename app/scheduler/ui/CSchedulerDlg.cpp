@@ -2,7 +2,10 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/scheduler/BatchFileWriter.h"
 #include "app/scheduler/ui/CWizardDialog.h"
@@ -13,6 +16,35 @@
 #include "platform/ui/MessageBox.h"
 
 // ---- the task list
+namespace {
+
+constexpr int kStatusColumn = 2;
+constexpr int kLeastStatusWidth = 120;
+
+// What the list's items need for a text, measured as the list's delegate measures a cell.
+int CellWidth(const QTreeWidget& list, const QString& text) {
+  QStyleOptionViewItem option;
+  option.initFrom(&list);
+  option.font = list.font();
+  option.fontMetrics = QFontMetrics(list.font());
+  option.text = text;
+  option.features = QStyleOptionViewItem::HasDisplay;
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.textElideMode = list.textElideMode();
+  return list.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &list).width();
+}
+
+// The status column keeps its 120 pixels at least and is as wide as the longest status text
+// at the list's font, whichever status a task shows now or after a run or stop.
+int StatusColumnWidth(const QTreeWidget& list) {
+  int width = kLeastStatusWidth;
+  for (const std::u16string& text : CSchedulerTask::AllStatusTexts())
+    width = std::max(width, CellWidth(list, hlv::ToQ(text)));
+  return width;
+}
+
+}  // namespace
+
 void CTaskInfoCtrl::ResetColumns() {
   m_pList->clear();
   m_pList->setColumnCount(0);
@@ -23,7 +55,7 @@ void CTaskInfoCtrl::ResetColumns() {
 void CTaskInfoCtrl::InsertColumns() {
   m_pList->setHeaderLabels({QStringLiteral("N"), QStringLiteral("Task name"), QStringLiteral("Status"),
                             QStringLiteral("Comment")});
-  const int widths[] = {30, 300, 120, 280};
+  const int widths[] = {30, 300, StatusColumnWidth(*m_pList), 280};
   for (int i = 0; i < 4; ++i) m_pList->setColumnWidth(i, widths[i]);
 }
 
@@ -46,7 +78,7 @@ void CTaskInfoCtrl::FillStatus() {
   if (!m_pManager) return;
   int i = 0;
   for (const CSchedulerTask& task : m_pManager->GetTasks()) {
-    if (QTreeWidgetItem* row = m_pList->topLevelItem(i++)) row->setText(2, hlv::ToQ(task.GetStatusText()));
+    if (QTreeWidgetItem* row = m_pList->topLevelItem(i++)) row->setText(kStatusColumn, hlv::ToQ(task.GetStatusText()));
   }
 }
 

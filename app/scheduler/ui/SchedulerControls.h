@@ -1,7 +1,7 @@
 #pragma once
 // Controls the dialog templates have no class for (spin boxes, date and time pickers, the tab
 // control): the template holds a placeholder of that id, which is replaced by the real control
-// at the same place, under the same id.
+// at the same place, under the same id, and takes over the label whose access key named it.
 
 #include <QWidget>
 #include <QString>
@@ -17,6 +17,7 @@ T* ReplaceDlgItem(CHLVDialog* dialog, int id, Args&&... args) {
     control->setGeometry(placeholder->geometry());
     control->setEnabled(placeholder->isEnabled());
     control->setVisible(!placeholder->isHidden());
+    dialog->MoveBuddies(placeholder, control);
     delete placeholder;
   }
   return control;

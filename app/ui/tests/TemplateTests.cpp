@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "app/ui/HLVResources.h"
 #include "app/ui/tests/UiTestSupport.h"
 #include "platform/resources/DialogTemplate.h"
+#include "platform/text/Text.h"
 
 namespace {
 
@@ -158,6 +160,53 @@ TEST(Templates, CaptionsAreNotCut) {
       }
     }
   }
+}
+
+// No two controls of a template, shown or hidden at first, mark the same access key: a key that
+// two controls share only moves the focus between them and never presses the button or box.
+TEST(Templates, EveryAccessKeyOfATemplateIsItsOwn) {
+  for (const auto& t : AllTemplates()) {
+    std::map<int, std::u16string> owners;
+    for (const auto& control : t.dialog.controls) {
+      const QKeySequence key = QKeySequence::mnemonic(hlv::ToQ(control.caption));
+      if (key.isEmpty()) continue;
+      const auto [at, added] = owners.emplace(key[0].toCombined(), control.caption);
+      EXPECT_TRUE(added) << "template " << t.id << ": \"" << nr::ToUtf8(control.caption) << "\" and \""
+                         << nr::ToUtf8(at->second) << "\" share their key";
+    }
+  }
+}
+
+// A label whose caption marks an access key ("&x") is linked to the control that follows it in
+// the template and shows its caption with the mark, which Qt draws underlined; any other label
+// shows its caption plainly ("&&" as one "&") and is linked to nothing.
+TEST(Templates, AccessKeyLabelsNameTheControlAfterThem) {
+  uitest::UiFixtureState ui;
+  int linked = 0;
+  for (const auto& t : AllTemplates()) {
+    CHLVDialog dialog(t.id, nullptr);
+    ASSERT_TRUE(dialog.BuildWindow()) << t.id;
+    // A plain dialog holds the template's controls in the template's order.
+    const QList<QWidget*> widgets = dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(widgets.size(), static_cast<qsizetype>(t.dialog.controls.size())) << t.id;
+    for (std::size_t i = 0; i < t.dialog.controls.size(); ++i) {
+      const auto& control = t.dialog.controls[i];
+      auto* label = qobject_cast<QLabel*>(widgets[static_cast<qsizetype>(i)]);
+      if (control.kind != ControlClass::Static || !label) continue;
+      const QString caption = hlv::ToQ(control.caption);
+      const QString where = QStringLiteral("template %1 label \"%2\"").arg(t.id).arg(caption);
+      const bool marked = !QKeySequence::mnemonic(caption).isEmpty();
+      if (marked && i + 1 < t.dialog.controls.size()) {
+        ++linked;
+        EXPECT_EQ(label->buddy(), widgets[static_cast<qsizetype>(i + 1)]) << where.toStdString();
+        EXPECT_EQ(label->text(), caption) << where.toStdString();
+      } else {
+        EXPECT_EQ(label->buddy(), nullptr) << where.toStdString();
+        EXPECT_EQ(label->text(), hlv::ToQ(nr::CaptionWithoutMnemonics(control.caption))) << where.toStdString();
+      }
+    }
+  }
+  EXPECT_GT(linked, 40) << "the templates' labels with access keys";
 }
 
 }  // namespace

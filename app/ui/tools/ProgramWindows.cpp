@@ -16,6 +16,11 @@
 #include "app/ui/CWaitDlg.h"
 #include "app/ui/HLVResources.h"
 #include "app/ui/tools/WindowCatalogue.h"
+#include "core/factory/NRCoreClassFactory.h"
+#include "core/factory/NRCoreModule.h"
+#include "engines/mssql/model/NRMSSQLDatabaseConnectionInfo.h"
+#include "model/NRDatabaseConnectionInfo.h"
+#include "model/NRDatabaseInfo.h"
 
 namespace hlv {
 namespace {
@@ -41,11 +46,12 @@ struct ThrowawayUser {
 };
 
 // The main window on a page; with an engine entry, the page's connection panel of that entry.
-OpenedWindow MainWindow(int pageIndex, int engineEntry) {
+OpenedWindow MainWindow(int pageIndex, int engineEntry, const std::function<void(CHLVSettings&)>& prepare = {}) {
   struct State : ThrowawayUser {
     std::unique_ptr<CHalvardDlg> window;
   };
   auto state = std::make_shared<State>();
+  if (prepare) prepare(state->settings);
   state->window = std::make_unique<CHalvardDlg>(nullptr, &state->settings, &state->run);
   if (!state->window->BuildWindow()) return {};
   CHLVWizard& wizard = *state->window->Wizard();
@@ -72,14 +78,40 @@ OpenedWindow SmallDialog(Args&&... args) {
   return Opened(state, state->dialog->BuildWindow() ? state->dialog.get() : nullptr);
 }
 
+// Three stored sessions from MS SQL Server databases into DB2, so the wizard has its sessions
+// page and the page lists them.
+void StoreSessions(CHLVSettings& settings) {
+  NRCoreInit(u"");  // the engines' texts, which the summaries are written in, as the program's start-up loads them
+  for (const char16_t* name : {u"Nightly orders", u"Customers and invoices to the warehouse", u"Test copy"}) {
+    settings.NewSession();
+    settings.m_pSourceConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbMSSQL);
+    settings.m_pDestinationConnectionInfo = g_ClassFactory.CreateDatabaseConnectionInfo(dbDB2);
+    if (!settings.m_pSourceConnectionInfo || !settings.m_pDestinationConnectionInfo) return;
+    static_cast<CNRMSSQLDatabaseConnectionInfo*>(settings.m_pSourceConnectionInfo)->SetHostName(u"sqlhost");
+    settings.m_pSourceConnectionInfo->SetDatabaseName(u"Sales");
+    settings.m_pSourceConnectionInfo->SetUserName(u"reporter");
+    settings.m_pDestinationConnectionInfo->SetDatabaseName(u"WAREHOUSE");
+    settings.m_pDestinationConnectionInfo->SetUserName(u"db2inst1");
+    settings.m_pTargetStructure = g_ClassFactory.CreateDatabaseInfo(dbDB2);
+    settings.SaveSession(name, 0, nullptr);
+  }
+  settings.NewSession();
+}
+
 }  // namespace
 
+OpenedWindow MainWindowOnPage(int pageIndex, const std::function<void(CHLVSettings&)>& prepare) {
+  return MainWindow(pageIndex, 0, prepare);
+}
+
 void AddProgramWindows(WindowCatalogue& catalogue) {
-  // Fresh settings hold no session, so the pages are these, in this order.
-  const char* pages[] = {"WelcomePage", "SourcePage", "DestinationPage", "CustomizationPage", "ExecutionPage",
-                         "SchedulingPage"};
+  // Fresh settings hold no session, so the pages are these, in this order; the scheduling page
+  // is the scheduler's own entry.
+  const char* pages[] = {"WelcomePage", "SourcePage", "DestinationPage", "CustomizationPage", "ExecutionPage"};
   for (int i = 0; i < static_cast<int>(std::size(pages)); ++i)
     catalogue.push_back({pages[i], [i] { return MainWindow(i, 0); }});
+  // With stored sessions the sessions page comes second.
+  catalogue.push_back({"SessionsPage", [] { return MainWindow(1, 0, StoreSessions); }});
   for (int page : {1, 2})
     for (int engine : {1, 2})
       catalogue.push_back({std::string(pages[page]) + "Engine" + std::to_string(engine),

@@ -31,6 +31,7 @@ WindowCatalogue AllWindows() {
   AddCustomizationWindows(catalogue);
 #endif
 #ifdef NR_WITH_SCHEDULING_PAGE
+  AddSchedulingPageWindow(catalogue);
   AddTaskWizardWindows(catalogue);
 #endif
   AddTemplateWindows(catalogue);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class CHLVSettings;
+
 namespace hlv {
 
 // A window opened and shown, with everything it works on kept alive as long as `keep` lives.
@@ -34,6 +36,12 @@ void AddProgramWindows(WindowCatalogue& catalogue);
 void AddFilterEditorWindow(WindowCatalogue& catalogue);     // app/customize/ui/tools
 void AddCustomizationWindows(WindowCatalogue& catalogue);   // app/customize/ui/tools
 void AddTaskWizardWindows(WindowCatalogue& catalogue);      // app/scheduler/ui/tools
+void AddSchedulingPageWindow(WindowCatalogue& catalogue);   // app/scheduler/ui/tools
+
+// The main window on a page of the wizard, over the fresh settings of a throwaway user (its
+// own folders, never the reviewer's). `prepare` runs before the window is built, with that
+// user's folders in place, to store what the page is to show.
+OpenedWindow MainWindowOnPage(int pageIndex, const std::function<void(CHLVSettings&)>& prepare = {});
 
 // Shows the window and lets it settle (layout, deferred fills).
 void ShowSettled(QWidget& widget);

@@ -2,6 +2,7 @@
 #include <QDateEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,18 @@ class TriggerDialogTest : public ::testing::Test, public SchedulerUiFixture {
   QWidget host_;
   CTriggerDialog dialog_{&host_};
 };
+
+// "Start &time:" names the template's placeholder, which the time field replaces: its key
+// reaches the time field.
+TEST_F(TriggerDialogTest, StartTimeKeyReachesTheTimeField) {
+  host_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host_));
+  Kinds()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+  auto* time = dialog_.findChild<QTimeEdit*>("602");
+  ASSERT_NE(time, nullptr);
+  EXPECT_TRUE(QApplication::focusWidget() == time || time->isAncestorOf(QApplication::focusWidget()));
+}
 
 TEST_F(TriggerDialogTest, AddingWithoutAKindAddsAOneTimeTriggerForToday) {
   dialog_.findChild<QTimeEdit*>("602")->setTime(QTime(6, 45));

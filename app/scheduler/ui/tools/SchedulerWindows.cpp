@@ -1,5 +1,6 @@
-// The task wizard on each of its tabs for the catalogue of windows: Session in a new task;
-// Trigger and Settings in an edited one, over a private task store.
+// The scheduler's windows for the catalogue: the scheduling page in the main window with a
+// task of every status, and the task wizard on each of its tabs (Session in a new task;
+// Trigger and Settings in an edited one), over private task stores.
 #include <filesystem>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "app/scheduler/SchedulerManager.h"
 #include "app/scheduler/ui/CWizardDialog.h"
 #include "app/scheduler/ui/CXTabCtrl.h"
+#include "app/scheduler/ui/tools/TasksOfEveryStatus.h"
 #include "app/ui/tools/WindowCatalogue.h"
 
 namespace hlv {
@@ -40,6 +42,17 @@ OpenedWindow TaskWizard(int mode, int tab) {
 }
 
 }  // namespace
+
+void AddSchedulingPageWindow(WindowCatalogue& catalogue) {
+  // Fresh settings hold no session, so the scheduling page is page 5. Its tasks go into the
+  // throwaway user's store, which the page's own manager reads.
+  catalogue.push_back({"SchedulingPage", [] {
+                         return MainWindowOnPage(5, [](CHLVSettings&) {
+                           CSchedulerManager tasks(nr::tasks::TaskStore::DefaultFolder(), nr::tasks::SystemNow);
+                           AddTaskOfEveryStatus(tasks, nr::tasks::SystemNow());
+                         });
+                       }});
+}
 
 void AddTaskWizardWindows(WindowCatalogue& catalogue) {
   catalogue.push_back({"TaskWizardSession", [] { return TaskWizard(kTaskWizardNew, 0); }});

@@ -1,9 +1,8 @@
 // Every window of the program, at 100% and 200% scale, offscreen: each visible control whose text
 // is drawn is big enough for its text by the font's metrics and the style's margins for that kind
-// of control, lies inside the visible part of its parent and lies over none of its siblings.
-//
-// The scale is fixed when the application starts, so a case at another scale than this process
-// runs itself again in a child process started at its scale.
+// of control, lies inside the visible part of its parent and lies over none of its siblings. The
+// rows of lists and trees count as texts too: each cell is as wide and high as its item needs, as
+// the list's own delegate measures it, so no cell shows its text cut short.
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -13,15 +12,17 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeView>
@@ -32,12 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/tests/AtScale.h"
 #include "app/ui/tests/UiTestSupport.h"
 #include "app/ui/tools/WindowCatalogue.h"
 
 namespace {
-
-constexpr char kChildMark[] = "NR_WINDOW_TEST_AT_SCALE";
 
 struct WindowAtScale {
   std::string name;
@@ -85,7 +85,8 @@ class Check {
     QRect room = label->contentsRect();
     const int margin = label->margin();
     room.adjust(margin, margin, -margin, -margin);
-    const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? int{Qt::TextWordWrap} : 0);
+    int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? int{Qt::TextWordWrap} : 0);
+    if (label->buddy()) flags |= Qt::TextShowMnemonic;  // a linked label draws "&x" as an underlined x
     const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, label->text());
     NeedsAtLeast(label, needed.size(), room.size(), QStringLiteral("text"));
   }
@@ -134,6 +135,31 @@ class Check {
                        .arg(Size(group->size())));
   }
 
+  // A control a group box frames lies below the line the style draws round it, not across it.
+  void InsideFrame(QGroupBox* group, const QWidget* inside) {
+    const int line = group->y() + FrameLineTop(*group);
+    const QRect box = inside->geometry();
+    if (box.top() <= line)
+      Fault(inside, QStringLiteral("at %1,%2 %3 crosses the frame line at %4 of ")
+                        .arg(box.x())
+                        .arg(box.y())
+                        .arg(Size(box.size()))
+                        .arg(line) +
+                        Describe(group));
+  }
+
+  // The top of the frame line as the style draws it: the first drawn pixel from the top in a
+  // column near the box's right edge, clear of its title.
+  static int FrameLineTop(QGroupBox& group) {
+    const QImage image = group.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const int x = image.width() - 1 - qRound(8 * ratio);
+    if (x < 0) return 0;
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixel(x, y) != image.pixel(x, 0)) return static_cast<int>(y / ratio);
+    return 0;
+  }
+
   void Combo(const QComboBox* combo) {
     QStyleOptionComboBox option;
     option.initFrom(combo);
@@ -180,6 +206,41 @@ class Check {
     }
   }
 
+  // Every cell of a list's rows that shows a text, in the rows that can be scrolled to (a
+  // tree's collapsed branches aside): its column is as wide, and its row as high, as the
+  // list's delegate asks for the item.
+  void Rows(const QAbstractItemView* view) {
+    const QAbstractItemModel* model = view->model();
+    if (!model) return;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(view->font());
+    option.textElideMode = view->textElideMode();
+    // As the view sets it for its own items: its icon size, else the style's small icon.
+    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+      for (int row = 0; row < model->rowCount(parent); ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+          const QModelIndex index = model->index(row, column, parent);
+          const QRect cell = view->visualRect(index);
+          if (cell.isEmpty()) continue;  // a hidden column or row, or a collapsed branch
+          if (column == 0 && model->hasChildren(index)) walk(index);
+          const QString text = index.data(Qt::DisplayRole).toString();
+          if (text.isEmpty()) continue;
+          const QSize needed = view->itemDelegateForIndex(index)->sizeHint(option, index);
+          if (needed.width() > cell.width() || needed.height() > cell.height())
+            Fault(view, QStringLiteral("row %1 column %2 \"%3\" needs %4, has %5")
+                            .arg(row)
+                            .arg(column)
+                            .arg(text.left(60), Size(needed), Size(cell.size())));
+        }
+      }
+    };
+    walk(QModelIndex());
+  }
+
   // A control's own text; returns whether it is a control (its children are its own parts).
   bool Control(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) return Label(label), true;
@@ -188,8 +249,12 @@ class Check {
     if (auto* button = qobject_cast<QPushButton*>(w)) return Button(button), true;
     if (auto* combo = qobject_cast<QComboBox*>(w)) return Combo(combo), true;
     if (auto* bar = qobject_cast<QTabBar*>(w)) return Tabs(bar), true;
-    if (auto* tree = qobject_cast<QTreeView*>(w)) return Header(tree->isHeaderHidden() ? nullptr : tree->header()), true;
-    if (auto* table = qobject_cast<QTableView*>(w)) return Header(table->horizontalHeader()), true;
+    if (auto* tree = qobject_cast<QTreeView*>(w)) {
+      Header(tree->isHeaderHidden() ? nullptr : tree->header());
+      return Rows(tree), true;
+    }
+    if (auto* table = qobject_cast<QTableView*>(w)) return Header(table->horizontalHeader()), Rows(table), true;
+    if (auto* list = qobject_cast<QListView*>(w)) return Rows(list), true;
     if (auto* group = qobject_cast<QGroupBox*>(w)) {
       Group(group);
       return false;  // a group box may hold controls of its own
@@ -221,43 +286,29 @@ class Check {
       for (std::size_t j = i + 1; j < children.size(); ++j) {
         const QRect other = children[j]->geometry();
         if (!box.intersects(other)) continue;
-        // A group box frames the controls inside it.
-        const bool framed = (qobject_cast<QGroupBox*>(child) && box.contains(other)) ||
-                            (qobject_cast<QGroupBox*>(children[j]) && other.contains(box));
-        if (!framed) Fault(child, QStringLiteral("lies over ") + Describe(children[j]));
+        // A group box frames the controls inside it, inside its frame line.
+        auto* group = qobject_cast<QGroupBox*>(child);
+        QWidget* inside = children[j];
+        if (!group || !box.contains(other)) {
+          group = qobject_cast<QGroupBox*>(children[j]);
+          inside = child;
+        }
+        if (group && group->geometry().contains(inside->geometry()))
+          InsideFrame(group, inside);
+        else
+          Fault(child, QStringLiteral("lies over ") + Describe(children[j]));
       }
       if (!Control(child)) Walk(child, (shown & box).translated(-box.topLeft()));
     }
   }
 };
 
-// Runs this one case in a child process started at its scale; its output tells what failed.
-void RunInChildAtScale(int scale) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-  environment.insert(QString::fromLatin1(kChildMark), QString::number(scale));
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
-                                                          QString::fromLatin1(test->name()))});
-  ASSERT_TRUE(child.waitForStarted(-1));
-  ASSERT_TRUE(child.waitForFinished(-1));
-  const std::string output = child.readAll().toStdString();
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-  EXPECT_EQ(child.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-}
-
 class ReadableText : public testing::TestWithParam<WindowAtScale> {};
 
 TEST_P(ReadableText, EveryTextIsWholeAndNoControlIsCutOrCovered) {
   const WindowAtScale& window = GetParam();
-  if (qRound(qApp->devicePixelRatio()) != window.scale) {
-    ASSERT_TRUE(qEnvironmentVariableIsEmpty(kChildMark)) << "the child did not start at " << window.scale;
-    RunInChildAtScale(window.scale);
+  if (uitest::ProcessScale() != window.scale) {
+    uitest::RunCurrentTestAtScale(window.scale);
     return;
   }
   const uitest::UiFixtureState boxes;  // a box shown while the window opens answers its default
