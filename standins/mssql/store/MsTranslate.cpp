@@ -354,6 +354,20 @@ std::u16string TakeUnaryMinus(Tokens& t) {
   return u"-";
 }
 
+// The value of a binary literal X'..' of up to eight bytes read as the server converts it to
+// an integer: up to four bytes an int, more a bigint, the first byte the highest.
+std::optional<std::int64_t> BinaryAsNumber(std::u16string_view literal) {
+  const std::u16string_view digits = literal.substr(2, literal.size() - 3);
+  if (digits.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char16_t c : digits) {
+    const int digit = c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  if (digits.size() <= 8) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return static_cast<std::int64_t>(value);
+}
+
 bool IsLegacySystemView(const MsToken& t) {
   if (!t.IsName()) return false;
   for (auto name : {u"sysobjects", u"sysindexes", u"systypes", u"sysdatabases"})
@@ -655,6 +669,21 @@ Tokens RewriteCommon(const Tokens& in, const MsColumnTypes* columns = nullptr) {
         continue;
       }
     }
+    if (tok.kind == MsToken::Kind::Number && tok.text.rfind(u"X'", 0) == 0) {
+      // "sysstat & 0xf": a binary operand of a bitwise operator is the number its bytes hold.
+      std::size_t prev = t.size();
+      while (prev > 0 && t[prev - 1].IsBlank()) --prev;
+      const std::size_t next = NextSig(in, i + 1);
+      auto bitwise = [](const MsToken& op) {
+        return op.kind == MsToken::Kind::Symbol && (op.Is(u"&") || op.Is(u"|") || op.Is(u"^"));
+      };
+      if ((prev > 0 && bitwise(t[prev - 1])) || (next < in.size() && bitwise(in[next]))) {
+        if (auto number = BinaryAsNumber(tok.text)) {
+          t.push_back({MsToken::Kind::Number, nr::ToText(*number)});
+          continue;
+        }
+      }
+    }
     if (IsLegacySystemView(tok)) {
       // db.dbo.sysobjects, dbo.sysobjects, db..sysobjects: the older system views belong to no schema here.
       auto lastSig = [&]() -> MsToken* {
@@ -739,6 +768,27 @@ Tokens RewriteTop(const Tokens& t) {
 std::vector<MsToken> RewriteTokens(const std::vector<MsToken>& tokens) { return RewriteCommon(tokens); }
 std::vector<MsToken> RewriteColumnDefinition(const std::vector<MsToken>& tokens) {
   return RewriteColumnDef(RewriteCommon(tokens));
+}
+
+std::vector<MsToken> WithoutTrailingComma(const std::vector<MsToken>& t) {
+  const std::size_t create = NextSig(t, 0), table = NextSig(t, create + 1);
+  if (!IsAt(t, create, u"CREATE") || !IsAt(t, table, u"TABLE")) return t;
+  std::size_t k = table + 1;
+  ReadName(t, k);
+  const std::size_t open = NextSig(t, k);
+  if (!IsAt(t, open, u"(")) return t;
+  const std::size_t close = GroupEnd(t, open);
+  if (close > t.size() || !t[close - 1].Is(u")")) return t;
+  std::size_t last = close - 1;
+  while (last > open && t[last - 1].IsBlank()) --last;
+  if (last <= open + 1 || !t[last - 1].Is(u",")) return t;
+  // Only one comma: "(a int,,)" and "(,)" stay as written, for the server refuses them.
+  std::size_t before = last - 1;
+  while (before > open && t[before - 1].IsBlank()) --before;
+  if (before <= open + 1 || t[before - 1].Is(u",")) return t;
+  Tokens out(t);
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(last - 1));
+  return out;
 }
 
 std::vector<std::u16string> SplitQualifiedName(std::u16string_view name) {

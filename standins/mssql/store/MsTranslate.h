@@ -31,6 +31,9 @@ std::vector<MsToken> RewriteTokens(const std::vector<MsToken>& tokens);
 // One column definition as the store keeps it (identity, exact numbers).
 std::vector<MsToken> RewriteColumnDefinition(const std::vector<MsToken>& tokens);
 
+// CREATE TABLE t (..., last item,) without the comma the server lets close the list.
+std::vector<MsToken> WithoutTrailingComma(const std::vector<MsToken>& statement);
+
 // Splits a possibly qualified name "a.b" or "[a].[b]" into its parts.
 std::vector<std::u16string> SplitQualifiedName(std::u16string_view name);
 
