@@ -606,37 +606,41 @@ Tokens RewriteConcatenation(const Tokens& in, const MsColumnTypes* columns) {
       continue;
     }
     using Of = OperandKind::Of;
+    // The sum grows in place: a long chain costs time in proportion to its length, and a
+    // chain of joined texts is grouped once, not once more for every operand.
     Tokens sum;
     OperandKind kind;
+    bool joinedTexts = false;  // sum is "(a)||(b)...", which takes a further "||(c)" as it stands
     for (std::size_t k = 0; k < operands.size(); ++k) {
       const auto [from, to] = operands[k];
-      const Tokens operand = RewriteConcatenation(
+      Tokens operand = RewriteConcatenation(
           Tokens(in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(to)), columns);
       const OperandKind next = KindOf(operand, columns);
       if (k == 0) {
-        sum = operand;
+        sum = std::move(operand);
         kind = next;
         continue;
       }
       const bool text = kind.of == Of::Text || next.of == Of::Text;
       const bool number = kind.of == Of::Number || next.of == Of::Number;
-      Tokens joined;
       if (text && !number) {
-        joined = Grouped(sum);
-        joined.push_back({MsToken::Kind::Symbol, u"||"});
-        for (auto& tok : Grouped(operand)) joined.push_back(std::move(tok));
+        if (!joinedTexts) sum = Grouped(sum);
+        sum.push_back({MsToken::Kind::Symbol, u"||"});
+        for (auto& tok : Grouped(operand)) sum.push_back(std::move(tok));
         kind = {Of::Text, {}};
-      } else {
-        const std::u16string type = kind.of == Of::Number ? kind.type : next.type;
-        joined = kind.of == Of::Text ? AsNumber(sum, type) : sum;
-        // The '+' as written, with its blanks.
-        joined.insert(joined.end(), in.begin() + static_cast<std::ptrdiff_t>(operands[k - 1].second),
-                      in.begin() + static_cast<std::ptrdiff_t>(from));
-        for (auto& tok : next.of == Of::Text ? AsNumber(operand, type) : operand) joined.push_back(std::move(tok));
-        if (number) kind = {Of::Number, type};
-        else kind = {};
+        joinedTexts = true;
+        continue;
       }
-      sum = std::move(joined);
+      const std::u16string type = kind.of == Of::Number ? kind.type : next.type;
+      if (kind.of == Of::Text) sum = AsNumber(sum, type);
+      // The '+' as written, with its blanks.
+      sum.insert(sum.end(), in.begin() + static_cast<std::ptrdiff_t>(operands[k - 1].second),
+                 in.begin() + static_cast<std::ptrdiff_t>(from));
+      if (next.of == Of::Text) operand = AsNumber(operand, type);
+      for (auto& tok : operand) sum.push_back(std::move(tok));
+      if (number) kind = {Of::Number, type};
+      else kind = {};
+      joinedTexts = false;
     }
     // The whole chain, also when '+' stays SQLite's: a chain inside it would read differently alone.
     out.insert(out.end(), sum.begin(), sum.end());

@@ -279,10 +279,14 @@ TEST_F(InstallForms, DeepNestingIsRefusedWithTheServersError) {
   EXPECT_EQ(ErrorOf(u"IF " + std::u16string(2000, u'(') + u"1 = 1" + std::u16string(2000, u')') + u" PRINT 'x'"), kDeep);
   EXPECT_EQ(ErrorOf(u"CREATE VIEW v AS " + nested(500, true)), kDeep);
   EXPECT_THROW(s.PrepareQuery(nested(5000, false)), MsStoreError);
-  // Many groups side by side are no nesting.
-  std::u16string wide = u"SELECT 0";
+  // Many groups side by side are no nesting, nor is a long chain of '+', whichever it joins.
+  std::u16string wide = u"SELECT 0", texts = u"SELECT LEN('ab'", mixed = u"SELECT '1' + '2'";
   for (int k = 0; k < 500; ++k) wide += u" + (1)";
+  for (int k = 0; k < 400; ++k) texts += u" + N'ab'";
+  for (int k = 0; k < 300; ++k) mixed += u" + 1";
   EXPECT_EQ(One(wide), "500");
+  EXPECT_EQ(One(texts + u")"), "802");
+  EXPECT_EQ(One(mixed), "312");
 }
 
 }  // namespace
