@@ -138,8 +138,14 @@ bool RunAlterDatabase(MsSession& session, const Tokens& t) {
     if (!known) throw MsStoreError(nr::Format(u"Database '%s' does not exist. Make sure that the name is entered correctly.", name), 911);
     return true;
   }
+  if (t[k].Is(u"COLLATE") && k + 1 < t.size() && nr::EqualsNoCase(t[k + 1].text, u"SQL_Latin1_General_CP1_CI_AS")) {
+    // The collation the server's databases already have.
+    if (!known) throw MsStoreError(nr::Format(u"Database '%s' does not exist. Make sure that the name is entered correctly.", name), 911);
+    return true;
+  }
   if (!t[k].Is(u"SET"))
-    throw MsStoreError(nr::Format(u"ALTER DATABASE %s is not supported by this server: it takes SET options only.",
+    throw MsStoreError(nr::Format(u"ALTER DATABASE ... %s is not supported by this server: it takes SET options, "
+                                  u"file changes and the server's own collation.",
                                   nr::ToUpper(t[k].text)),
                        50045);
   std::u16string state;

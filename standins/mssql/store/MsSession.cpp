@@ -577,24 +577,26 @@ void MsSession::RunOne(const MsUnit& written, MsResult& last) {
     throw ServerError(*this, e, sig);
   }
   const MsUnit unit = variables_.Substitute(written);
-  if (RunAliasTypeStatement(*this, unit)) return;
-  if (RunSessionOption(sig)) return;
-  if (RunConstraintSwitch(*this, sig)) return;
-  if (RunAlterDatabase(*this, sig)) return;
-  MsUnit tokens = unit;
   const bool table = sig.size() > 2 && (sig[0].Is(u"CREATE") || sig[0].Is(u"ALTER")) && sig[1].Is(u"TABLE");
-  if (table)
-    tokens = NameUnnamedConstraints(
-        ExpandAliasTypes(WithoutCheckOption(WithoutTrailingComma(tokens)), ReadAliasTypes(*this)));
-  if (sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE")) tokens = RewriteAssignments(*this, tokens);
   try {
+    if (RunAliasTypeStatement(*this, unit)) return;
+    if (RunSessionOption(sig)) return;
+    if (RunConstraintSwitch(*this, sig)) return;
+    if (RunAlterDatabase(*this, sig)) return;
+    MsUnit tokens = unit;
+    if (table)
+      tokens = NameUnnamedConstraints(
+          ExpandAliasTypes(WithoutCheckOption(WithoutTrailingComma(tokens)), ReadAliasTypes(*this)));
+    if (sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE")) tokens = RewriteAssignments(*this, tokens);
     if (RunTableRebuild(*this, tokens)) return;
     const MsColumnTypes columns = ColumnTypesFor(Significant(tokens));
     MsStatement st = TranslateStatement(tokens, kDefaultSchema, &columns);
     switch (st.kind) {
       case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); return;
       case MsStatement::Kind::CreateDatabase: CreateDatabase(st.names.at(0)); return;
-      case MsStatement::Kind::DropDatabase: DropDatabase(st.names.at(0)); return;
+      case MsStatement::Kind::DropDatabase:
+        if (st.names.size() < 2 || ExistDatabase(st.names[0])) DropDatabase(st.names[0]);  // names[1]: IF EXISTS
+        return;
       case MsStatement::Kind::CreateSchema: CreateSchema(st.names.at(0)); return;
       case MsStatement::Kind::Ignore: return;
       case MsStatement::Kind::Rename: RunRename(st.names); return;

@@ -295,9 +295,11 @@ void MsSession::RefreshSystemViews() {
     objects_.push_back({schema, name, type, objectId, parent});
     Sql(u"INSERT INTO sys.all_objects VALUES (?, ?, ?, ?, ?, ?)",
         {Text(name), Int(objectId), Int(schemaId), Text(type), Text(TypeDescription(type)), Int(parent)});
+    // xtype tells a primary key from a unique one; the older type calls both K.
     const std::u16string code = CharCode(type);
+    const std::u16string older = type == u"PK" || type == u"UQ" ? std::u16string(u"K ") : code;
     Sql(u"INSERT INTO temp.sysobjects VALUES (?, ?, ?, ?, 0, 0, 0, 0, ?, ?, 0, 0, 0, ?, 0, ?, 0, ?, 0, 0, 0, 0, 0, 0, 0)",
-        {Text(name), Int(objectId), Text(code), Int(schemaId), Int(parent), Text(changed), Text(code), Int(ObjectClass(type)),
+        {Text(name), Int(objectId), Text(code), Int(schemaId), Int(parent), Text(changed), Text(older), Int(ObjectClass(type)),
          Text(changed)});
     return objectId++;
   };

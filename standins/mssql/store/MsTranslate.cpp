@@ -870,7 +870,11 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
     std::size_t n = NextSig(t, i + 1);
     if (IsAt(t, n, u"DATABASE")) {
       st.kind = create ? MsStatement::Kind::CreateDatabase : MsStatement::Kind::DropDatabase;
-      st.names.push_back(nameAt(n + 1));
+      const std::size_t ifAt = NextSig(t, n + 1), existsAt = NextSig(t, ifAt + 1);
+      const bool ifExists = !create && IsAt(t, ifAt, u"IF") && t[ifAt].kind == MsToken::Kind::Word &&
+                            IsAt(t, existsAt, u"EXISTS");
+      st.names.push_back(nameAt(ifExists ? existsAt + 1 : n + 1));
+      if (ifExists) st.names.push_back(u"IF EXISTS");
       return st;
     }
     if (create && IsAt(t, n, u"SCHEMA")) {

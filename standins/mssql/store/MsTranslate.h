@@ -16,7 +16,8 @@ struct MsStatement {
   enum class Kind { Sql, Use, CreateDatabase, DropDatabase, CreateSchema, Ignore, Rename, Truncate };
   Kind kind = Kind::Sql;
   std::u16string sql;                 // Kind::Sql: SQLite text
-  std::vector<std::u16string> names;  // the other kinds: their names (rename: old, new, object kind)
+  // The other kinds: their names (rename: old, new, object kind; DROP DATABASE IF EXISTS: name, "IF EXISTS").
+  std::vector<std::u16string> names;
 };
 
 // The declared types of the columns a statement reads, by lower-case name: '+' between them

@@ -52,9 +52,9 @@ TEST_F(InstallForms, SysobjectsGivesTheServersColumnsForEveryObject) {
       {u"Customers", "U |U |1|0|3"},
       {u"Order Lines", "U |U |1|0|3"},
       {u"Customer Codes", "V |V |1|0|2"},
-      {u"PK_Customers", "PK|PK|1|Customers|9"},
-      {u"UQ_Customers_Code", "UQ|UQ|1|Customers|9"},
-      {u"PK_Lines", "PK|PK|1|Order Lines|9"},
+      {u"PK_Customers", "PK|K |1|Customers|9"},
+      {u"UQ_Customers_Code", "UQ|K |1|Customers|9"},
+      {u"PK_Lines", "PK|K |1|Order Lines|9"},
       {u"FK_Lines_Customers", "F |F |1|Order Lines|11"},
       {u"CK_Lines_Quantity", "C |C |1|Order Lines|10"},
       {u"DF_Lines_Quantity", "D |D |1|Order Lines|6"},
@@ -123,6 +123,13 @@ TEST_F(InstallForms, AlterDatabaseSetTakesTheServersOptions) {
       {u"ALTER DATABASE CURRENT SET READ_WRITE", ""},
       {u"ALTER DATABASE SCOPED CONFIGURATION SET MAXDOP = 0", ""},
       {u"ALTER DATABASE D MODIFY FILE (NAME = N'D', SIZE = 8192KB)", ""},
+      {u"ALTER DATABASE D COLLATE SQL_Latin1_General_CP1_CI_AS", ""},
+      {u"ALTER DATABASE D COLLATE Latin1_General_BIN",
+       "50045: ALTER DATABASE ... COLLATE is not supported by this server: it takes SET options, file changes and the "
+       "server's own collation."},
+      {u"ALTER DATABASE D SET READ_ONLY",
+       "50045: ALTER DATABASE SET READ_ONLY is not supported by this server: its databases are always online and "
+       "writable unless set OFFLINE."},
       {u"ALTER DATABASE D SET RECOVERY SOMETIMES", "102: Incorrect syntax near 'SOMETIMES'."},
       {u"ALTER DATABASE D SET NO_SUCH_OPTION ON", "102: Incorrect syntax near 'NO_SUCH_OPTION'."},
       {u"ALTER DATABASE D SET ANSI_NULLS MAYBE", "102: Incorrect syntax near 'MAYBE'."},
@@ -163,6 +170,11 @@ TEST_F(InstallForms, OfflineAndOnlineDoWhatTheyMean) {
   // Dropped while offline, it leaves missing_col a new database of its name would find.
   s.Run(u"USE master\nALTER DATABASE D SET OFFLINE\nDROP DATABASE D\nCREATE DATABASE D\nUSE D");
   EXPECT_EQ(One(u"SELECT state_desc FROM sys.databases WHERE name = 'D'"), "ONLINE");
+  // DROP DATABASE IF EXISTS drops one that is there and passes over one that is not.
+  s.Run(u"USE master\nDROP DATABASE IF EXISTS Nowhere\nDROP DATABASE IF EXISTS [D]");
+  EXPECT_FALSE(s.ExistDatabase(u"D"));
+  EXPECT_EQ(ErrorOf(u"DROP DATABASE D"),
+            "3701: Cannot drop the database 'D', because it does not exist or you do not have permission.");
 }
 
 // (7) One comma may close the list of a table's columns and constraints, as the server lets it.
