@@ -40,6 +40,23 @@ bool IsReservedWord(std::u16string_view word) {
   return false;
 }
 
+// The number written as the ORDER BY term SQLite names by its place ("2nd ORDER BY term out of range").
+std::u16string OrderByPosition(const std::vector<MsToken>& t, const std::u16string& message) {
+  const std::size_t term = static_cast<std::size_t>(nr::ParseInt(message.substr(0, message.find_first_not_of(u"0123456789"))).value_or(1));
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (!t[k].Is(u"ORDER") || !t[k + 1].Is(u"BY")) continue;
+    std::size_t seen = 1;
+    int depth = 0;
+    for (std::size_t n = k + 2; n < t.size(); ++n) {
+      if (t[n].Is(u"(")) ++depth;
+      if (t[n].Is(u")")) --depth;
+      if (depth == 0 && t[n].Is(u",")) ++seen;
+      else if (seen == term && t[n].kind == MsToken::Kind::Number) return t[n].text;
+    }
+  }
+  return nr::ToText(static_cast<std::int64_t>(term));
+}
+
 MsStoreError IncorrectSyntax(const std::u16string& near) {
   if (IsReservedWord(near)) return MsStoreError(nr::Format(u"Incorrect syntax near the keyword '%s'.", near), 156);
   return MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", near), 102);
@@ -181,7 +198,24 @@ MsStoreError ServerError(MsSession& s, const MsStoreError& error, const std::vec
                         547);
   }
   if (m == u"FOREIGN KEY constraint failed") return ForeignKey(s, target);
+  const bool drop = significant.size() > 1 && significant[0].Is(u"DROP");
+  if (StartsWith(m, u"no such table: ") && drop && significant[1].Is(u"TABLE"))
+    return MsStoreError(nr::Format(u"Cannot drop the table '%s', because it does not exist or you do not have permission.",
+                                   LastPart(m.substr(15))),
+                        3701);
+  if (StartsWith(m, u"no such view: "))
+    return MsStoreError(nr::Format(u"Cannot drop the view '%s', because it does not exist or you do not have permission.",
+                                   LastPart(m.substr(14))),
+                        3701);
   if (StartsWith(m, u"no such table: ")) return MsStoreError(nr::Format(u"Invalid object name '%s'.", m.substr(15)), 208);
+  if (StartsWith(m, u"table ") && m.find(u" has no column named ") != std::u16string::npos)
+    return MsStoreError(nr::Format(u"Invalid column name '%s'.", m.substr(m.find(u" has no column named ") + 21)), 207);
+  if (m.find(u"ORDER BY term out of range") != std::u16string::npos)
+    return MsStoreError(nr::Format(u"The ORDER BY position number %s is out of range of the number of items in the "
+                                   u"select list.",
+                                   OrderByPosition(significant, m)),
+                        108);
+  if (m == u"row value misused") return IncorrectSyntax(u",");
   if (StartsWith(m, u"no such index: ")) {
     std::u16string stored = m.substr(15);
     for (const auto& schema : s.Schemas())

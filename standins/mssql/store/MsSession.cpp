@@ -532,10 +532,13 @@ std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, 
   if (!execute) return i + 1;
   try {
     RunOne(units[i], last);
-  } catch (const MsStoreError& e) {
-    // RAISERROR's error, whatever its number, ends only its statement as well.
+  } catch (const MsStoreError& thrown) {
+    // RAISERROR's error, whatever its number, ends only its statement as well; any other is
+    // told in the server's words, whichever step of the statement met it in the store.
     const auto sig = Significant(units[i]);
-    if (!EndsStatementOnly(e.Number()) && !(!sig.empty() && sig[0].Is(u"RAISERROR"))) throw;
+    const bool raised = !sig.empty() && sig[0].Is(u"RAISERROR");
+    const MsStoreError e = raised ? thrown : ServerError(*this, thrown, sig);
+    if (!EndsStatementOnly(e.Number()) && !raised) throw e;
     statementErrors_.push_back(e);
   }
   return i + 1;
@@ -577,17 +580,17 @@ void MsSession::RunOne(const MsUnit& written, MsResult& last) {
     throw ServerError(*this, e, sig);
   }
   const MsUnit unit = variables_.Substitute(written);
+  if (RunAliasTypeStatement(*this, unit)) return;
+  if (RunSessionOption(sig)) return;
+  if (RunConstraintSwitch(*this, sig)) return;
+  if (RunAlterDatabase(*this, sig)) return;
+  MsUnit tokens = unit;
   const bool table = sig.size() > 2 && (sig[0].Is(u"CREATE") || sig[0].Is(u"ALTER")) && sig[1].Is(u"TABLE");
+  if (table)
+    tokens = NameUnnamedConstraints(
+        ExpandAliasTypes(WithoutCheckOption(WithoutTrailingComma(tokens)), ReadAliasTypes(*this)));
+  if (sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE")) tokens = RewriteAssignments(*this, tokens);
   try {
-    if (RunAliasTypeStatement(*this, unit)) return;
-    if (RunSessionOption(sig)) return;
-    if (RunConstraintSwitch(*this, sig)) return;
-    if (RunAlterDatabase(*this, sig)) return;
-    MsUnit tokens = unit;
-    if (table)
-      tokens = NameUnnamedConstraints(
-          ExpandAliasTypes(WithoutCheckOption(WithoutTrailingComma(tokens)), ReadAliasTypes(*this)));
-    if (sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE")) tokens = RewriteAssignments(*this, tokens);
     if (RunTableRebuild(*this, tokens)) return;
     const MsColumnTypes columns = ColumnTypesFor(Significant(tokens));
     MsStatement st = TranslateStatement(tokens, kDefaultSchema, &columns);
