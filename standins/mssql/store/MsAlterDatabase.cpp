@@ -36,7 +36,8 @@ std::size_t ReadOption(const Tokens& t, std::size_t i, std::u16string& state) {
     if (k >= t.size() || !OneOf(t[k], values)) SyntaxError(t, k);
     ++k;
   };
-  // Options without a value.
+  // Options without a value. The user access options (SINGLE_USER ...) limit who may connect to
+  // a full server; an embedded one serves its own process only.
   if (OneOf(option, {u"ONLINE", u"OFFLINE"})) {
     state = nr::ToUpper(option.text);
     return k;
@@ -57,9 +58,6 @@ std::size_t ReadOption(const Tokens& t, std::size_t i, std::u16string& state) {
                      u"HONOR_BROKER_PRIORITY", u"MEMORY_OPTIMIZED_ELEVATE_TO_SNAPSHOT", u"MIXED_PAGE_ALLOCATION",
                      u"ENCRYPTION", u"VARDECIMAL_STORAGE_FORMAT", u"SUPPLEMENTAL_LOGGING"})) {
     expect({u"ON", u"OFF"});
-    if (option.Is(u"READ_COMMITTED_SNAPSHOT") && k < t.size() && t[k].Is(u"WITH") && k + 1 < t.size() &&
-        !OneOf(t[k + 1], {u"ROLLBACK", u"NO_WAIT"}))
-      SyntaxError(t, k + 1);
     return k;
   }
   if (option.Is(u"RECOVERY")) {
