@@ -108,11 +108,12 @@ TEST_F(DemoCopy, MSSQLDemoIsCreatedInDB2AndDB2DatabaseInMSSQL) {
 // On an MS SQL Server destination the views follow the tables, each after the views it
 // reads from, whatever their order in the list.
 TEST_F(DemoCopy, ViewsAreWrittenAfterTheViewsTheyRead) {
+  // The server makes a view only over what is there: the view read from comes first.
   auto demo = MakeDemo(u"viewhost", u"Demo",
-                       u"CREATE VIEW [dbo].[BigOrders] AS SELECT [OrderID], [Total] FROM [dbo].[CustomerOrders] "
-                       u"WHERE [Total] > 100;\n"
                        u"CREATE VIEW [dbo].[CustomerOrders] AS SELECT o.[OrderID], o.[Total], c.[Name] "
-                       u"FROM [dbo].[Orders] o JOIN [dbo].[Customers] c ON c.[CustomerID] = o.[CustomerID];\n");
+                       u"FROM [dbo].[Orders] o JOIN [dbo].[Customers] c ON c.[CustomerID] = o.[CustomerID];\n"
+                       u"CREATE VIEW [dbo].[BigOrders] AS SELECT [OrderID], [Total] FROM [dbo].[CustomerOrders] "
+                       u"WHERE [Total] > 100;\n");
   auto source = ReadStructure(demo.get());
   ASSERT_EQ(source->m_Queries.GetSize(), 2);
   auto copyTo = MSSQLParams(dbMSSQL, u"viewhost", u"Copy");

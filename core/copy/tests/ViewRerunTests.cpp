@@ -13,10 +13,11 @@ using namespace copytest;
 
 namespace {
 
+// The server makes a view only over what is there: the view read from comes first.
 const std::u16string kViews =
-    u"CREATE VIEW [dbo].[BigOrders] AS SELECT [OrderID], [Total] FROM [dbo].[CustomerOrders] WHERE [Total] > 100;\n"
     u"CREATE VIEW [dbo].[CustomerOrders] AS SELECT o.[OrderID], o.[Total], c.[Name] "
-    u"FROM [dbo].[Orders] o JOIN [dbo].[Customers] c ON c.[CustomerID] = o.[CustomerID];\n";
+    u"FROM [dbo].[Orders] o JOIN [dbo].[Customers] c ON c.[CustomerID] = o.[CustomerID];\n"
+    u"CREATE VIEW [dbo].[BigOrders] AS SELECT [OrderID], [Total] FROM [dbo].[CustomerOrders] WHERE [Total] > 100;\n";
 
 struct Destination {
   const char* name;
@@ -93,7 +94,7 @@ TEST_P(ViewRerun, EveryRunEndsWithSuccess) {
 // reads from; the view over the untouched tables only is left as it is.
 TEST_P(ViewRerun, ViewOverAReCreatedTableIsWrittenAnew) {
   if (GetParam().kind == dbDB2) GTEST_SKIP() << "DB2 destinations take no views";
-  auto demo = SourceParams(u"CREATE VIEW [dbo].[ProductNames] AS SELECT [Name] FROM [dbo].[Products];\n");
+  auto demo = SourceParams(u"CREATE VIEW [dbo].[ProductNames] AS SELECT [Title] FROM [dbo].[Products];\n");
   auto source = ReadStructure(demo.get());
   auto destination = DestinationParams();
   {

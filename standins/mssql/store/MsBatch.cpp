@@ -4,11 +4,14 @@
 #include <initializer_list>
 
 #include "platform/text/Format.h"
+#include "standins/mssql/store/MsErrors.h"
 #include "standins/mssql/store/MsSqlite.h"
 
 namespace nr::mssql {
 
 namespace {
+
+constexpr int kMaxNesting = 1000;
 
 bool OneOf(const MsToken& t, std::initializer_list<std::u16string_view> words) {
   if (t.kind != MsToken::Kind::Word) return false;
@@ -109,7 +112,9 @@ class Splitter {
   }
 
   void Track(const MsToken& t) {
-    if (t.Is(u"(")) ++depth_;
+    // The store reads no expression nested deeper than this; refused here, before any
+    // rewriting walks the groups, a deeper one costs time in proportion to its length.
+    if (t.Is(u"(") && ++depth_ > kMaxNesting) throw MsStoreError(std::u16string(kNestedTooDeeply), 191);
     if (t.Is(u")") && depth_ > 0) --depth_;
     if (t.Is(u"CASE")) ++caseDepth_;
     if (t.Is(u"END") && caseDepth_ > 0) --caseDepth_;
@@ -119,6 +124,7 @@ class Splitter {
   bool StartsStatement(const MsToken& t, const MsToken& next) const {
     if (t.kind != MsToken::Kind::Word) return false;
     if (CurrentStartsWith(u"IF") && sig_.size() == 1) return false;  // the condition follows
+    if (Prev().Is(u"WITH")) return false;  // ALTER DATABASE ... WITH ROLLBACK IMMEDIATE
     if (t.Is(u"ELSE")) return caseDepth_ == 0;  // inside CASE ... END it is the CASE's own
     if (OneOf(t, {u"USE", u"PRINT", u"DECLARE", u"EXEC", u"EXECUTE", u"TRUNCATE", u"GRANT", u"REVOKE", u"DENY",
                   u"RAISERROR", u"RETURN", u"WHILE", u"COMMIT", u"ROLLBACK", u"CHECKPOINT", u"DBCC",
@@ -138,6 +144,7 @@ class Splitter {
     }
     if (t.Is(u"SET")) {
       if (OneOf(Prev(), {u"DELETE", u"UPDATE"})) return false;  // ON DELETE SET NULL
+      if (CurrentStartsWith(u"ALTER") && sig_.size() > 1 && sig_[1]->Is(u"DATABASE")) return false;  // its options
       if (CurrentStartsWith(u"UPDATE") || CurrentStartsWith(u"MERGE")) return CurrentHas(u"SET");
       return true;
     }

@@ -18,6 +18,50 @@ std::u16string Unquoted(std::u16string text) {
   return text;
 }
 
+// "t.c" as SQLite names a column: the server names the column alone.
+std::u16string LastPart(const std::u16string& name) {
+  const auto dot = name.rfind(u'.');
+  return dot == std::u16string::npos ? name : name.substr(dot + 1);
+}
+
+// Words the server names as keywords in its syntax errors.
+bool IsReservedWord(std::u16string_view word) {
+  static const std::u16string_view kWords[] = {
+      u"ADD", u"ALL", u"ALTER", u"AND", u"ANY", u"AS", u"ASC", u"BEGIN", u"BETWEEN", u"BY", u"CASE", u"CHECK",
+      u"COLUMN", u"COMMIT", u"CONSTRAINT", u"CREATE", u"CROSS", u"DATABASE", u"DEFAULT", u"DELETE", u"DESC",
+      u"DISTINCT", u"DROP", u"ELSE", u"END", u"EXCEPT", u"EXEC", u"EXECUTE", u"EXISTS", u"FOREIGN", u"FROM", u"FULL",
+      u"GROUP", u"HAVING", u"IDENTITY", u"IF", u"IN", u"INDEX", u"INNER", u"INSERT", u"INTERSECT", u"INTO", u"IS",
+      u"JOIN", u"KEY", u"LEFT", u"LIKE", u"NOT", u"NULL", u"OF", u"OFF", u"ON", u"OR", u"ORDER", u"OUTER",
+      u"PRIMARY", u"PROCEDURE", u"REFERENCES", u"RIGHT", u"ROLLBACK", u"SELECT", u"SET", u"TABLE", u"THEN",
+      u"TO", u"TOP", u"TRANSACTION", u"UNION", u"UNIQUE", u"UPDATE", u"USE", u"VALUES", u"VIEW", u"WHEN",
+      u"WHERE", u"WITH"};
+  for (auto w : kWords)
+    if (nr::EqualsNoCase(word, w)) return true;
+  return false;
+}
+
+// The number written as the ORDER BY term SQLite names by its place ("2nd ORDER BY term out of range").
+std::u16string OrderByPosition(const std::vector<MsToken>& t, const std::u16string& message) {
+  const std::size_t term = static_cast<std::size_t>(nr::ParseInt(message.substr(0, message.find_first_not_of(u"0123456789"))).value_or(1));
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (!t[k].Is(u"ORDER") || !t[k + 1].Is(u"BY")) continue;
+    std::size_t seen = 1;
+    int depth = 0;
+    for (std::size_t n = k + 2; n < t.size(); ++n) {
+      if (t[n].Is(u"(")) ++depth;
+      if (t[n].Is(u")")) --depth;
+      if (depth == 0 && t[n].Is(u",")) ++seen;
+      else if (seen == term && t[n].kind == MsToken::Kind::Number) return t[n].text;
+    }
+  }
+  return nr::ToText(static_cast<std::int64_t>(term));
+}
+
+MsStoreError IncorrectSyntax(const std::u16string& near) {
+  if (IsReservedWord(near)) return MsStoreError(nr::Format(u"Incorrect syntax near the keyword '%s'.", near), 156);
+  return MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", near), 102);
+}
+
 // The statement's verb and target table: INSERT [INTO] t, UPDATE t, DELETE [FROM] t.
 struct Target {
   std::u16string verb;  // INSERT, UPDATE, DELETE or empty
@@ -154,7 +198,24 @@ MsStoreError ServerError(MsSession& s, const MsStoreError& error, const std::vec
                         547);
   }
   if (m == u"FOREIGN KEY constraint failed") return ForeignKey(s, target);
+  const bool drop = significant.size() > 1 && significant[0].Is(u"DROP");
+  if (StartsWith(m, u"no such table: ") && drop && significant[1].Is(u"TABLE"))
+    return MsStoreError(nr::Format(u"Cannot drop the table '%s', because it does not exist or you do not have permission.",
+                                   LastPart(m.substr(15))),
+                        3701);
+  if (StartsWith(m, u"no such view: "))
+    return MsStoreError(nr::Format(u"Cannot drop the view '%s', because it does not exist or you do not have permission.",
+                                   LastPart(m.substr(14))),
+                        3701);
   if (StartsWith(m, u"no such table: ")) return MsStoreError(nr::Format(u"Invalid object name '%s'.", m.substr(15)), 208);
+  if (StartsWith(m, u"table ") && m.find(u" has no column named ") != std::u16string::npos)
+    return MsStoreError(nr::Format(u"Invalid column name '%s'.", m.substr(m.find(u" has no column named ") + 21)), 207);
+  if (m.find(u"ORDER BY term out of range") != std::u16string::npos)
+    return MsStoreError(nr::Format(u"The ORDER BY position number %s is out of range of the number of items in the "
+                                   u"select list.",
+                                   OrderByPosition(significant, m)),
+                        108);
+  if (m == u"row value misused") return IncorrectSyntax(u",");
   if (StartsWith(m, u"no such index: ")) {
     std::u16string stored = m.substr(15);
     for (const auto& schema : s.Schemas())
@@ -165,7 +226,8 @@ MsStoreError ServerError(MsSession& s, const MsStoreError& error, const std::vec
                                    table, name),
                         3701);
   }
-  if (StartsWith(m, u"no such column: ")) return MsStoreError(nr::Format(u"Invalid column name '%s'.", m.substr(16)), 207);
+  if (StartsWith(m, u"no such column: "))
+    return MsStoreError(nr::Format(u"Invalid column name '%s'.", LastPart(m.substr(16))), 207);
   if (StartsWith(m, u"no such function: "))
     return MsStoreError(nr::Format(u"'%s' is not a recognized built-in function name.", m.substr(18)), 195);
   if (StartsWith(m, u"table ") && m.size() > 15 && m.substr(m.size() - 15) == u" already exists")
@@ -180,8 +242,26 @@ MsStoreError ServerError(MsSession& s, const MsStoreError& error, const std::vec
                                    name, table),
                         1913);
   }
-  if (StartsWith(m, u"near \"") && m.size() > 21 && m.substr(m.size() - 14) == u"\": syntax error")
-    return MsStoreError(nr::Format(u"Incorrect syntax near '%s'.", m.substr(6, m.size() - 20)), 102);
+  if (StartsWith(m, u"near \"") && m.size() > 21 && m.substr(m.size() - 15) == u"\": syntax error")
+    return IncorrectSyntax(m.substr(6, m.size() - 21));
+  if (StartsWith(m, u"unrecognized token: \"") && m.size() > 22) return IncorrectSyntax(m.substr(21, m.size() - 22));
+  if (m == u"incomplete input") return IncorrectSyntax(significant.empty() ? std::u16string() : significant.back().text);
+  if (m == u"parser stack overflow" || StartsWith(m, u"Expression tree is too large"))
+    return MsStoreError(std::u16string(kNestedTooDeeply), 191);
+  if (StartsWith(m, u"ambiguous column name: "))
+    return MsStoreError(nr::Format(u"Ambiguous column name '%s'.", LastPart(m.substr(23))), 209);
+  if (StartsWith(m, u"sub-select returns "))
+    return MsStoreError(u"Only one expression can be specified in the select list when the subquery is not introduced "
+                        u"with EXISTS.",
+                        116);
+  if (m.find(u"do not have the same number of result columns") != std::u16string::npos)
+    return MsStoreError(u"All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of "
+                        u"expressions in their target lists.",
+                        205);
+  if (m == u"cannot commit - no transaction is active")
+    return MsStoreError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
+  if (m == u"cannot rollback - no transaction is active")
+    return MsStoreError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
   if (m.find(u" values were supplied") != std::u16string::npos || m.find(u" values for ") != std::u16string::npos)
     return MsStoreError(u"Column name or number of supplied values does not match table definition.", 213);
   return error;

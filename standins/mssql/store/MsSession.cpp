@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <utility>
 
 #include "platform/files/PrivateFolder.h"
@@ -14,6 +15,7 @@
 #include "platform/text/Text.h"
 #include "standins/common/SqliteSetup.h"
 #include "standins/mssql/store/MsAlter.h"
+#include "standins/mssql/store/MsAlterDatabase.h"
 #include "standins/mssql/store/MsAliasTypes.h"
 #include "standins/mssql/store/MsConstraintNames.h"
 #include "standins/mssql/store/MsAssign.h"
@@ -193,6 +195,30 @@ void MsSession::RegisterServerFunctions() {
 
 fs::path MsSession::DatabaseFile(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".sqlite"); }
 fs::path MsSession::SchemaFolder(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".schemas"); }
+fs::path MsSession::OfflineMark(std::u16string_view name) const { return folder_ / ToPath(std::u16string(name) + u".offline"); }
+
+bool MsSession::IsOffline(std::u16string_view name) const {
+  const std::u16string stored = StoredDatabaseName(name);
+  std::error_code ec;
+  return !stored.empty() && fs::exists(OfflineMark(stored), ec);
+}
+
+void MsSession::SetOffline(std::u16string_view name, bool offline) {
+  const std::u16string stored = StoredDatabaseName(name);
+  if (stored.empty()) return;
+  std::error_code ec;
+  if (!offline) {
+    fs::remove(OfflineMark(stored), ec);
+    return;
+  }
+  if (nr::EqualsNoCase(stored, database_)) {  // the session leaves it, as its connections are ended
+    DetachAll();
+    database_.clear();
+  }
+  SettleWrites();
+  std::ofstream mark(OfflineMark(stored));
+  if (!mark) throw MsStoreError(nr::Format(u"Cannot set database '%s' offline.", stored), 5069);
+}
 
 std::u16string MsSession::StoredDatabaseName(std::u16string_view name) const {
   std::error_code ec;
@@ -222,6 +248,8 @@ void MsSession::CreateDatabase(std::u16string_view name) {
   if (ExistDatabase(name))
     throw MsStoreError(nr::Format(u"Database '%s' already exists. Choose a different database name.", name), 1801);
   auto file = DatabaseFile(name);
+  std::error_code ec;
+  fs::remove(OfflineMark(name), ec);  // left by a database of that name dropped outside the server
   SqliteHandle db = OpenSqlite(file.string());
   ExecScript(db.get(), u"PRAGMA user_version = 1");
   nr::standin::TuneAttachedFile(db.get(), "main");
@@ -239,6 +267,7 @@ void MsSession::DropDatabase(std::u16string_view name) {
   std::error_code ec;
   fs::remove(DatabaseFile(stored), ec);
   fs::remove_all(SchemaFolder(stored), ec);
+  if (!ec) fs::remove(OfflineMark(stored), ec);
   if (ec) throw MsStoreError(nr::Format(u"Cannot drop the database '%s'.", stored), 3702);
 }
 
@@ -264,6 +293,8 @@ void MsSession::UseDatabase(std::u16string_view name) {
   }
   if (stored.empty())
     throw MsStoreError(nr::Format(u"Database '%s' does not exist. Make sure that the name is entered correctly.", name), 911);
+  if (IsOffline(stored))
+    throw MsStoreError(nr::Format(u"Database '%s' cannot be opened because it is offline.", stored), 942);
   DetachAll();
   database_.clear();
   Attach(DatabaseFile(stored), kDefaultSchema);
@@ -356,7 +387,11 @@ std::unique_ptr<MsRows> MsSession::PrepareQueryInSnapshot(std::u16string_view ts
   MsVariables::CheckDeclared(statements);
   MsStatement st = TranslateStatement(statements[0], kDefaultSchema);
   if (st.kind != MsStatement::Kind::Sql) throw MsStoreError(u"Incorrect syntax: one query expected.", 102);
-  return std::make_unique<SqliteStatement>(db_.get(), st.sql);
+  try {
+    return std::make_unique<SqliteStatement>(db_.get(), st.sql);
+  } catch (const MsStoreError& e) {
+    throw ServerError(*this, e, Significant(statements[0]));
+  }
 }
 
 namespace {
@@ -497,10 +532,13 @@ std::size_t MsSession::RunUnit(const std::vector<MsUnit>& units, std::size_t i, 
   if (!execute) return i + 1;
   try {
     RunOne(units[i], last);
-  } catch (const MsStoreError& e) {
-    // RAISERROR's error, whatever its number, ends only its statement as well.
+  } catch (const MsStoreError& thrown) {
+    // RAISERROR's error, whatever its number, ends only its statement as well; any other is
+    // told in the server's words, whichever step of the statement met it in the store.
     const auto sig = Significant(units[i]);
-    if (!EndsStatementOnly(e.Number()) && !(!sig.empty() && sig[0].Is(u"RAISERROR"))) throw;
+    const bool raised = !sig.empty() && sig[0].Is(u"RAISERROR");
+    const MsStoreError e = raised ? thrown : ServerError(*this, thrown, sig);
+    if (!EndsStatementOnly(e.Number()) && !raised) throw e;
     statementErrors_.push_back(e);
   }
   return i + 1;
@@ -523,9 +561,13 @@ bool MsSession::Condition(const MsUnit& unit) {
   MsUnit condition(unit.begin() + static_cast<std::ptrdiff_t>(std::min(k + 1, unit.size())), unit.end());
   if (Significant(condition).empty()) throw MsStoreError(u"Incorrect syntax near 'IF'.", 102);
   condition = variables_.Substitute(condition);
-  RefreshSystemViews();
-  auto r = Sql(u"SELECT CASE WHEN " + WriteTokens(RewriteTokens(condition)) + u" THEN 1 ELSE 0 END");
-  return !r.rows.empty() && r.rows[0][0].integer == 1;
+  try {
+    RefreshSystemViews();
+    auto r = Sql(u"SELECT CASE WHEN " + WriteTokens(RewriteTokens(condition)) + u" THEN 1 ELSE 0 END");
+    return !r.rows.empty() && r.rows[0][0].integer == 1;
+  } catch (const MsStoreError& e) {
+    throw ServerError(*this, e, Significant(condition));
+  }
 }
 
 void MsSession::RunOne(const MsUnit& written, MsResult& last) {
@@ -541,9 +583,12 @@ void MsSession::RunOne(const MsUnit& written, MsResult& last) {
   if (RunAliasTypeStatement(*this, unit)) return;
   if (RunSessionOption(sig)) return;
   if (RunConstraintSwitch(*this, sig)) return;
+  if (RunAlterDatabase(*this, sig)) return;
   MsUnit tokens = unit;
   const bool table = sig.size() > 2 && (sig[0].Is(u"CREATE") || sig[0].Is(u"ALTER")) && sig[1].Is(u"TABLE");
-  if (table) tokens = NameUnnamedConstraints(ExpandAliasTypes(WithoutCheckOption(tokens), ReadAliasTypes(*this)));
+  if (table)
+    tokens = NameUnnamedConstraints(
+        ExpandAliasTypes(WithoutCheckOption(WithoutTrailingComma(tokens)), ReadAliasTypes(*this)));
   if (sig[0].Is(u"INSERT") || sig[0].Is(u"UPDATE")) tokens = RewriteAssignments(*this, tokens);
   try {
     if (RunTableRebuild(*this, tokens)) return;
@@ -552,7 +597,9 @@ void MsSession::RunOne(const MsUnit& written, MsResult& last) {
     switch (st.kind) {
       case MsStatement::Kind::Use: UseDatabase(st.names.at(0)); return;
       case MsStatement::Kind::CreateDatabase: CreateDatabase(st.names.at(0)); return;
-      case MsStatement::Kind::DropDatabase: DropDatabase(st.names.at(0)); return;
+      case MsStatement::Kind::DropDatabase:
+        if (st.names.size() < 2 || ExistDatabase(st.names[0])) DropDatabase(st.names[0]);  // names[1]: IF EXISTS
+        return;
       case MsStatement::Kind::CreateSchema: CreateSchema(st.names.at(0)); return;
       case MsStatement::Kind::Ignore: return;
       case MsStatement::Kind::Rename: RunRename(st.names); return;
@@ -561,6 +608,7 @@ void MsSession::RunOne(const MsUnit& written, MsResult& last) {
     }
     RefreshSystemViewsFor(st.sql);
     MsResult r = Sql(st.sql);
+    if (sig.size() > 2 && sig[0].Is(u"CREATE") && sig[1].Is(u"VIEW")) CheckNewView(sig);
     // New or changed tables get their identity trigger; a new table counts from its seed.
     if (table) {
       std::size_t k = 2;
@@ -578,6 +626,25 @@ void MsSession::RunOne(const MsUnit& written, MsResult& last) {
     if (!r.columns.empty() || last.columns.empty()) last = std::move(r);
   } catch (const MsStoreError& e) {
     throw ServerError(*this, e, sig);
+  }
+}
+
+void MsSession::CheckNewView(const std::vector<MsToken>& sig) {
+  std::size_t k = 2;
+  std::vector<std::u16string> parts;
+  while (k < sig.size() && sig[k].IsName()) {
+    parts.push_back(sig[k].text);
+    if (k + 1 < sig.size() && sig[k + 1].Is(u".")) k += 2; else break;
+  }
+  if (parts.empty()) return;
+  // The store takes a view over names it does not have; the server binds every name first.
+  const std::u16string view = QuoteName(ResolveSchema(parts.size() > 1 ? parts[parts.size() - 2] : std::u16string())) +
+                              u"." + QuoteName(parts.back());
+  try {
+    SqliteStatement(db_.get(), u"SELECT * FROM " + view);
+  } catch (const MsStoreError&) {
+    Script(u"DROP VIEW " + view);
+    throw;
   }
 }
 

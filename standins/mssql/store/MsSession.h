@@ -43,6 +43,10 @@ class MsSession final : public MsConnection {
   void DropDatabase(std::u16string_view name) override;
   void UseDatabase(std::u16string_view name) override;
   std::vector<std::u16string> Databases() const;
+  // ALTER DATABASE ... SET OFFLINE | ONLINE: an offline database is listed but cannot be used
+  // until it is set online again or dropped.
+  bool IsOffline(std::u16string_view name) const;
+  void SetOffline(std::u16string_view name, bool offline);
 
   std::vector<std::u16string> Schemas() const;  // dbo first
   bool HasSchema(std::u16string_view name) const;
@@ -102,6 +106,7 @@ class MsSession final : public MsConnection {
  private:
   std::filesystem::path DatabaseFile(std::u16string_view name) const;
   std::filesystem::path SchemaFolder(std::u16string_view name) const;
+  std::filesystem::path OfflineMark(std::u16string_view name) const;
   std::u16string StoredDatabaseName(std::u16string_view name) const;  // empty when missing
   void Attach(const std::filesystem::path& file, std::u16string_view schema);
   void DetachAll();
@@ -129,6 +134,8 @@ class MsSession final : public MsConnection {
   };
   const MsObject* FindObject(std::u16string_view name) const;
   void RunRename(const std::vector<std::u16string>& names);
+  // Drops a view just made and throws when it names a table or column the database lacks.
+  void CheckNewView(const std::vector<MsToken>& significant);
   void RunTruncate(const std::vector<std::u16string>& names);
 
   std::u16string host_;

@@ -5,6 +5,11 @@
 // statement that names them.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -31,25 +36,90 @@ std::u16string TypeDescription(std::u16string_view type) {
   return u"DEFAULT_CONSTRAINT";
 }
 
+// The low four bits of sysstat: the kind of object, as the older scripts test it
+// ("sysstat & 0xf = 3" for a table, 2 a view, 4 a procedure).
+int ObjectClass(std::u16string_view type) {
+  if (type == u"S") return 1;
+  if (type == u"V") return 2;
+  if (type == u"U") return 3;
+  if (type == u"P") return 4;
+  if (type == u"D") return 6;
+  if (type == u"TR") return 8;
+  if (type == u"PK" || type == u"UQ") return 9;
+  if (type == u"C") return 10;
+  if (type == u"F") return 11;
+  return 0;
+}
+
+// A char(2) code of the older views: padded with a blank, as the server gives it.
+std::u16string CharCode(std::u16string_view type) { return type.size() < 2 ? std::u16string(type) + u" " : std::u16string(type); }
+
+// The catalog's codes compare as the server's default collation compares them: case and
+// trailing blanks do not count.
+int CatalogCollate(void*, int aBytes, const void* a, int bBytes, const void* b) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
+  auto pa = static_cast<const unsigned char*>(a), pb = static_cast<const unsigned char*>(b);
+  while (aBytes > 0 && pa[aBytes - 1] == ' ') --aBytes;
+  while (bBytes > 0 && pb[bBytes - 1] == ' ') --bBytes;
+  for (int i = 0; i < aBytes && i < bBytes; ++i)
+    if (fold(pa[i]) != fold(pb[i])) return fold(pa[i]) < fold(pb[i]) ? -1 : 1;
+  return aBytes == bBytes ? 0 : aBytes < bBytes ? -1 : 1;
+}
+
+// When a file was last written, as a datetime text: the store keeps no creation time of its
+// objects, and the older views' crdate and refdate give this one for all of them.
+std::u16string FileTimeText(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return u"1900-01-01 00:00:00.000";
+  std::tm tm{};
+  localtime_r(&info.st_mtim.tv_sec, &tm);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(info.st_mtim.tv_nsec / 1000000));
+  return nr::FromUtf8(buffer);
+}
+
 std::u16string ArgText(sqlite3_value* v) {
   auto p = static_cast<const char16_t*>(sqlite3_value_text16(v));
   return p ? std::u16string(p, static_cast<std::size_t>(sqlite3_value_bytes16(v)) / 2) : std::u16string();
 }
 
-// The built-in types as sys.types lists them: name and system type id.
+// The built-in types as sys.types lists them: name, system type id and the most bytes a value
+// takes (systypes.length).
 struct BuiltInType {
   const char16_t* name;
   int id;
+  int length;
 };
 constexpr BuiltInType kBuiltInTypes[] = {
-    {u"image", 34},     {u"text", 35},      {u"uniqueidentifier", 36}, {u"date", 40},          {u"time", 41},
-    {u"datetime2", 42}, {u"datetimeoffset", 43}, {u"tinyint", 48},     {u"smallint", 52},      {u"int", 56},
-    {u"smalldatetime", 58}, {u"real", 59},  {u"money", 60},            {u"datetime", 61},      {u"float", 62},
-    {u"sql_variant", 98}, {u"ntext", 99},   {u"bit", 104},             {u"decimal", 106},      {u"numeric", 108},
-    {u"smallmoney", 122}, {u"bigint", 127}, {u"varbinary", 165},       {u"varchar", 167},      {u"binary", 173},
-    {u"char", 175},     {u"timestamp", 189}, {u"nvarchar", 231},       {u"nchar", 239},        {u"xml", 241},
-    {u"sysname", 231},
+    {u"image", 34, 16},        {u"text", 35, 16},          {u"uniqueidentifier", 36, 16}, {u"date", 40, 3},
+    {u"time", 41, 5},          {u"datetime2", 42, 8},      {u"datetimeoffset", 43, 10},   {u"tinyint", 48, 1},
+    {u"smallint", 52, 2},      {u"int", 56, 4},            {u"smalldatetime", 58, 4},     {u"real", 59, 4},
+    {u"money", 60, 8},         {u"datetime", 61, 8},       {u"float", 62, 8},             {u"sql_variant", 98, 8016},
+    {u"ntext", 99, 16},        {u"bit", 104, 1},           {u"decimal", 106, 17},         {u"numeric", 108, 17},
+    {u"smallmoney", 122, 4},   {u"bigint", 127, 8},        {u"varbinary", 165, 8000},     {u"varchar", 167, 8000},
+    {u"binary", 173, 8000},    {u"char", 175, 8000},       {u"timestamp", 189, 8},        {u"nvarchar", 231, 8000},
+    {u"nchar", 239, 8000},     {u"xml", 241, -1},          {u"sysname", 231, 256},
 };
+
+bool IsVariableLength(std::u16string_view type) {
+  return type == u"varchar" || type == u"nvarchar" || type == u"varbinary" || type == u"sysname";
+}
+
+// An alias type's base as systypes gives it: its system type id and length in bytes.
+std::pair<int, int> AliasBase(std::u16string_view declared) {
+  const auto type = ParseMsType(declared);
+  if (!type) return {0, 0};
+  for (const auto& t : kBuiltInTypes) {
+    if (type->name != t.name) continue;
+    if (!type->hasLength || (type->name != u"char" && type->name != u"varchar" && type->name != u"nchar" &&
+                             type->name != u"nvarchar" && type->name != u"binary" && type->name != u"varbinary"))
+      return {t.id, t.length};
+    const bool wide = type->name == u"nchar" || type->name == u"nvarchar";
+    return {t.id, type->length < 0 ? -1 : type->length * (wide ? 2 : 1)};
+  }
+  return {0, 0};
+}
 }  // namespace
 
 void MsSession::RegisterCatalogFunctions() {
@@ -89,6 +159,18 @@ void MsSession::RegisterCatalogFunctions() {
     else return sqlite3_result_null(ctx);
     sqlite3_result_int(ctx, value);
   };
+  sqlite3_create_collation_v2(db_.get(), "nr_catalog", SQLITE_UTF8, nullptr, CatalogCollate, nullptr);
+  // OBJECT_NAME(id): the name of the object with that id, or NULL.
+  auto objectName = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* self = static_cast<MsSession*>(sqlite3_user_data(ctx));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const std::int64_t id = sqlite3_value_int64(argv[0]);
+    for (const auto& o : self->objects_)
+      if (o.id == id)
+        return sqlite3_result_text16(ctx, o.name.data(), static_cast<int>(o.name.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_result_null(ctx);
+  };
+  sqlite3_create_function_v2(db_.get(), "object_name", 1, SQLITE_UTF8, this, objectName, nullptr, nullptr, nullptr);
   for (int args : {1, 2})
     sqlite3_create_function_v2(db_.get(), "object_id", args, SQLITE_UTF8, this, objectId, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db_.get(), "objectproperty", 2, SQLITE_UTF8, this, objectProperty, nullptr, nullptr,
@@ -149,11 +231,17 @@ void MsSession::AddColumnsOf(const std::u16string& schema, const std::u16string&
 
 void MsSession::RefreshSystemViews() {
   Script(
-      u"CREATE TABLE IF NOT EXISTS temp.sysdatabases (name TEXT COLLATE NOCASE, dbid INTEGER, mode INTEGER);"
-      u"CREATE TABLE IF NOT EXISTS temp.sysobjects (name TEXT COLLATE NOCASE, id INTEGER, xtype TEXT COLLATE NOCASE,"
-      u" type TEXT COLLATE NOCASE, uid INTEGER, parent_obj INTEGER);"
-      u"CREATE TABLE IF NOT EXISTS temp.sysindexes (name TEXT COLLATE NOCASE, id INTEGER, indid INTEGER);"
-      u"CREATE TABLE IF NOT EXISTS temp.systypes (name TEXT COLLATE NOCASE, xtype INTEGER, xusertype INTEGER, uid INTEGER);"
+      u"CREATE TABLE IF NOT EXISTS temp.sysdatabases (name TEXT COLLATE NOCASE, dbid INTEGER, mode INTEGER, status INTEGER,"
+      u" crdate TEXT, category INTEGER, cmptlevel INTEGER, filename TEXT, version INTEGER);"
+      u"CREATE TABLE IF NOT EXISTS temp.sysobjects (name TEXT COLLATE NOCASE, id INTEGER, xtype TEXT COLLATE nr_catalog,"
+      u" uid INTEGER, info INTEGER, status INTEGER, base_schema_ver INTEGER, replinfo INTEGER, parent_obj INTEGER,"
+      u" crdate TEXT, ftcatid INTEGER, schema_ver INTEGER, stats_schema_ver INTEGER, type TEXT COLLATE nr_catalog,"
+      u" userstat INTEGER, sysstat INTEGER, indexdel INTEGER, refdate TEXT, version INTEGER, deltrig INTEGER,"
+      u" instrig INTEGER, updtrig INTEGER, seltrig INTEGER, category INTEGER, cache INTEGER);"
+      u"CREATE TABLE IF NOT EXISTS temp.sysindexes (id INTEGER, status INTEGER, indid INTEGER, keycnt INTEGER,"
+      u" groupid INTEGER, OrigFillFactor INTEGER, name TEXT COLLATE NOCASE);"
+      u"CREATE TABLE IF NOT EXISTS temp.systypes (name TEXT COLLATE NOCASE, xtype INTEGER, status INTEGER, xusertype INTEGER,"
+      u" length INTEGER, uid INTEGER, variable INTEGER, allownulls INTEGER);"
       u"DELETE FROM temp.sysdatabases; DELETE FROM temp.sysobjects; DELETE FROM temp.sysindexes; DELETE FROM temp.systypes;");
   auto hasDb = [&](std::u16string_view n) {
     return RunStatement(db_.get(), u"SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE",
@@ -171,7 +259,8 @@ void MsSession::RefreshSystemViews() {
       u"DROP TABLE IF EXISTS sys.triggers;"
       u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.TABLES; DROP TABLE IF EXISTS INFORMATION_SCHEMA.SCHEMATA;"
       u"DROP TABLE IF EXISTS INFORMATION_SCHEMA.COLUMNS;"
-      u"CREATE TABLE sys.databases (name TEXT COLLATE NOCASE, database_id INTEGER, state INTEGER, user_access INTEGER, is_read_only INTEGER);"
+      u"CREATE TABLE sys.databases (name TEXT COLLATE NOCASE, database_id INTEGER, state INTEGER, user_access INTEGER, is_read_only INTEGER,"
+      u" state_desc TEXT, compatibility_level INTEGER);"
       u"CREATE TABLE sys.schemas (name TEXT COLLATE NOCASE, schema_id INTEGER, principal_id INTEGER);"
       u"CREATE TABLE sys.all_objects (name TEXT COLLATE NOCASE, object_id INTEGER, schema_id INTEGER, type TEXT COLLATE NOCASE,"
       u" type_desc TEXT, parent_object_id INTEGER);"
@@ -190,17 +279,28 @@ void MsSession::RefreshSystemViews() {
       std::u16string(kColumnsViewDefinition));
   int dbid = 5;
   for (const auto& name : Databases()) {
-    Sql(u"INSERT INTO sys.databases VALUES (?, ?, 0, 0, 0)", {Text(name), Int(dbid)});
-    Sql(u"INSERT INTO temp.sysdatabases VALUES (?, ?, 0)", {Text(name), Int(dbid)});
+    const bool offline = IsOffline(name);
+    Sql(u"INSERT INTO sys.databases VALUES (?, ?, ?, 0, 0, ?, 160)",
+        {Text(name), Int(dbid), Int(offline ? 6 : 0), Text(offline ? u"OFFLINE" : u"ONLINE")});
+    // status 512: offline; cmptlevel and version those of the server's release.
+    Sql(u"INSERT INTO temp.sysdatabases VALUES (?, ?, 0, ?, ?, 0, 160, ?, 957)",
+        {Text(name), Int(dbid), Int(offline ? 512 : 0), Text(FileTimeText(DatabaseFile(name))),
+         Text(nr::FromUtf8(std::filesystem::absolute(DatabaseFile(name)).string()))});
     ++dbid;
   }
   objects_.clear();
+  const std::u16string changed = FileTimeText(DatabaseFile(database_));
   std::int64_t schemaId = 1, objectId = 1000;
   auto addObject = [&](const std::u16string& schema, const std::u16string& name, std::u16string type, std::int64_t parent) {
     objects_.push_back({schema, name, type, objectId, parent});
     Sql(u"INSERT INTO sys.all_objects VALUES (?, ?, ?, ?, ?, ?)",
         {Text(name), Int(objectId), Int(schemaId), Text(type), Text(TypeDescription(type)), Int(parent)});
-    Sql(u"INSERT INTO temp.sysobjects VALUES (?, ?, ?, ?, 1, ?)", {Text(name), Int(objectId), Text(type), Text(type), Int(parent)});
+    // xtype tells a primary key from a unique one; the older type calls both K.
+    const std::u16string code = CharCode(type);
+    const std::u16string older = type == u"PK" || type == u"UQ" ? std::u16string(u"K ") : code;
+    Sql(u"INSERT INTO temp.sysobjects VALUES (?, ?, ?, ?, 0, 0, 0, 0, ?, ?, 0, 0, 0, ?, 0, ?, 0, ?, 0, 0, 0, 0, 0, 0, 0)",
+        {Text(name), Int(objectId), Text(code), Int(schemaId), Int(parent), Text(changed), Text(older), Int(ObjectClass(type)),
+         Text(changed)});
     return objectId++;
   };
   for (const auto& schema : attached_) {
@@ -213,7 +313,12 @@ void MsSession::RefreshSystemViews() {
             {Text(table), Int(id), Int(schemaId)});
         Sql(u"INSERT INTO INFORMATION_SCHEMA.TABLES VALUES (?, ?, ?, ?)",
             {Text(database_), Text(schema), Text(table), Text(view ? u"VIEW" : u"BASE TABLE")});
-        AddColumnsOf(schema, table);
+        try {
+          AddColumnsOf(schema, table);
+        } catch (const MsStoreError&) {
+          // A view whose table was dropped or renamed since: it stays listed, without columns,
+          // and fails only where it is read.
+        }
       }
     }
     ++schemaId;
@@ -240,10 +345,13 @@ void MsSession::RefreshSystemViews() {
         if (c.kind == MsTableItem::Kind::Check && c.disabled) disabledChecks += u", " + nr::ToText(id);
         if (c.kind == MsTableItem::Kind::PrimaryKey || c.kind == MsTableItem::Kind::Unique) {
           const bool primary = c.kind == MsTableItem::Kind::PrimaryKey;
+          const bool clustered = !(c.nonclustered || (!primary && !c.clustered));
           Sql(u"INSERT INTO sys.indexes VALUES (?, ?, ?, ?, 1, ?, ?)",
-              {Text(c.name), Int(parent), Int(indexId), Int(c.nonclustered || (!primary && !c.clustered) ? 2 : 1),
-               Int(primary), Int(!primary)});
-          Sql(u"INSERT INTO temp.sysindexes VALUES (?, ?, ?)", {Text(c.name), Int(parent), Int(indexId)});
+              {Text(c.name), Int(parent), Int(indexId), Int(clustered ? 1 : 2), Int(primary), Int(!primary)});
+          // status: 2 unique, 16 clustered, 2048 primary key, 4096 unique constraint.
+          const int status = 2 | (clustered ? 16 : 0) | (primary ? 2048 : 4096);
+          Sql(u"INSERT INTO temp.sysindexes VALUES (?, ?, ?, ?, 1, 0, ?)",
+              {Int(parent), Int(status), Int(indexId), Int(static_cast<std::int64_t>(c.columns.size())), Text(c.name)});
           ++indexId;
         }
       }
@@ -258,7 +366,10 @@ void MsSession::RefreshSystemViews() {
         const bool clustered = row[2].text.find(u"nr:clustered") != std::u16string::npos;
         Sql(u"INSERT INTO sys.indexes VALUES (?, ?, ?, ?, ?, 0, 0)",
             {Text(name), Int(parent), Int(indexId), Int(clustered ? 1 : 2), Int(row[1].integer)});
-        Sql(u"INSERT INTO temp.sysindexes VALUES (?, ?, ?)", {Text(name), Int(parent), Int(indexId)});
+        const auto keys = Sql(u"SELECT COUNT(*) FROM " + QuoteName(schema) + u".pragma_index_info(?)", {Text(row[0].text)});
+        Sql(u"INSERT INTO temp.sysindexes VALUES (?, ?, ?, ?, 1, 0, ?)",
+            {Int(parent), Int((row[1].integer ? 2 : 0) | (clustered ? 16 : 0)), Int(indexId),
+             Int(keys.rows.empty() ? 0 : keys.rows[0][0].integer), Text(name)});
         ++indexId;
       }
     }
@@ -266,12 +377,17 @@ void MsSession::RefreshSystemViews() {
   }
   for (const auto& t : kBuiltInTypes) {
     Sql(u"INSERT INTO sys.types VALUES (?, ?, ?, 4, 0, 1)", {Text(t.name), Int(t.id), Int(t.id)});
-    Sql(u"INSERT INTO temp.systypes VALUES (?, ?, ?, 4)", {Text(t.name), Int(t.id), Int(t.id)});
+    Sql(u"INSERT INTO temp.systypes VALUES (?, ?, 0, ?, ?, 4, ?, 1)",
+        {Text(t.name), Int(t.id), Int(t.id), Int(t.length), Int(IsVariableLength(t.name))});
   }
   std::int64_t userType = 257;
   for (const auto& alias : ReadAliasTypes(*this)) {
     Sql(u"INSERT INTO sys.types VALUES (?, 0, ?, 1, 1, ?)", {Text(alias.name), Int(userType), Int(!alias.notNull)});
-    Sql(u"INSERT INTO temp.systypes VALUES (?, 0, ?, 1)", {Text(alias.name), Int(userType)});
+    const auto [baseId, length] = AliasBase(alias.base);
+    const auto base = ParseMsType(alias.base);
+    Sql(u"INSERT INTO temp.systypes VALUES (?, ?, 0, ?, ?, 1, ?, ?)",
+        {Text(alias.name), Int(baseId), Int(userType), Int(length), Int(base && IsVariableLength(base->name)),
+         Int(!alias.notNull)});
     ++userType;
   }
   Script(

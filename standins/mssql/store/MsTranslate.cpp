@@ -354,6 +354,20 @@ std::u16string TakeUnaryMinus(Tokens& t) {
   return u"-";
 }
 
+// The value of a binary literal X'..' of up to eight bytes read as the server converts it to
+// an integer: up to four bytes an int, more a bigint, the first byte the highest.
+std::optional<std::int64_t> BinaryAsNumber(std::u16string_view literal) {
+  const std::u16string_view digits = literal.substr(2, literal.size() - 3);
+  if (digits.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char16_t c : digits) {
+    const int digit = c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  if (digits.size() <= 8) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return static_cast<std::int64_t>(value);
+}
+
 bool IsLegacySystemView(const MsToken& t) {
   if (!t.IsName()) return false;
   for (auto name : {u"sysobjects", u"sysindexes", u"systypes", u"sysdatabases"})
@@ -592,37 +606,41 @@ Tokens RewriteConcatenation(const Tokens& in, const MsColumnTypes* columns) {
       continue;
     }
     using Of = OperandKind::Of;
+    // The sum grows in place: a long chain costs time in proportion to its length, and a
+    // chain of joined texts is grouped once, not once more for every operand.
     Tokens sum;
     OperandKind kind;
+    bool joinedTexts = false;  // sum is "(a)||(b)...", which takes a further "||(c)" as it stands
     for (std::size_t k = 0; k < operands.size(); ++k) {
       const auto [from, to] = operands[k];
-      const Tokens operand = RewriteConcatenation(
+      Tokens operand = RewriteConcatenation(
           Tokens(in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(to)), columns);
       const OperandKind next = KindOf(operand, columns);
       if (k == 0) {
-        sum = operand;
+        sum = std::move(operand);
         kind = next;
         continue;
       }
       const bool text = kind.of == Of::Text || next.of == Of::Text;
       const bool number = kind.of == Of::Number || next.of == Of::Number;
-      Tokens joined;
       if (text && !number) {
-        joined = Grouped(sum);
-        joined.push_back({MsToken::Kind::Symbol, u"||"});
-        for (auto& tok : Grouped(operand)) joined.push_back(std::move(tok));
+        if (!joinedTexts) sum = Grouped(sum);
+        sum.push_back({MsToken::Kind::Symbol, u"||"});
+        for (auto& tok : Grouped(operand)) sum.push_back(std::move(tok));
         kind = {Of::Text, {}};
-      } else {
-        const std::u16string type = kind.of == Of::Number ? kind.type : next.type;
-        joined = kind.of == Of::Text ? AsNumber(sum, type) : sum;
-        // The '+' as written, with its blanks.
-        joined.insert(joined.end(), in.begin() + static_cast<std::ptrdiff_t>(operands[k - 1].second),
-                      in.begin() + static_cast<std::ptrdiff_t>(from));
-        for (auto& tok : next.of == Of::Text ? AsNumber(operand, type) : operand) joined.push_back(std::move(tok));
-        if (number) kind = {Of::Number, type};
-        else kind = {};
+        joinedTexts = true;
+        continue;
       }
-      sum = std::move(joined);
+      const std::u16string type = kind.of == Of::Number ? kind.type : next.type;
+      if (kind.of == Of::Text) sum = AsNumber(sum, type);
+      // The '+' as written, with its blanks.
+      sum.insert(sum.end(), in.begin() + static_cast<std::ptrdiff_t>(operands[k - 1].second),
+                 in.begin() + static_cast<std::ptrdiff_t>(from));
+      if (next.of == Of::Text) operand = AsNumber(operand, type);
+      for (auto& tok : operand) sum.push_back(std::move(tok));
+      if (number) kind = {Of::Number, type};
+      else kind = {};
+      joinedTexts = false;
     }
     // The whole chain, also when '+' stays SQLite's: a chain inside it would read differently alone.
     out.insert(out.end(), sum.begin(), sum.end());
@@ -653,6 +671,21 @@ Tokens RewriteCommon(const Tokens& in, const MsColumnTypes* columns = nullptr) {
       if (digits > 15 && !exponent) {
         t.push_back({MsToken::Kind::String, TakeUnaryMinus(t) + tok.text});
         continue;
+      }
+    }
+    if (tok.kind == MsToken::Kind::Number && tok.text.rfind(u"X'", 0) == 0) {
+      // "sysstat & 0xf": a binary operand of a bitwise operator is the number its bytes hold.
+      std::size_t prev = t.size();
+      while (prev > 0 && t[prev - 1].IsBlank()) --prev;
+      const std::size_t next = NextSig(in, i + 1);
+      auto bitwise = [](const MsToken& op) {
+        return op.kind == MsToken::Kind::Symbol && (op.Is(u"&") || op.Is(u"|") || op.Is(u"^"));
+      };
+      if ((prev > 0 && bitwise(t[prev - 1])) || (next < in.size() && bitwise(in[next]))) {
+        if (auto number = BinaryAsNumber(tok.text)) {
+          t.push_back({MsToken::Kind::Number, nr::ToText(*number)});
+          continue;
+        }
       }
     }
     if (IsLegacySystemView(tok)) {
@@ -741,6 +774,27 @@ std::vector<MsToken> RewriteColumnDefinition(const std::vector<MsToken>& tokens)
   return RewriteColumnDef(RewriteCommon(tokens));
 }
 
+std::vector<MsToken> WithoutTrailingComma(const std::vector<MsToken>& t) {
+  const std::size_t create = NextSig(t, 0), table = NextSig(t, create + 1);
+  if (!IsAt(t, create, u"CREATE") || !IsAt(t, table, u"TABLE")) return t;
+  std::size_t k = table + 1;
+  ReadName(t, k);
+  const std::size_t open = NextSig(t, k);
+  if (!IsAt(t, open, u"(")) return t;
+  const std::size_t close = GroupEnd(t, open);
+  if (close > t.size() || !t[close - 1].Is(u")")) return t;
+  std::size_t last = close - 1;
+  while (last > open && t[last - 1].IsBlank()) --last;
+  if (last <= open + 1 || !t[last - 1].Is(u",")) return t;
+  // Only one comma: "(a int,,)" and "(,)" stay as written, for the server refuses them.
+  std::size_t before = last - 1;
+  while (before > open && t[before - 1].IsBlank()) --before;
+  if (before <= open + 1 || t[before - 1].Is(u",")) return t;
+  Tokens out(t);
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(last - 1));
+  return out;
+}
+
 std::vector<std::u16string> SplitQualifiedName(std::u16string_view name) {
   auto tokens = Tokenize(name);
   std::size_t i = 0;
@@ -816,7 +870,11 @@ MsStatement TranslateStatement(const std::vector<MsToken>& input, std::u16string
     std::size_t n = NextSig(t, i + 1);
     if (IsAt(t, n, u"DATABASE")) {
       st.kind = create ? MsStatement::Kind::CreateDatabase : MsStatement::Kind::DropDatabase;
-      st.names.push_back(nameAt(n + 1));
+      const std::size_t ifAt = NextSig(t, n + 1), existsAt = NextSig(t, ifAt + 1);
+      const bool ifExists = !create && IsAt(t, ifAt, u"IF") && t[ifAt].kind == MsToken::Kind::Word &&
+                            IsAt(t, existsAt, u"EXISTS");
+      st.names.push_back(nameAt(ifExists ? existsAt + 1 : n + 1));
+      if (ifExists) st.names.push_back(u"IF EXISTS");
       return st;
     }
     if (create && IsAt(t, n, u"SCHEMA")) {

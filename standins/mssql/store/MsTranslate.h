@@ -16,7 +16,8 @@ struct MsStatement {
   enum class Kind { Sql, Use, CreateDatabase, DropDatabase, CreateSchema, Ignore, Rename, Truncate };
   Kind kind = Kind::Sql;
   std::u16string sql;                 // Kind::Sql: SQLite text
-  std::vector<std::u16string> names;  // the other kinds: their names (rename: old, new, object kind)
+  // The other kinds: their names (rename: old, new, object kind; DROP DATABASE IF EXISTS: name, "IF EXISTS").
+  std::vector<std::u16string> names;
 };
 
 // The declared types of the columns a statement reads, by lower-case name: '+' between them
@@ -30,6 +31,9 @@ MsStatement TranslateStatement(const std::vector<MsToken>& tokens, std::u16strin
 std::vector<MsToken> RewriteTokens(const std::vector<MsToken>& tokens);
 // One column definition as the store keeps it (identity, exact numbers).
 std::vector<MsToken> RewriteColumnDefinition(const std::vector<MsToken>& tokens);
+
+// CREATE TABLE t (..., last item,) without the comma the server lets close the list.
+std::vector<MsToken> WithoutTrailingComma(const std::vector<MsToken>& statement);
 
 // Splits a possibly qualified name "a.b" or "[a].[b]" into its parts.
 std::vector<std::u16string> SplitQualifiedName(std::u16string_view name);

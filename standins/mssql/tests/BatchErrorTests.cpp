@@ -53,8 +53,9 @@ TEST_F(BatchErrors, StatementErrorsEndOnlyTheirStatement) {
 }
 
 TEST_F(BatchErrors, SyntaxErrorsEndTheBatchBeforeItStartsOtherErrorsWhereTheyHappen) {
+  // The server names the keyword it stopped at: Msg 156.
   EXPECT_EQ(Run(u"INSERT INTO t VALUES (1, 'a', 1, NULL)\nSELECT FROM WHERE\nINSERT INTO t VALUES (2, 'b', 1, NULL)"),
-            "| 102");
+            "| 156");
   EXPECT_EQ(Ids(), std::vector<std::int64_t>{});
   EXPECT_EQ(Run(u"INSERT INTO t VALUES (1, 'a', 1, NULL)\nSELECT * FROM no_such_table\nINSERT INTO t VALUES (2, 'b', 1, NULL)"),
             "| 208");
