@@ -396,7 +396,7 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     // Values in their stored form, as parameters arrive, pass on their size alone.
     TypeFamily family = type->Family();
     std::int64_t length = type->CatalogLength();
-    bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT) ||
+    bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT && std::isfinite(sqlite3_value_double(argv[0]))) ||
                  (family == TypeFamily::Character && storage == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= length) ||
                  (family == TypeFamily::Graphic && storage == SQLITE_TEXT && GraphicFits(argv[0], length)) ||
                  (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
