@@ -1,6 +1,7 @@
 #include "standins/db2/Functions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -412,6 +413,20 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// DB2_REAL(value): a number written by SQL text into a REAL column, as the column holds it:
+// single precision (the rows of parameters arrive rounded already).
+void RealFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int storage = sqlite3_value_type(argv[0]);
+  if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+  static const Db2Type kReal = TypeFromCatalog(u"REAL", 4, 0);
+  try {
+    const Value single = AssignToColumn(kReal, ArgValue(argv[0], false), u"");
+    sqlite3_result_double(ctx, single.AsDouble());
+  } catch (const Db2Error& e) {
+    ResultError(ctx, e.Message());
+  }
+}
+
 }  // namespace
 
 std::u16string VarcharFormat(std::u16string_view value, std::u16string_view format) {
@@ -433,6 +448,7 @@ void RegisterFunctions(sqlite3* db, const AssignedColumns* assigned) {
   sqlite3_create_function16(db, u"DB2_VALID", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, const_cast<AssignedColumns*>(assigned),
                             ValidFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_ASSIGN", 9, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, AssignFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_REAL", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RealFunction, nullptr, nullptr);
 }
 
 }  // namespace db2
