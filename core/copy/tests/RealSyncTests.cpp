@@ -90,6 +90,13 @@ class RealSync : public RowFixture, public testing::WithParamInterface<Case> {
     return options;
   }
 
+  // Whether the run's statistics count an updated row (a keyless table reports none).
+  static bool ReportedUpdates() {
+    for (const auto& text : Record::operations)
+      if (text.find(u"Updated:") != std::u16string::npos && text.find(u"Updated: 0") == std::u16string::npos) return true;
+    return false;
+  }
+
   // Column `column` of the row whose key reads `id`.
   static std::string Value(const Rows& rows, const std::string& id, std::size_t column) {
     for (const auto& row : rows)
@@ -117,12 +124,7 @@ TEST_P(RealSync, ValuesArriveAsHeldAndASecondRunWritesNothing) {
     ASSERT_GT(watch.Files(), 0u);
     ASSERT_EQ(Run(source, destination, RunOptions()), orSuccess) << Record::Dump();
     EXPECT_FALSE(watch.Written()) << Record::Dump();
-    if (GetParam().keyed) {
-      bool updated = false;
-      for (const auto& text : Record::operations) updated |= text.find(u"Updated: 0") == std::u16string::npos &&
-                                                             text.find(u"Updated:") != std::u16string::npos;
-      EXPECT_FALSE(updated) << Record::Dump();
-    }
+    EXPECT_FALSE(ReportedUpdates()) << Record::Dump();
     EXPECT_EQ(ReadRows(destination.params.get(), table), expected);
   }
 }
@@ -162,6 +164,7 @@ TEST_P(RealSync, ANumberMoreExactThanItsRealDestinationIsNoChange) {
     WriteWatch watch(root_, "DSTDB");
     ASSERT_EQ(Run(source, destination, RunOptions(), nullptr, narrowed), orSuccess) << Record::Dump();
     EXPECT_FALSE(watch.Written()) << Record::Dump();
+    EXPECT_FALSE(ReportedUpdates()) << Record::Dump();
   }
   // A change the REAL can hold is still written.
   if (GetParam().source != dbDB2) source.Sql(u"UPDATE [Reals] SET [F] = 0.25 WHERE [Id] = 1");
