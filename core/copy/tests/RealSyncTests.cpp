@@ -90,6 +90,21 @@ class RealSync : public RowFixture, public testing::WithParamInterface<Case> {
     return options;
   }
 
+  // REAL values an MS SQL Server or Azure SQL destination keeps in more than single precision
+  // (none on DB2, whose REAL is checked by its own tests).
+  std::int64_t DoublesInRealColumns(const std::u16string& columns) const {
+    if (destination.kind == dbDB2) return 0;
+    nr::mssql::MsSession session(destination.host, destination.database);
+    std::int64_t count = 0;
+    for (const std::u16string& column : nr::Split(columns, u','))
+      count += session.Run(u"SELECT COUNT(*) FROM [" + table + u"] WHERE CAST([" + column + u"] AS float) <> CAST([" +
+                           column + u"] AS real)")
+                   .rows.at(0)
+                   .at(0)
+                   .integer;
+    return count;
+  }
+
   // Whether the run's statistics count an updated row (a keyless table reports none).
   static bool ReportedUpdates() {
     for (const auto& text : Record::operations)
@@ -110,12 +125,13 @@ class RealSync : public RowFixture, public testing::WithParamInterface<Case> {
 
 TEST_P(RealSync, ValuesArriveAsHeldAndASecondRunWritesNothing) {
   ASSERT_EQ(Run(source, destination, RunOptions()), orSuccess) << Record::Dump();
-  // Both engines hand a REAL out as the shortest text of its single, a DOUBLE as that of its double.
+  // The rows read back give a REAL as the shortest text of its single, a DOUBLE as that of its double.
   const Rows expected = ReadRows(source.params.get(), table);
   ASSERT_EQ(expected.size(), std::size(kRows));
   EXPECT_EQ(Value(expected, "1", 1), "0.15") << Show(expected);
   EXPECT_EQ(std::stod(Value(expected, "3", 1)), 16777216.0) << Show(expected);
   EXPECT_EQ(ReadRows(destination.params.get(), table), expected) << "source:\n" << Show(expected);
+  EXPECT_EQ(DoublesInRealColumns(u"R"), 0);
 
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE("unchanged run " + std::to_string(run + 1));
@@ -173,6 +189,25 @@ TEST_P(RealSync, ANumberMoreExactThanItsRealDestinationIsNoChange) {
   ASSERT_EQ(Run(source, destination, RunOptions(), nullptr, narrowed), orSuccess) << Record::Dump();
   const Rows after = ReadRows(destination.params.get(), table);
   EXPECT_EQ(Value(after, "1", 2), "0.25") << Show(after);
+  EXPECT_EQ(DoublesInRealColumns(u"R,F"), 0);
+}
+
+// A re-created table that keeps the insert flag takes its rows in bulk batches: each REAL as
+// its column holds it, each DOUBLE exactly.
+TEST_P(RealSync, ReCreatedTableTakesItsRealsInBulk) {
+  Options options = RunOptions();
+  options.overwrite = 1;
+  options.bulk = 1;
+  const auto insertFlag = [](CNRDatabaseInfo& target) {
+    for (CNRTableInfo* t : target.m_Tables) t->SetSyncInsert(1);
+  };
+  const Rows expected = ReadRows(source.params.get(), table);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    ASSERT_EQ(Run(source, destination, options, nullptr, insertFlag), orSuccess) << Record::Dump();
+    EXPECT_EQ(ReadRows(destination.params.get(), table), expected) << "source:\n" << Show(expected);
+    EXPECT_EQ(DoublesInRealColumns(u"R"), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

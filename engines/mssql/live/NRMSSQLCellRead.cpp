@@ -74,8 +74,6 @@ CellReader ReaderFor(const MsType& type, const std::u16string& column, DataTypes
     reader.scale = ExactScale(type);
   } else if (selectItem == u"nr_real_text(" + column + u")") {
     reader.way = CellReader::Way::Real;
-  } else if (selectItem == u"nr_single_text(" + column + u")") {
-    reader.way = CellReader::Way::Single;
   } else {
     return reader;
   }
@@ -93,11 +91,6 @@ void ReadCell(const MsRows& rows, int index, const CellReader& reader, CNRVarian
     case CellReader::Way::Text: SetStoredText(rows, cell, reader.type, out); return;
     case CellReader::Way::Real:
       if (cell.kind == MsValue::Kind::Real) SetDoubleText(cell.real, reader.type, out);
-      else SetStoredText(rows, cell, reader.type, out);
-      return;
-    case CellReader::Way::Single:
-      if (cell.kind == MsValue::Kind::Real) out.SetWideString(SingleFloatText(cell.real), reader.type);
-      else if (cell.kind == MsValue::Kind::Int) out.SetWideString(SingleFloatText(static_cast<double>(cell.integer)), reader.type);
       else SetStoredText(rows, cell, reader.type, out);
       return;
     case CellReader::Way::Decimal: {

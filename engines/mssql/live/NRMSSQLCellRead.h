@@ -20,7 +20,6 @@ struct CellReader {
     Text,      // CAST(column AS TEXT) of the stored value
     Decimal,   // nr_dec_text(column, scale) of the stored value
     Real,      // nr_real_text(column) of the stored value
-    Single,    // nr_single_text(column) of the stored value
   };
   Way way = Way::Selected;
   int scale = 0;        // Decimal

@@ -38,15 +38,13 @@ bool TakesLength(std::u16string_view name);     // char/binary families
 bool TakesPrecision(std::u16string_view name);  // decimal, numeric
 // real, and float(n) up to 24 bits, which the server makes real: single precision.
 bool IsSingleFloat(const MsType& type);
-// A real's value as the shortest text that reads back as the same single ("0.15").
-std::u16string SingleFloatText(double value);
 // decimal, numeric, money, smallmoney: kept as exact decimal text.
 bool IsExactNumber(const MsType& type);
 int ExactScale(const MsType& type);
 int ExactPrecision(const MsType& type);
 
 // SQL expression that reads column `column` (already quoted, may be qualified) of this
-// type as the text the engine hands out (a real as SingleFloatText gives it). The history triggers use the same expression,
+// type as the text the engine hands out. The history triggers use the same expression,
 // so the key texts they store equal those the engine reads.
 std::u16string ValueTextSql(const MsType& type, std::u16string_view column);
 

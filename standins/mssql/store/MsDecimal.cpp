@@ -7,7 +7,6 @@
 
 #include "platform/text/Decimal.h"
 #include "platform/text/Text.h"
-#include "standins/mssql/api/MsTypes.h"
 
 namespace nr::mssql {
 
@@ -80,15 +79,6 @@ void RealText(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// A real as the shortest text that reads back as the same single, as a client holding the
-// server's 4-byte value writes it.
-void SingleText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  const int type = sqlite3_value_type(argv[0]);
-  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return RealText(ctx, argc, argv);
-  const std::string text = ToUtf8(SingleFloatText(sqlite3_value_double(argv[0])));
-  sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
 int Collate(void*, int na, const void* a, int nb, const void* b) {
   return CompareDecimal(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
                         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
@@ -124,8 +114,6 @@ void RegisterDecimalFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "nr_dec_check", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DecCheck, nullptr,
                              nullptr, nullptr);
   sqlite3_create_function_v2(db, "nr_real_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RealText, nullptr,
-                             nullptr, nullptr);
-  sqlite3_create_function_v2(db, "nr_single_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SingleText, nullptr,
                              nullptr, nullptr);
   sqlite3_create_collation_v2(db, "nr_decimal", SQLITE_UTF8, nullptr, Collate, nullptr);
 }

@@ -1,8 +1,6 @@
 #include "standins/mssql/api/MsTypes.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
@@ -187,15 +185,6 @@ bool IsLargeObject(const MsType& t) {
   return OneOf(t.name, {u"text", u"ntext", u"image", u"xml", u"geometry", u"geography"}) || t.length == -1;
 }
 
-std::u16string SingleFloatText(double value) {
-  if (std::isnan(value)) return u"NaN";
-  const float single = static_cast<float>(value);
-  if (std::isinf(single)) return single < 0 ? u"-Infinity" : u"Infinity";
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, single).ptr;
-  return nr::FromAscii(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-
 bool IsSingleFloat(const MsType& t) { return t.name == u"real" || (t.name == u"float" && t.length >= 1 && t.length <= 24); }
 
 bool IsExactNumber(const MsType& t) { return OneOf(t.name, {u"decimal", u"numeric", u"money", u"smallmoney"}); }
@@ -212,7 +201,6 @@ std::u16string ValueTextSql(const MsType& t, std::u16string_view column) {
   if (ValueClassOf(t) == MsValueClass::Binary) return u"hex(" + c + u")";
   if (IsExactNumber(t)) return nr::Format(u"nr_dec_text(%s, %d)", c, ExactScale(t));
   if (t.name == u"uniqueidentifier") return u"upper(" + c + u")";
-  if (IsSingleFloat(t)) return u"nr_single_text(" + c + u")";
   if (t.name == u"float" || t.name == u"real") return u"nr_real_text(" + c + u")";
   return u"CAST(" + c + u" AS TEXT)";
 }
