@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A database shaped like the public samples users bring (scripts/data/sample_fixture.sql: two
 # tables with an index of the same name, an employee reporting to a higher key, a table without
-# a key holding duplicate rows, pictures and texts of 3 MB, a table of 100,000 rows), stored as a
+# a key holding duplicate rows, pictures and texts of 3 MB, a table of 100,000 rows with a REAL
+# column of values the server computed: n * 0.05, 1.0 / 3, 16777217), stored as a
 # session with nr-session-admin and run through the console program, three rounds:
 #   1. into DB2 on one thread;
 #   2. into a fresh DB2 database on 4 threads in chunks of 3,000 rows;
@@ -96,10 +97,10 @@ UPDATE [dbo].[Media] SET [Body] = N'$(text_of $big)', [Scan] = 0x WHERE [MediaID
 GO
 UPDATE [dbo].[Media] SET [Scan] = 0x$(hex_of 16), [Body] = N'' WHERE [MediaID] = 3
 GO
-UPDATE [dbo].[Readings] SET [Amount] = [Amount] + $r WHERE [ReadingID] % 997 = $r
+UPDATE [dbo].[Readings] SET [Amount] = [Amount] + $r, [Discount] = [Discount] * 3 + 0.05 WHERE [ReadingID] % 997 = $r
 DELETE FROM [dbo].[Readings] WHERE [ReadingID] BETWEEN $((r * 10000 + 1)) AND $((r * 10000 + 50))
-INSERT INTO [dbo].[Readings] ([ReadingID], [Sensor], [Amount])
-SELECT [ReadingID] + $((100000 + r * 100)), N'New sensor $r', [Amount] FROM [dbo].[Readings] WHERE [ReadingID] <= 100
+INSERT INTO [dbo].[Readings] ([ReadingID], [Sensor], [Amount], [Discount])
+SELECT [ReadingID] + $((100000 + r * 100)), N'New sensor $r', [Amount], [Discount] / 3 FROM [dbo].[Readings] WHERE [ReadingID] <= 100
 GO
 EOF
   "$bin/nr-mssql-admin" script localhost Sample "$work/change$r.sql"
@@ -107,14 +108,20 @@ EOF
 
 # --- Reading both sides ------------------------------------------------------------------------
 # A table's rows in one form whatever side they come from, one line each, sorted: a binary
-# value as its hex digits, a decimal without trailing zeros, DB2's closing count left out.
+# value as its hex digits, a decimal without trailing zeros, a number of more than 15 digits
+# (a double as DB2's tool writes it) to the 15 the MS SQL Server tool writes, DB2's closing
+# count left out.
 normalise() {
   awk 'BEGIN { FS = OFS = "\t" }
        /^  [0-9]+ record\(s\) selected\.$/ { next }
        { for (i = 1; i <= NF; ++i) {
            f = $i
            if (f ~ /^x\047[0-9A-F]*\047$/) f = substr(f, 3, length(f) - 3)
-           else if (f ~ /^-?[0-9]+\.[0-9]+$/) { sub(/0+$/, "", f); sub(/\.$/, "", f) }
+           else if (f ~ /^-?[0-9]+\.[0-9]+$/) {
+             digits = f; gsub(/[-.]/, "", digits); sub(/^0+/, "", digits)
+             if (length(digits) > 15) f = sprintf("%.15g", f)
+             if (f ~ /\./) { sub(/0+$/, "", f); sub(/\.$/, "", f) }
+           }
            $i = f
          }
          print }' | sort

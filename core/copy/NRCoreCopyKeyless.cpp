@@ -39,7 +39,8 @@ struct WholeRowDigesters {
   int columns = 0;
 };
 
-WholeRowDigesters MakeDigesters(CNRTableInfo* table, CNRTableInfo* sourceInfo, const CNRCoreRowLayout& layout) {
+WholeRowDigesters MakeDigesters(CNRTableInfo* table, CNRTableInfo* sourceInfo, CNRTable* liveDestination,
+                                const CNRCoreRowLayout& layout) {
   std::vector<int> sourcePositions, destinationPositions;
   std::vector<NRCoreValueClass> classes;
   std::size_t j = 0;
@@ -50,7 +51,12 @@ WholeRowDigesters MakeDigesters(CNRTableInfo* table, CNRTableInfo* sourceInfo, c
     if (from < 0 || to < 0) continue;
     CNRFieldInfo* sourceField = FieldBySourceName(sourceInfo, field->GetSrcName());
     const DataTypes destinationType = field->GetDataType();
-    classes.push_back(NRCoreValueClassOf(sourceField ? sourceField->GetDataType() : destinationType, destinationType));
+    // A number compares as the destination column holds it.
+    CNRField* column = liveDestination ? liveDestination->GetField(to) : nullptr;
+    const NRCoreNumberHold hold = column ? NRCoreNumberHoldOf(column->GetSQLType(), column->GetSQLLength())
+                                         : NRCoreNumberHoldOf(field->GetSQLType(), field->GetSQLLength());
+    classes.push_back(
+        NRCoreValueClassOf(sourceField ? sourceField->GetDataType() : destinationType, destinationType, hold));
     sourcePositions.push_back(from);
     destinationPositions.push_back(to);
   }
@@ -125,7 +131,7 @@ OperationResult CNRCoreCopy::SyncRowsWithoutKey(CNRTableInfo* table, int slot, b
     }
     CNRCoreRowLayout layout;
     layout.Build(table, liveSource, liveDestination);
-    WholeRowDigesters digesters = MakeDigesters(table, FindTableInfoSrc(table), layout);
+    WholeRowDigesters digesters = MakeDigesters(table, FindTableInfoSrc(table), liveDestination, layout);
     if (digesters.columns == 0) {
       report(nr::Format(u"The rows of table '%s' have no column on both sides to compare.", name));
       return orCompletedWithErrors;

@@ -50,7 +50,11 @@ void EvenOutOracleDate(CNRVariant& oracle, const CNRVariant& other) {
 
 }  // namespace
 
-bool NRCoreValuesEqual(CNRVariant& source, CNRVariant& destination, DBTypes sourceKind, DBTypes destinationKind) {
+bool NRCoreValuesEqual(CNRVariant& source, CNRVariant& destination, DBTypes sourceKind, DBTypes destinationKind,
+                       NRCoreNumberHold hold) {
+  if (hold != NRCoreNumberHold::Exact)
+    if (const auto held = NRCoreHeldNumber(source, hold))
+      if (const auto kept = NRCoreHeldNumber(destination, hold)) return *held == *kept;
   // A text against a binary column's value: the same when the bytes are the text's binary form.
   const DataTypes sourceType = source.GetType(), destinationType = destination.GetType();
   if (!source.IsNULL() && !destination.IsNULL() &&
@@ -95,7 +99,10 @@ int CNRCoreCopy::CopyTableDataCompare(CNRRecordset* source, CNRRecordset* destin
       CNRVariant sourceValue = read ? *read : CNRVariant();
       read = destination->GetFieldValue(destinationPositions[j]);
       CNRVariant destinationValue = read ? *read : CNRVariant();
-      if (!NRCoreValuesEqual(sourceValue, destinationValue, sourceKind, destinationKind)) return 0;
+      CNRField* column = destinationTable ? destinationTable->GetField(destinationPositions[j]) : nullptr;
+      const NRCoreNumberHold hold =
+          column ? NRCoreNumberHoldOf(column->GetSQLType(), column->GetSQLLength()) : NRCoreNumberHold::Exact;
+      if (!NRCoreValuesEqual(sourceValue, destinationValue, sourceKind, destinationKind, hold)) return 0;
     }
     return 1;
   } catch (CNRException& e) {

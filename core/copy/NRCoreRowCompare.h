@@ -5,9 +5,14 @@
 // of one moment count as equal, while a change in any part of the moment, the fraction
 // included, counts as a difference. Other values compare loosely (CNRVariant::IsEqual).
 //
+// A number bound for a REAL or DOUBLE column compares as the column will hold it (`hold`, of
+// the destination column): what the destination cannot hold more exactly is no difference.
+//
 // Both values are the caller's copies: the evening-out may change them, never the rows.
 
+#include "core/copy/NRCoreNumberHold.h"
 #include "model/NRModelTypes.h"
 #include "model/NRVariant.h"
 
-bool NRCoreValuesEqual(CNRVariant& source, CNRVariant& destination, DBTypes sourceKind, DBTypes destinationKind);
+bool NRCoreValuesEqual(CNRVariant& source, CNRVariant& destination, DBTypes sourceKind, DBTypes destinationKind,
+                       NRCoreNumberHold hold = NRCoreNumberHold::Exact);

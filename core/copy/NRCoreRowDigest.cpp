@@ -113,9 +113,13 @@ void AddValue(Hash128& hash, const CNRVariant* value, NRCoreValueClass kind) {
 
 }  // namespace
 
-NRCoreValueClass NRCoreValueClassOf(DataTypes source, DataTypes destination) {
+NRCoreValueClass NRCoreValueClassOf(DataTypes source, DataTypes destination, NRCoreNumberHold hold) {
   if (source == dtDateTime || destination == dtDateTime) return NRCoreValueClass::Moment;
-  if (source == dtNumber || source == dtBoolean) return NRCoreValueClass::Number;
+  if (source == dtNumber || source == dtBoolean) {
+    if (hold == NRCoreNumberHold::Single) return NRCoreValueClass::Single;
+    if (hold == NRCoreNumberHold::Double) return NRCoreValueClass::Double;
+    return NRCoreValueClass::Number;
+  }
   if (source == dtBinary) return NRCoreValueClass::Bytes;
   return NRCoreValueClass::Text;
 }
@@ -128,6 +132,12 @@ std::u16string NRCoreComparableForm(const CNRVariant* value, NRCoreValueClass ki
     std::u16string hex = u"0x";
     for (std::uint32_t i = 0; i < length; ++i) hex += nr::Format(u"%.2X", static_cast<unsigned>(bytes[i]));
     return hex;
+  }
+  if (kind == NRCoreValueClass::Single || kind == NRCoreValueClass::Double) {
+    const auto held =
+        NRCoreHeldNumber(*value, kind == NRCoreValueClass::Single ? NRCoreNumberHold::Single : NRCoreNumberHold::Double);
+    if (held) return u"#" + nr::ToText(*held == 0 ? 0.0 : *held);  // -0 and 0 are one number
+    kind = NRCoreValueClass::Number;
   }
   std::u16string text(value->GetWideText());
   // A form of another class never equals a text: the text keeps a mark of its own.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/copy/NRCoreNumberHold.h"
 #include "core/factory/NRCoreModule.h"
 #include "model/NRModelTypes.h"
 #include "model/NRVariant.h"
@@ -25,10 +26,13 @@ struct NRCoreRowDigest {
   friend auto operator<=>(const NRCoreRowDigest&, const NRCoreRowDigest&) = default;
 };
 
-enum class NRCoreValueClass : std::uint8_t { Number, Moment, Text, Bytes };
+// Single and Double: numbers as a REAL or DOUBLE destination column holds them.
+enum class NRCoreValueClass : std::uint8_t { Number, Moment, Text, Bytes, Single, Double };
 
-// The class both values of a column are written in, from the source and destination types.
-NRCORE_EXPORT NRCoreValueClass NRCoreValueClassOf(DataTypes source, DataTypes destination);
+// The class both values of a column are written in, from the source and destination types and
+// how the destination column holds a number.
+NRCORE_EXPORT NRCoreValueClass NRCoreValueClassOf(DataTypes source, DataTypes destination,
+                                                  NRCoreNumberHold hold = NRCoreNumberHold::Exact);
 
 // The comparable form of one value in the given class; a value that does not read as its class
 // (a number column holding a word) keeps its text.

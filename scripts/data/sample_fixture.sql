@@ -77,6 +77,7 @@ CREATE TABLE [dbo].[Readings] (
 	[ReadingID] [int] NOT NULL,
 	[Sensor] [nvarchar] (20) NOT NULL,
 	[Amount] [decimal] (12, 2) NULL,
+	[Discount] [real] NULL,
 	CONSTRAINT [PK_Readings] PRIMARY KEY CLUSTERED ([ReadingID])
 )
 GO
@@ -125,8 +126,9 @@ CREATE TABLE [dbo].[Digits] ([D] [int] NOT NULL)
 GO
 INSERT INTO [dbo].[Digits] ([D]) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)
 GO
-INSERT INTO [dbo].[Readings] ([ReadingID], [Sensor], [Amount])
-SELECT n.N, N'Sensor ' + CAST(n.N % 97 AS nvarchar(10)), (n.N % 10007) * 0.25 - 1000
+INSERT INTO [dbo].[Readings] ([ReadingID], [Sensor], [Amount], [Discount])
+SELECT n.N, N'Sensor ' + CAST(n.N % 97 AS nvarchar(10)), (n.N % 10007) * 0.25 - 1000,
+       CASE WHEN n.N = 5 THEN 16777217 WHEN n.N % 1000 = 7 THEN 1.0 / 3 ELSE (n.N % 20) * 0.05 END
 FROM (SELECT a.D + 10 * b.D + 100 * c.D + 1000 * d.D + 10000 * e.D + 1 AS N
       FROM [dbo].[Digits] a CROSS JOIN [dbo].[Digits] b CROSS JOIN [dbo].[Digits] c
       CROSS JOIN [dbo].[Digits] d CROSS JOIN [dbo].[Digits] e) n

@@ -360,6 +360,32 @@ class Executor {
     }
   }
 
+  // SQLite keeps what SQL text computes as a double: the triggers "nr$real_i.<table>" and
+  // "nr$real_u.<table>" round what a row's REAL columns receive to single precision, as DB2
+  // keeps a REAL. Made again whenever the table is made or renamed.
+  void InstallRealRounding(const TableDef& t, const std::u16string& formerName = {}) {
+    const std::u16string schema = QuoteName(t.schema);
+    for (const std::u16string& name : {formerName, t.name})
+      if (!name.empty())
+        for (const char16_t* kind : {u"nr$real_i.", u"nr$real_u."})
+          ExecSqlite(db_, u"DROP TRIGGER IF EXISTS " + schema + u"." + QuoteName(std::u16string(kind) + name));
+    std::u16string columns, changed, rounded;
+    for (const ColumnDef& c : t.columns) {
+      if (c.type.kind != TypeKind::Real) continue;
+      const std::u16string column = QuoteName(c.name);
+      columns += (columns.empty() ? u"" : u", ") + column;
+      changed += std::u16string(changed.empty() ? u"" : u" OR ") + u"NEW." + column + u" IS NOT DB2_REAL(NEW." + column + u")";
+      rounded += (rounded.empty() ? u"" : u", ") + column + u" = DB2_REAL(" + column + u")";
+    }
+    if (columns.empty()) return;
+    const std::u16string body = u" FOR EACH ROW WHEN " + changed + u" BEGIN UPDATE " + QuoteName(t.name) + u" SET " +
+                                rounded + u" WHERE rowid = NEW.rowid; END";
+    ExecSqlite(db_, u"CREATE TRIGGER " + schema + u"." + QuoteName(u"nr$real_i." + t.name) + u" AFTER INSERT ON " +
+                        QuoteName(t.name) + body);
+    ExecSqlite(db_, u"CREATE TRIGGER " + schema + u"." + QuoteName(u"nr$real_u." + t.name) + u" AFTER UPDATE OF " +
+                        columns + u" ON " + QuoteName(t.name) + body);
+  }
+
   // Builds the table anew from its definition and copies the rows over; `source` gives
   // for each new column the old column it takes its values from, or -1.
   void Rebuild(const TableDef& from, const TableDef& to, const std::vector<int>& source) {
@@ -394,6 +420,7 @@ class Executor {
     ExecSqlite(db_, u"DROP TABLE " + schema + u"." + QuoteName(from.name));
     ExecSqlite(db_, u"ALTER TABLE " + schema + u"." + QuoteName(work) + u" RENAME TO " + QuoteName(to.name));
     for (const IndexDef& ix : to.indexes) CreateSqliteIndex(to, ix);
+    InstallRealRounding(to);
   }
 
   static std::vector<int> SameColumns(const TableDef& t) {
@@ -462,6 +489,7 @@ class Executor {
     for (const ForeignKeySpec& fk : c.foreignKeys) AddForeignKey(t, fk);
     ExecSqlite(db_, SqliteTableSql(t, t.name));
     for (const IndexDef& ix : t.indexes) CreateSqliteIndex(t, ix);
+    InstallRealRounding(t);
     catalog::SaveTable(db_, t);
   }
 
@@ -593,7 +621,9 @@ class Executor {
     }
     ExecSqlite(db_, u"ALTER TABLE " + QuoteName(t.schema) + u"." + QuoteName(t.name) + u" RENAME TO " + QuoteName(c.newName));
     catalog::RemoveTable(db_, t.schema, t.name);
+    const std::u16string former = t.name;
     t.name = c.newName;
+    InstallRealRounding(t, former);
     catalog::SaveTable(db_, t);
   }
 

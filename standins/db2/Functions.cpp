@@ -1,6 +1,7 @@
 #include "standins/db2/Functions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -415,7 +416,7 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     // Values in their stored form, as parameters arrive, pass on their size alone.
     TypeFamily family = type->Family();
     std::int64_t length = type->CatalogLength();
-    bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT) ||
+    bool plain = (family == TypeFamily::Float && storage == SQLITE_FLOAT && std::isfinite(sqlite3_value_double(argv[0]))) ||
                  (family == TypeFamily::Character && storage == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= length) ||
                  (family == TypeFamily::Graphic && storage == SQLITE_TEXT && GraphicFits(argv[0], length)) ||
                  (family == TypeFamily::Binary && storage == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) <= length) ||
@@ -426,6 +427,20 @@ void ValidFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                  (IsDateTimeFamily(family) && storage == SQLITE_TEXT && ReadsAsDateTime(*type, argv[0]));
     if (!plain) AssignToColumn(*type, ArgValue(argv[0], family == TypeFamily::Exact), ArgText(argv[4]));
     sqlite3_result_int(ctx, 1);
+  } catch (const Db2Error& e) {
+    ResultError(ctx, e.Message());
+  }
+}
+
+// DB2_REAL(value): a number written by SQL text into a REAL column, as the column holds it:
+// single precision (the rows of parameters arrive rounded already).
+void RealFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int storage = sqlite3_value_type(argv[0]);
+  if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+  static const Db2Type kReal = TypeFromCatalog(u"REAL", 4, 0);
+  try {
+    const Value single = AssignToColumn(kReal, ArgValue(argv[0], false), u"");
+    sqlite3_result_double(ctx, single.AsDouble());
   } catch (const Db2Error& e) {
     ResultError(ctx, e.Message());
   }
@@ -453,6 +468,7 @@ void RegisterFunctions(sqlite3* db, const AssignedColumns* assigned) {
                             ValidFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_STORED", 5, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, StoredFunction, nullptr, nullptr);
   sqlite3_create_function16(db, u"DB2_ASSIGN", 9, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, AssignFunction, nullptr, nullptr);
+  sqlite3_create_function16(db, u"DB2_REAL", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RealFunction, nullptr, nullptr);
 }
 
 }  // namespace db2

@@ -147,14 +147,17 @@ std::int64_t ToInteger(const Value& v, std::u16string_view column, std::int64_t 
   return *parsed;
 }
 
+// REAL and DOUBLE hold finite numbers only: DB2 has no NaN or infinity outside DECFLOAT.
 double ToDouble(const Value& v, std::u16string_view column) {
   switch (v.kind()) {
     case Value::Kind::Integer: return static_cast<double>(v.AsInteger());
-    case Value::Kind::Double: return v.AsDouble();
+    case Value::Kind::Double:
+      if (!std::isfinite(v.AsDouble())) throw Overflow();
+      return v.AsDouble();
     case Value::Kind::Decimal:
     case Value::Kind::Text: {
       auto d = nr::ParseDouble(v.kind() == Value::Kind::Text ? v.AsText() : v.AsDecimal());
-      if (!d) throw BadNumber();
+      if (!d || !std::isfinite(*d)) throw BadNumber();
       return *d;
     }
     default: throw Incompatible(column);
@@ -336,7 +339,7 @@ Value AssignToColumn(const Db2Type& type, const Value& value, std::u16string_vie
       // largest REAL (3.4028235e+38) lies above it before rounding and must still fit.
       double d = ToDouble(value, column);
       const float single = static_cast<float>(d);
-      if (std::isfinite(d) && std::isinf(single)) throw Overflow();
+      if (std::isinf(single)) throw Overflow();
       return Value::Double(static_cast<double>(single));
     }
     case TypeKind::Double: return Value::Double(ToDouble(value, column));
@@ -411,7 +414,7 @@ bool AssignsAsIs(const Db2Type& type, const Value& value) {
       if (type.kind == TypeKind::Integer) return v >= INT32_MIN && v <= INT32_MAX;
       return type.kind == TypeKind::BigInt;
     }
-    case Value::Kind::Double: return type.kind == TypeKind::Double;
+    case Value::Kind::Double: return type.kind == TypeKind::Double && std::isfinite(value.AsDouble());
     case Value::Kind::Decimal: {
       if (type.kind != TypeKind::Decimal || !nr::IsPlainDecimal(value.AsDecimal(), type.scale)) return false;
       // The plain form has no leading zeros: its integer digits are those before the point.

@@ -7,18 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/convert/NRCoreConvert.h"
 #include "core/copy/NRCoreCopy.h"
+#include "core/copy/NRCoreNumberHold.h"
 #include "core/copy/NRDateTimeParser.h"
 #include "core/factory/NRCoreClassFactory.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
@@ -160,6 +163,19 @@ inline std::string Comparable(const CNRVariant* value) {
   return ComparableText(text);
 }
 
+// A REAL's value is its single, which the engines write in other digits ("0.15" from DB2, the
+// single's double "0.15000000596046448" from MS SQL Server): the shortest text of the single.
+inline std::string SingleComparable(const CNRVariant* value) {
+  if (!value || value->IsNULL()) return "NULL";
+  const std::optional<double> number = nr::ParseDouble(value->GetWideText());
+  if (!number) return Comparable(value);
+  const float single = static_cast<float>(*number);
+  if (single == 0) return "0";  // -0 and 0 are one number
+  char digits[32];
+  const char* end = std::to_chars(digits, digits + sizeof digits, single).ptr;
+  return std::string(digits, static_cast<std::size_t>(end - digits));
+}
+
 inline Rows ReadRows(CNRDatabaseConnectionInfo* params, const std::u16string& tableName) {
   std::unique_ptr<CNRDatabaseConnection> connection(g_ClassFactory.CreateDatabaseConnection(params));
   const DBTypes kind = params->GetDBType();
@@ -175,7 +191,12 @@ inline Rows ReadRows(CNRDatabaseConnectionInfo* params, const std::u16string& ta
     if (recordset->GetEOF()) break;
     for (; !recordset->GetEOF(); recordset->MoveNext()) {
       std::vector<std::string> row;
-      for (int k = 0; k < table->GetFieldCount(); ++k) row.push_back(Comparable(recordset->GetFieldValue(k)));
+      for (int k = 0; k < table->GetFieldCount(); ++k) {
+        CNRField* field = table->GetField(k);
+        const bool single =
+            field && NRCoreNumberHoldOf(field->GetSQLType(), field->GetSQLLength()) == NRCoreNumberHold::Single;
+        row.push_back(single ? SingleComparable(recordset->GetFieldValue(k)) : Comparable(recordset->GetFieldValue(k)));
+      }
       rows.push_back(std::move(row));
     }
   }

@@ -33,6 +33,7 @@ enum class StoreWay : unsigned char {
   Text,    // the text as it is
   Exact,   // exact decimal text: "," as the point, blanks trimmed
   Number,  // an integer or a double where the text reads as one
+  Float,   // float and real: a double as the column holds it (StoredFloat)
   Other,   // binary, bit, uniqueidentifier: converted value by value
 };
 StoreWay StoreWayOf(const MsType& type);

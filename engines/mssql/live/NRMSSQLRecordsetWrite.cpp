@@ -218,19 +218,20 @@ int CNRMSSQLRecordset::Update(int) {
       Row before = m_Rows.at(m_nPosition);
       std::u16string set;
       std::vector<MsValue> params;
-      for (std::size_t k = 0; k < m_Touched.size(); ++k) {
-        if (!m_Touched[k]) continue;
-        set += (set.empty() ? u"" : u", ") + QuoteName(FieldInfo(static_cast<int>(k))->GetName()) + u" = ?";
-        params.push_back(StoreValue(&m_Pending[k], ColumnType(static_cast<int>(k))));
-      }
-      if (!set.empty()) {
-        std::u16string where = KeyCondition(before, true, &params);
-        Write([&] {
-          s.Sql(u"UPDATE " + QuoteName(t.GetSchema()) + u"." + QuoteName(t.GetTableName()) + u" SET " + set + u" WHERE " + where,
-                params);
-          return 0;
-        });
-      }
+      // The values are read inside the write: one the column cannot hold is refused as the
+      // server refuses it.
+      Write([&] {
+        for (std::size_t k = 0; k < m_Touched.size(); ++k) {
+          if (!m_Touched[k]) continue;
+          set += (set.empty() ? u"" : u", ") + QuoteName(FieldInfo(static_cast<int>(k))->GetName()) + u" = ?";
+          params.push_back(StoreValue(&m_Pending[k], ColumnType(static_cast<int>(k))));
+        }
+        if (set.empty()) return 0;
+        const std::u16string where = KeyCondition(before, true, &params);
+        s.Sql(u"UPDATE " + QuoteName(t.GetSchema()) + u"." + QuoteName(t.GetTableName()) + u" SET " + set + u" WHERE " + where,
+              params);
+        return 0;
+      });
       m_LastChange = {Change::kUpdate, before, m_Pending, m_Touched};
       m_Rows[m_nPosition] = m_Pending;
       break;
@@ -314,7 +315,9 @@ std::u16string CNRMSSQLRecordset::getDiffQuery(QUERY_TYPE type) {
 namespace nr::mssql {
 StoreWay StoreWayOf(const MsType& type) {
   switch (ValueClassOf(type)) {
-    case MsValueClass::Number: return IsExactNumber(type) ? StoreWay::Exact : StoreWay::Number;
+    case MsValueClass::Number:
+      if (type.name == u"float" || type.name == u"real") return StoreWay::Float;
+      return IsExactNumber(type) ? StoreWay::Exact : StoreWay::Number;
     case MsValueClass::Text:
     case MsValueClass::DateTime:
       return type.name == u"uniqueidentifier" || PaddedLength(type) ? StoreWay::Other : StoreWay::Text;
@@ -362,16 +365,18 @@ void CNRMSSQLRecordset::BindValue(nr::mssql::MsRows& stmt, int index, const CNRV
   if (way != StoreWay::Other) {
     const std::u16string_view text = value.GetWideText();
     if (way == StoreWay::Text || (way == StoreWay::Exact && KeptAsIs(text))) return stmt.BindText(index, text);
-    if (way == StoreWay::Number) {
+    if (way == StoreWay::Number || way == StoreWay::Float) {
       char buffer[64];
       std::string_view ascii;
       if (NumberAscii(text, buffer, sizeof buffer, ascii)) {
         std::int64_t integer = 0;
         auto read = std::from_chars(ascii.data(), ascii.data() + ascii.size(), integer);
-        if (read.ec == std::errc() && read.ptr == ascii.data() + ascii.size()) return stmt.BindInt(index, integer);
+        if (way == StoreWay::Number && read.ec == std::errc() && read.ptr == ascii.data() + ascii.size())
+          return stmt.BindInt(index, integer);
         double real = 0;
         auto readReal = std::from_chars(ascii.data(), ascii.data() + ascii.size(), real);
-        if (readReal.ec == std::errc() && readReal.ptr == ascii.data() + ascii.size()) return stmt.BindReal(index, real);
+        if (readReal.ec == std::errc() && readReal.ptr == ascii.data() + ascii.size())
+          return stmt.BindReal(index, way == StoreWay::Float ? nr::mssql::StoredFloat(real, type) : real);
       }
     }
   }
@@ -393,6 +398,10 @@ MsValue StoreValue(const CNRVariant* value, const nr::mssql::MsType& type) {
     nr::ReplaceAll(text, u",", u".");
     text = nr::Trim(text);
     if (nr::mssql::IsExactNumber(type)) return MsValue::Text(text);
+    const bool floating = type.name == u"float" || type.name == u"real";
+    if (floating) {
+      if (auto d = nr::ParseDouble(text)) return MsValue::Real(nr::mssql::StoredFloat(*d, type));
+    }
     if (auto i = nr::ParseInt(text)) return MsValue::Int(*i);
     if (auto d = nr::ParseDouble(text)) return MsValue::Real(*d);
   }

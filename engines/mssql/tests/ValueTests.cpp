@@ -13,6 +13,7 @@
 #include "engines/mssql/live/NRMSSQLRecordset.h"
 #include "engines/mssql/live/NRMSSQLTable.h"
 #include "engines/mssql/live/NRMSSQLTableSet.h"
+#include "standins/mssql/api/MsServer.h"
 #include "standins/mssql/tests/TestServer.h"
 
 namespace {
@@ -287,4 +288,72 @@ TEST_F(MsValues, LongExactLiteralsInTextStayExact) {
     EXPECT_EQ(nr::ToUtf8(read.GetFieldValue(1)->GetWideString()), nr::ToUtf8(literal));
     EXPECT_EQ(nr::ToUtf8(read.GetFieldValue(2)->GetWideString()), "1");
   }
+}
+
+// A REAL holds a single whichever way the engine writes it (one row, in bulk, by an update),
+// FLOAT a double; NaN and infinities, which no column of the server holds, are refused.
+TEST_F(MsValues, RealsAreWrittenAsSinglesAndNaNIsRefused) {
+  conn_.RunSQL(u"CREATE TABLE [dbo].[Reals] ([ID] int NOT NULL PRIMARY KEY, [R] real NULL, [F] float NULL)");
+  CNRMSSQLTable reals;
+  reals.Create(&tables_, u"Reals", u"dbo", 0);
+  CNRMSSQLRecordset rs;
+  rs.Create(&reals, nullptr, 1);
+  auto set = [&](int id, const char16_t* real, const char16_t* wide) {
+    CNRVariant key(id, dtNumber), r(std::u16string(real), dtNumber), f(std::u16string(wide), dtNumber);
+    rs.SetFieldValue(0, &key);
+    rs.SetFieldValue(1, &r);
+    rs.SetFieldValue(2, &f);
+  };
+  rs.AddNew();
+  set(1, u"0.15000000000000002", u"0.15000000000000002");
+  rs.Update(1);
+  std::vector<std::vector<CNRVariant>> buffers(2, std::vector<CNRVariant>(3));
+  CNRRecordset::BulkRows rows;
+  const char16_t* bulk[] = {u"16777217", u"0.3333333333333333"};
+  for (int r = 0; r < 2; ++r) {
+    rs.AddBulk(buffers[r].data());
+    set(2 + r, bulk[r], bulk[r]);
+    buffers[r] = {CNRVariant(2 + r, dtNumber), CNRVariant(std::u16string(bulk[r]), dtNumber),
+                  CNRVariant(std::u16string(bulk[r]), dtNumber)};
+    rows.push_back(buffers[r].data());
+  }
+  rs.SetBulkRows(rows);
+  rs.Update(1);
+
+  auto stored = [&](int id, const char16_t* column) {
+    return conn_.Session().Run(u"SELECT CAST([" + std::u16string(column) + u"] AS float) FROM [dbo].[Reals] WHERE [ID] = " +
+                               nr::ToText(std::int64_t{id}))
+        .rows.at(0)
+        .at(0)
+        .real;
+  };
+  EXPECT_EQ(stored(1, u"R"), static_cast<double>(0.15f));
+  EXPECT_EQ(stored(1, u"F"), 0.15000000000000002);
+  EXPECT_EQ(stored(2, u"R"), 16777216.0);
+  EXPECT_EQ(stored(2, u"F"), 16777217.0);
+  EXPECT_EQ(stored(3, u"R"), static_cast<double>(static_cast<float>(1.0 / 3)));
+
+  // An update of the row read back.
+  CNRMSSQLRecordset edit;
+  edit.Create(&reals, nullptr, 1);
+  edit.GetNextRecordset(&reals, nullptr, 0);
+  ASSERT_FALSE(edit.GetEOF());
+  edit.Edit();
+  CNRVariant third(std::u16string(u"0.3333333333333333"), dtNumber);
+  edit.SetFieldValue(1, &third);
+  edit.Update(1);
+  EXPECT_EQ(stored(1, u"R"), static_cast<double>(static_cast<float>(1.0 / 3)));
+
+  // What no column holds is refused, one row or in bulk, REAL or FLOAT.
+  for (const char16_t* bad : {u"NaN", u"Infinity", u"-inf", u"1e39"}) {
+    for (int column : {1, 2}) {
+      if (column == 2 && std::u16string(bad) == u"1e39") continue;  // a FLOAT holds it
+      rs.AddNew();
+      CNRVariant key(9, dtNumber), value(std::u16string(bad), dtNumber);
+      rs.SetFieldValue(0, &key);
+      rs.SetFieldValue(column, &value);
+      EXPECT_THROW(rs.Update(1), CNRException) << nr::ToUtf8(bad) << " " << column;
+    }
+  }
+  EXPECT_EQ(conn_.Session().Run(u"SELECT COUNT(*) FROM [dbo].[Reals] WHERE [ID] = 9").rows.at(0).at(0).integer, 0);
 }

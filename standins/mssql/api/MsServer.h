@@ -174,6 +174,10 @@ std::u16string IndexNameOf(std::u16string_view stored);  // the name the server 
 // An exact number with exactly `scale` fraction digits, rounded half away from zero; nothing
 // when the text is not a number. "-0" becomes "0".
 std::optional<std::string> CanonicalDecimal(std::string_view text, int scale);
+// A value of a float or real column as the column holds it: a real rounded to single
+// precision. Throws the server's error for what the type cannot hold: NaN, an infinity, or a
+// number beyond the type's range.
+double StoredFloat(double value, const MsType& type);
 // "6F9619FF-8B86-D011-B42D-00C04FC964FF" for any spelling of a uniqueidentifier the server
 // reads; nothing for a text that is none.
 std::optional<std::u16string> CanonicalGuid(std::u16string_view text);

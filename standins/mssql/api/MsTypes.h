@@ -36,6 +36,8 @@ bool IsKnownMsType(std::u16string_view name);
 bool IsLargeObject(const MsType& type);  // types that cannot be index keys
 bool TakesLength(std::u16string_view name);     // char/binary families
 bool TakesPrecision(std::u16string_view name);  // decimal, numeric
+// real, and float(n) up to 24 bits, which the server makes real: single precision.
+bool IsSingleFloat(const MsType& type);
 // decimal, numeric, money, smallmoney: kept as exact decimal text.
 bool IsExactNumber(const MsType& type);
 int ExactScale(const MsType& type);

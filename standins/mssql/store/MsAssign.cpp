@@ -350,7 +350,8 @@ const TargetColumn* Find(const std::vector<TargetColumn>& columns, std::u16strin
 }
 
 // `expression` converted as a value of `column`: date-times read in the session's date
-// format, uniqueidentifiers in their one stored form, char(n) and nchar(n) padded to n.
+// format, reals in single precision, uniqueidentifiers in their one stored form, char(n) and
+// nchar(n) padded to n.
 void AppendValue(Tokens& out, const Tokens& expression, const TargetColumn* column) {
   const bool keyword = Significant(expression).size() == 1 && Significant(expression)[0].Is(u"DEFAULT");
   if (!column || Significant(expression).empty() || keyword) {
@@ -372,6 +373,10 @@ void AppendValue(Tokens& out, const Tokens& expression, const TargetColumn* colu
     out.insert(out.end(), expression.begin(), expression.end());
     out.push_back({MsToken::Kind::Symbol, u","});
     out.push_back({MsToken::Kind::String, type.name});
+    out.push_back({MsToken::Kind::Symbol, u")"});
+  } else if (IsSingleFloat(type)) {
+    out.push_back({MsToken::Kind::Word, u"nr_real("});
+    out.insert(out.end(), expression.begin(), expression.end());
     out.push_back({MsToken::Kind::Symbol, u")"});
   } else if (type.name == u"uniqueidentifier") {
     out.push_back({MsToken::Kind::Word, u"nr_guid("});
@@ -423,7 +428,7 @@ Tokens ConvertRows(const Tokens& t, std::size_t i, const std::vector<const Targe
 // Whether a value written into one of the columns takes a stored form of its type.
 bool TakesStoredForm(const std::vector<const TargetColumn*>& columns) {
   for (const TargetColumn* c : columns)
-    if (c && (c->type.name == u"uniqueidentifier" || PaddedLength(c->type))) return true;
+    if (c && (c->type.name == u"uniqueidentifier" || PaddedLength(c->type) || IsSingleFloat(c->type))) return true;
   return false;
 }
 

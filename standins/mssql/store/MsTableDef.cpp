@@ -423,7 +423,10 @@ void RebuildTable(MsSession& s, const MsTableDef& def, const std::vector<std::pa
   std::u16string targets, sources;
   for (const auto& [to, from] : copy) {
     targets += (targets.empty() ? u"" : u", ") + QuoteName(to);
-    sources += (sources.empty() ? u"" : u", ") + from;
+    // A column that becomes real keeps its values in single precision.
+    const MsTableItem* column = def.Column(to);
+    const auto type = column ? ParseMsType(column->type) : std::nullopt;
+    sources += (sources.empty() ? u"" : u", ") + (type && IsSingleFloat(*type) ? u"nr_real(" + from + u")" : from);
   }
   const std::u16string temp = qs + u"." + QuoteName(u"__nr_rebuild");
   s.Script(u"PRAGMA foreign_keys = OFF; PRAGMA legacy_alter_table = ON; SAVEPOINT nr_rebuild");

@@ -380,6 +380,7 @@ bool IsLegacySystemView(const MsToken& t) {
 struct Conversion {
   std::u16string type;  // as written, for CAST
   std::optional<int> exactScale;
+  bool single = false;  // real: single precision
 };
 Conversion ConversionType(const Tokens& t, std::size_t from, std::size_t to) {
   Conversion c;
@@ -388,6 +389,7 @@ Conversion ConversionType(const Tokens& t, std::size_t from, std::size_t to) {
   std::u16string declared = c.type;
   nr::ReplaceAll(declared, u"(-1)", u"(max)");
   if (auto parsed = ParseMsType(declared); parsed && IsExactNumber(*parsed)) c.exactScale = ExactScale(*parsed);
+  else if (parsed && IsSingleFloat(*parsed)) c.single = true;
   return c;
 }
 
@@ -397,6 +399,12 @@ Tokens ConversionTokens(const Conversion& c, Tokens expression) {
     out.push_back(Word(u"nr_dec_text("));
     out.insert(out.end(), expression.begin(), expression.end());
     out.push_back(Word(nr::Format(u", %d)", *c.exactScale)));
+    return out;
+  }
+  if (c.single) {
+    out.push_back(Word(u"nr_real("));
+    out.insert(out.end(), expression.begin(), expression.end());
+    out.push_back(Word(u")"));
     return out;
   }
   out.push_back(Word(u"CAST("));

@@ -185,6 +185,8 @@ bool IsLargeObject(const MsType& t) {
   return OneOf(t.name, {u"text", u"ntext", u"image", u"xml", u"geometry", u"geography"}) || t.length == -1;
 }
 
+bool IsSingleFloat(const MsType& t) { return t.name == u"real" || (t.name == u"float" && t.length >= 1 && t.length <= 24); }
+
 bool IsExactNumber(const MsType& t) { return OneOf(t.name, {u"decimal", u"numeric", u"money", u"smallmoney"}); }
 
 int ExactScale(const MsType& t) { return TakesPrecision(t.name) ? t.scale : 4; }

@@ -20,6 +20,7 @@ constexpr std::string_view kOverflow = "Arithmetic overflow error converting exp
 constexpr std::string_view kNoGuid = "Conversion failed when converting from a character string to uniqueidentifier.";
 constexpr std::string_view kNotConverted = "Conversion failed when converting the varchar value '";
 constexpr std::string_view kNotNumeric = "Error converting data type varchar to ";
+constexpr std::string_view kFloatOverflow = "Arithmetic overflow error for type ";
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -166,12 +167,57 @@ void NumberFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 }  // namespace
 
+namespace {
+// nr_real(value): a value written into a real column, in single precision as the server keeps
+// it; a text read as a number first. Refused as the server refuses it.
+void RealFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  static const MsType kReal{u"real"};
+  double value = 0;
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_BLOB: return sqlite3_result_value(ctx, argv[0]);
+    case SQLITE_INTEGER: value = static_cast<double>(sqlite3_value_int64(argv[0])); break;
+    case SQLITE_FLOAT: value = sqlite3_value_double(argv[0]); break;
+    default: {
+      const auto read = nr::ParseDouble(nr::FromUtf8(TextOf(argv[0])));
+      if (!read || !std::isfinite(*read)) {
+        const std::string message = std::string(kNotNumeric) + "real.";
+        return sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+      }
+      value = *read;
+    }
+  }
+  try {
+    sqlite3_result_double(ctx, StoredFloat(value, kReal));
+  } catch (const MsStoreError& e) {
+    const std::string message = nr::ToUtf8(e.Message());
+    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+  }
+}
+}  // namespace
+
+double StoredFloat(double value, const MsType& type) {
+  const bool single = IsSingleFloat(type);
+  const std::string name = single ? "real" : "float";
+  if (!std::isfinite(value))
+    throw MsStoreError(nr::FromUtf8(std::string(kNotNumeric) + name + "."), 8114);
+  if (!single) return value;
+  // Rounded to the nearest single; the largest real's shortest text lies above it and still fits.
+  const float rounded = static_cast<float>(value);
+  if (std::isinf(rounded))
+    throw MsStoreError(nr::FromUtf8(std::string(kFloatOverflow) + name + ", value = " +
+                                    nr::ToUtf8(nr::Format(u"%f", value)) + "."),
+                       232);
+  return static_cast<double>(rounded);
+}
+
 void RegisterValueForms(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function_v2(db, "nr_guid", 1, flags, nullptr, GuidFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "nr_pad", 2, flags, nullptr, PadFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "nr_fits", 3, flags, nullptr, FitsFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "nr_number", 2, flags, nullptr, NumberFunction, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "nr_real", 1, flags, nullptr, RealFunction, nullptr, nullptr, nullptr);
   sqlite3_create_collation_v2(db, "nr_guid", SQLITE_UTF8, nullptr, GuidCollate, nullptr);
 }
 
@@ -226,6 +272,7 @@ int ValueFormErrorNumber(std::u16string_view message) {
   if (m.rfind(kNotNumeric, 0) == 0) return 8114;
   if (m == kTruncated) return 8152;
   if (m.rfind(kOverflow, 0) == 0) return 8115;
+  if (m.rfind(kFloatOverflow, 0) == 0) return 232;
   if (m == kNoGuid) return 8169;
   return 0;
 }
