@@ -282,6 +282,10 @@ class NRCORE_EXPORT CNRCoreCopy {
   void RemoveDestinationHistory(CNRFilterInfo* filter);
   // Deletes every record of a change log that the filter finds.
   void RemoveHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter);
+  // The records of a change log that the filter finds, all read; null when there are none.
+  // A replay reads the records it will remove before it carries a change out, so that a change
+  // recorded after that read is not removed with them (records go only as they were read).
+  std::unique_ptr<CNRRecordset> ReadHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter);
   int IsHaveRecordInTable(CNRRecordset* recordset);
   std::unique_ptr<CNRRecordset> CopyTableDataQueryEx(std::u16string fragment, CNRTable& liveTable, DBTypes kind,
                                                      CNRFilterInfo** filter);

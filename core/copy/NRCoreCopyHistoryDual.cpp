@@ -112,6 +112,21 @@ OperationResult CNRCoreCopy::CopyHistoryTableDataDual(CNRTableInfo* table, int d
     });
     const NRRecordStates action = NRCoreCarryAction(state, exists);
     if (!NRCoreActionAllowed(table, deletion, action)) return;
+    // The other side's records under the row's current key, which the change overwrites, and
+    // for a delete those under the key of the row it removes: a delete is recorded under the
+    // key of the row it removed, the link, which differs from the running side's current key
+    // when that side changed the key before deleting the row. Read now: the replay's own
+    // writes are not recorded, and what the other side records from now on is a change of its
+    // own that stays.
+    std::unique_ptr<CNRFilterInfo> echo(
+        GetFilterForHistoryTable(&otherName, Column(record, u"pk_date_src"), otherKind, other, own, table, drSource));
+    std::unique_ptr<CNRRecordset> overwritten = ReadHistoryRecords(otherLog, otherKind, echo.get());
+    std::unique_ptr<CNRRecordset> removed;
+    if (action == rsDelete) {
+      std::unique_ptr<CNRFilterInfo> underLink(
+          GetFilterForHistoryTable(&otherName, &link, otherKind, other, linkNaming, table, drSource));
+      removed = ReadHistoryRecords(otherLog, otherKind, underLink.get());
+    }
     const OperationResult done =
         master ? ExecuteActionOnDestination(action, table, objects.sourceTable.get(), objects.destinationTable.get(),
                                             ownFilter.get(), targetFilter.get())
@@ -123,18 +138,8 @@ OperationResult CNRCoreCopy::CopyHistoryTableDataDual(CNRTableInfo* table, int d
     }
     HistoryRecordCarried(own);
     // The losing records go only now, so that a change not carried out keeps them.
-    if (rivals) DeleteRecordsFromHistoryTable(std::move(rivals), 0, static_cast<DBRoles>(0));
-    // What the other side's triggers recorded of the change just applied.
-    std::unique_ptr<CNRFilterInfo> echo(
-        GetFilterForHistoryTable(&otherName, Column(record, u"pk_date_src"), otherKind, other, own, table, drSource));
-    RemoveHistoryRecords(otherLog, otherKind, echo.get());
-    // A delete is recorded under the key of the row it removed, the link, which differs from
-    // the running side's current key when that side changed the key before deleting the row.
-    if (action == rsDelete) {
-      std::unique_ptr<CNRFilterInfo> removed(
-          GetFilterForHistoryTable(&otherName, &link, otherKind, other, linkNaming, table, drSource));
-      RemoveHistoryRecords(otherLog, otherKind, removed.get());
-    }
+    for (std::unique_ptr<CNRRecordset>* records : {&rivals, &overwritten, &removed})
+      if (*records) DeleteRecordsFromHistoryTable(std::move(*records), 0, static_cast<DBRoles>(0));
     record->DeleteRecord();
   };
 

@@ -130,6 +130,11 @@ OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int delet
                                           });
     const NRRecordStates action = NRCoreCarryAction(state, exists);
     if (!NRCoreActionAllowed(table, deletion, action)) return;
+    // The destination's records under the link's key, which the change overwrites. The
+    // destination does not record the replay's own writes.
+    std::unique_ptr<CNRFilterInfo> echo(GetFilterForHistoryTable(&objects.destinationName, &link, destinationKind,
+                                                                 drDestination, linkNaming, table, drDestination));
+    std::unique_ptr<CNRRecordset> overwritten = ReadHistoryRecords(objects.destinationLog.get(), destinationKind, echo.get());
     if (ExecuteActionOnDestination(action, table, objects.sourceTable.get(), objects.destinationTable.get(),
                                    sourceFilter.get(), destinationFilter.get()) != orSuccess) {
       result = orFailed;
@@ -138,11 +143,8 @@ OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int delet
     HistoryRecordCarried(drSource);
     // The destination's records of the row lose to the change just carried out; they go only
     // now, so that a change not carried out keeps them.
-    if (linked) DeleteRecordsFromHistoryTable(std::move(linked), 0, static_cast<DBRoles>(0));
-    // What the destination's triggers recorded of the change just applied.
-    std::unique_ptr<CNRFilterInfo> echo(GetFilterForHistoryTable(&objects.destinationName, &link, destinationKind,
-                                                                 drDestination, linkNaming, table, drDestination));
-    RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, echo.get());
+    for (std::unique_ptr<CNRRecordset>* records : {&linked, &overwritten})
+      if (*records) DeleteRecordsFromHistoryTable(std::move(*records), 0, static_cast<DBRoles>(0));
     record->DeleteRecord();
   };
 
