@@ -2,7 +2,9 @@
 // a change of a row recorded while the row's earlier record is carried out (after the record
 // was read, before it is removed) survives to the next run, and a record whose change was
 // carried out but which survived (the run ended before removing it, as a kill leaves it) is
-// recognised as done by the next run, key moves included. Both directions, one-way and two-way.
+// recognised as done by the next run, key moves included; a change the other side makes right
+// after the replay wrote there is not taken for the replay's own. Both directions, one-way and
+// two-way.
 //
 // The window is opened by the engine's own seam between carrying a record out and removing
 // it: the test writes there, or ends the run there with an engine error.
@@ -10,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/copy/tests/HistorySyncSupport.h"
 #include "core/factory/NRCoreException.h"
+#include "engines/NRTableSet.h"
 
 using namespace historytest;
 
@@ -114,6 +118,20 @@ TEST_P(ReplayWindow, AChangeRecordedWhileTheRowsRecordIsCarriedOutSurvives) {
   EXPECT_EQ(Names(source_), (std::vector<std::string>{"-2147483648|it's _5_5_5_|other", "7|a b&<c>|" + expected}));
 }
 
+TEST_P(ReplayWindow, AChangeTheOtherSideMadeRightAfterTheReplayWroteThereSurvives) {
+  const Direction& d = GetParam();
+  const Side& other = d.changed == drSource ? destination_ : source_;
+  Sql(Changed(), SetName(kRow, u"first"));
+  WindowCopy copy(d.changed, [&] { Sql(other, SetName(kRow, u"later")); });
+  RunHistory(source_, destination_, d.bidirectional, &copy);
+  ASSERT_TRUE(copy.Opened());
+
+  ExpectConvergedAfterOneMoreRun();
+  // The one-way form undoes a destination change from the source.
+  const std::string expected = !d.bidirectional && d.changed == drSource ? "first" : "later";
+  EXPECT_EQ(Names(source_), (std::vector<std::string>{"-2147483648|it's _5_5_5_|other", "7|a b&<c>|" + expected}));
+}
+
 TEST_P(ReplayWindow, AKeyMoveCarriedOutWhoseRecordSurvivedIsDoneOnTheNextRun) {
   const Direction& d = GetParam();
   Sql(Changed(), MoveKey(kRow, kMoved));
@@ -164,6 +182,35 @@ TEST_F(RewrittenRecord, TakesATimeLaterThanItHad) {
     ASSERT_EQ(result.rows.size(), 1u);
     EXPECT_EQ(result.rows[0][0].AsText(), after);
   }
+}
+
+// The engine deletes a change-log record only as it was read; a row of a table by its key.
+TEST_F(RewrittenRecord, IsNotDeletedThroughARecordsetThatReadItBefore) {
+  Side side = MakeSide(dbMSSQL, u"Source"), destination = MakeSide(dbMSSQL, u"Destination");
+  Sql(side, kCreateTable);
+  Sql(side, InsertNamed(kRow, u"original"));
+  ASSERT_EQ(RunHistory(side, destination), orSuccess) << rowtest::Record::Dump();
+  Sql(side, SetName(kRow, u"first"));
+  std::unique_ptr<CNRDatabaseConnection> connection(g_ClassFactory.CreateDatabaseConnection(side.params.get()));
+  std::unique_ptr<CNRTableSet> tables(g_ClassFactory.CreateTableSet(connection.get(), side.kind));
+  std::unique_ptr<CNRTable> log(g_ClassFactory.CreateTable(u"history_store", tables.get(), side.kind));
+  auto read = [&] {
+    std::unique_ptr<CNRRecordset> records(
+        g_ClassFactory.CreateRecordset(log.get(), side.kind, nullptr, 0, 0, 0, std::u16string()));
+    records->GetNextRecordset(log.get(), nullptr, 0);
+    return records;
+  };
+  std::unique_ptr<CNRRecordset> before = read();
+  ASSERT_FALSE(before->GetEOF());
+  Sql(side, SetName(kRow, u"second"));
+  before->DeleteRecord();
+  EXPECT_EQ(HistoryRecords(side).size(), 1u) << "the record of the later change was deleted";
+  std::unique_ptr<CNRRecordset> now = read();
+  ASSERT_FALSE(now->GetEOF());
+  now->DeleteRecord();
+  EXPECT_EQ(HistoryRecords(side), std::vector<std::string>());
+  log.reset();
+  tables.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ReplayWindow, ::testing::ValuesIn(kDirections),
