@@ -9,8 +9,10 @@
 #   2. Kills: $KILLS times (default 20) a batch of keys is moved on the source, the program is
 #      killed (SIGKILL) once the replay has removed some of their records, and one more run must
 #      end with 0, leave both change logs empty and the destination equal to the source.
-# Everything lives in its own folder ($RACES_DIR, default <build>/trigger-sync-races), started
-# afresh on every call. Not run by CI: it takes minutes.
+# $BATCH (default 1000) rows are changed or moved per round. WRITER_ROUNDS=0 or KILLS=0 leaves a
+# part out. Everything lives in its own folder ($RACES_DIR, default <build>/trigger-sync-races),
+# started afresh on every call. Not run by CI: it takes long (a row write of the stand-in costs
+# about a tenth of a second on a table of 100,000 rows in a sanitizer build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -18,7 +20,7 @@ work=${RACES_DIR:-$build/trigger-sync-races}
 rows=${ROWS:-100000}
 writer_rounds=${WRITER_ROUNDS:-5}
 kills=${KILLS:-20}
-batch=${BATCH:-5000}
+batch=${BATCH:-1000}
 session="Races"
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -137,5 +139,5 @@ for ((k = 1; k <= kills; k++)); do
   equal || fail "kill $k ($said): after the rerun the destination differs from the source"
   echo "kill $k: $said; the rerun ended with 0, change logs empty, destination equals source"
 done
-[ "$killed" -gt 0 ] || fail "no run was killed during its replay"
+[ "$kills" -eq 0 ] || [ "$killed" -gt 0 ] || fail "no run was killed during its replay"
 echo "trigger-sync races: $writer_rounds writer rounds converged; $killed of $kills runs killed during the replay, every rerun converged"
