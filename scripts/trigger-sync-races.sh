@@ -9,7 +9,7 @@
 #   2. Kills: $KILLS times (default 20) a batch of keys is moved on the source, the program is
 #      killed (SIGKILL) once the replay has removed some of their records, and one more run must
 #      end with 0, leave both change logs empty and the destination equal to the source.
-# $BATCH (default 1000) rows are changed or moved per round. WRITER_ROUNDS=0 or KILLS=0 leaves a
+# $BATCH (default 250) rows are changed or moved per round. WRITER_ROUNDS=0 or KILLS=0 leaves a
 # part out. Everything lives in its own folder ($RACES_DIR, default <build>/trigger-sync-races),
 # started afresh on every call. Not run by CI: it takes long (a row write of the stand-in costs
 # about a tenth of a second on a table of 100,000 rows in a sanitizer build).
@@ -20,7 +20,7 @@ work=${RACES_DIR:-$build/trigger-sync-races}
 rows=${ROWS:-100000}
 writer_rounds=${WRITER_ROUNDS:-5}
 kills=${KILLS:-20}
-batch=${BATCH:-1000}
+batch=${BATCH:-250}
 session="Races"
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -78,14 +78,18 @@ code=$(run)
 equal || fail "after the first run the destination differs from the source"
 
 echo "== Writers: $writer_rounds runs with a writer on the source, each followed by a quiet run"
-# Updates random rows of ids [from, from + batch) until the file $1 goes away.
+# Updates random rows of ids [from, from + batch), twenty a send, until the file $1 goes away;
+# then writes the number of updates into $1.count.
 writer() {
-  local flag=$1 from=$2 round=$3 n=0 id
+  local flag=$1 from=$2 round=$3 n=0 i
   while [ -e "$flag" ]; do
-    n=$((n + 1))
-    id=$((from + RANDOM % batch))
-    ms Src "UPDATE [dbo].[Big] SET [Name] = N'w$round.$n.$RANDOM', [Num] = [Num] + 1 WHERE ID = $id" > /dev/null || true
+    for ((i = 0; i < 20; i++)); do
+      n=$((n + 1))
+      echo "UPDATE [dbo].[Big] SET [Name] = N'w$round.$n.$RANDOM', [Num] = [Num] + 1 WHERE ID = $((from + RANDOM % batch))"
+    done > "$flag.sql"
+    "$bin/nr-mssql-admin" script localhost Src "$flag.sql" > /dev/null || true
   done
+  echo "$n" > "$flag.count"
 }
 for ((round = 1; round <= writer_rounds; round++)); do
   from=$((1 + (round - 1) * batch % rows))
@@ -97,11 +101,13 @@ for ((round = 1; round <= writer_rounds; round++)); do
   rm -f "$work/writing"
   wait "$writer_pid"
   [ "$code" = 0 ] || fail "round $round: the run with the writer ended with $code"
+  left=$(count Src "SELECT COUNT(*) FROM history_store")
   code=$(run)
   [ "$code" = 0 ] || fail "round $round: the quiet run ended with $code"
   equal || fail "round $round: after the quiet run the destination differs from the source"
   logs_empty || fail "round $round: a change log is not empty after the quiet run"
-  echo "round $round: writer and quiet run ended with 0, destination equals source"
+  echo "round $round: $(cat "$work/writing.count") updates written while the run replayed $batch changed rows," \
+    "$left records left for the quiet run; both runs ended with 0, the destination equals the source"
 done
 
 echo "== Kills: $kills runs killed while they replay key moves, each followed by one run"
@@ -123,6 +129,7 @@ kill_during_replay() {
   echo "not killed: the run ended first"
 }
 killed=0
+done_kills=0
 for ((k = 1; k <= kills; k++)); do
   from=$(((k - 1) * batch % rows + 1))
   # Moves the batch onto keys no row has had.
@@ -133,6 +140,13 @@ for ((k = 1; k <= kills; k++)); do
   said=$(kill_during_replay "$console" "$recorded")
   wait "$console" || true
   case "$said" in killed*) killed=$((killed + 1)) ;; esac
+  # Moves on the destination against records removed: the difference is records whose move was
+  # carried out but which the kill left behind.
+  moved=$(count Dst "SELECT COUNT(*) FROM [dbo].[Big] WHERE ID >= $((from + rows * k)) AND ID < $((from + rows * k + batch))")
+  left=$(count Src "SELECT COUNT(*) FROM history_store")
+  done_left=$((moved - (recorded - left)))
+  [ "$done_left" -gt 0 ] && done_kills=$((done_kills + 1))
+  said="$said, $done_left of them carried out already"
   code=$(run)
   [ "$code" = 0 ] || fail "kill $k ($said): the rerun ended with $code: $(grep -i error "$work/last-run.txt" | head -3)"
   logs_empty || fail "kill $k ($said): a change log is not empty after the rerun"
@@ -140,4 +154,5 @@ for ((k = 1; k <= kills; k++)); do
   echo "kill $k: $said; the rerun ended with 0, change logs empty, destination equals source"
 done
 [ "$kills" -eq 0 ] || [ "$killed" -gt 0 ] || fail "no run was killed during its replay"
-echo "trigger-sync races: $writer_rounds writer rounds converged; $killed of $kills runs killed during the replay, every rerun converged"
+echo "trigger-sync races: $writer_rounds writer rounds converged; $killed of $kills runs killed during the replay" \
+  "($done_kills of them leaving records of moves carried out), every rerun converged"
