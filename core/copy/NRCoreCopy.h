@@ -282,6 +282,10 @@ class NRCORE_EXPORT CNRCoreCopy {
   void RemoveDestinationHistory(CNRFilterInfo* filter);
   // Deletes every record of a change log that the filter finds.
   void RemoveHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter);
+  // The records of a change log that the filter finds, all read; null when there are none.
+  // A replay reads the records it will remove before it carries a change out, so that a change
+  // recorded after that read is not removed with them (records go only as they were read).
+  std::unique_ptr<CNRRecordset> ReadHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter);
   int IsHaveRecordInTable(CNRRecordset* recordset);
   std::unique_ptr<CNRRecordset> CopyTableDataQueryEx(std::u16string fragment, CNRTable& liveTable, DBTypes kind,
                                                      CNRFilterInfo** filter);
@@ -339,12 +343,24 @@ class NRCORE_EXPORT CNRCoreCopy {
   std::u16string SendHistoryTotals(std::chrono::system_clock::time_point started, int deletion);
   std::unique_ptr<CNRFilterInfo> HistoryRecordsFilter(DBTypes kind, const CNRVariant& tableName, bool withoutDeletes);
   void ReportBadHistoryRecord(CNRRecordset* record, bool master);
+  // Whether the target row of a record's change exists: opens `rows` over `live` with
+  // `filter`; when that finds no row and the record is no delete, the row that `elsewhere`
+  // finds (the row under its key of now, where a run that ended between carrying a change out
+  // and removing its record left it) is the target, and its filter replaces `filter`.
+  bool FindHistoryTarget(CNRTable* live, DBTypes kind, std::unique_ptr<CNRRecordset>& rows,
+                         std::unique_ptr<CNRFilterInfo>& filter, int state,
+                         const std::function<CNRFilterInfo*()>& elsewhere);
   // Hands each change-log record that `filter` selects to `replay`, once, and drops the
   // action recordset `perRecord` after each; a stop request makes `result` 3 and ends the walk.
   // Progress runs from `low` over 50 points.
   void WalkHistoryRecords(CNRTable* log, DBTypes kind, CNRFilterInfo* filter, int low,
                           std::unique_ptr<CNRRecordset>& perRecord, const std::function<void(CNRRecordset*)>& replay,
                           OperationResult& result);
+
+  // Called after a change-log record's change was carried out to the other database and before
+  // the record is removed (`side`: the database whose record it is); nothing here. Tests use it
+  // to write in that window or to end the run there as a kill would.
+  virtual void HistoryRecordCarried(DBRoles side);
 
   // Time of the injected clock.
   std::chrono::system_clock::time_point Now() const;

@@ -85,6 +85,9 @@ OperationResult CNRCoreCopy::ExecuteActionOnSource(NRRecordStates action, CNRTab
   }
   CNRRecordset* source = ActionRecordset(m_pActionRecordsetSrc, sourceTable, GetKindSrc(), sourceFilter);
   if (!source) return orCompletedWithErrors;
+  // Not recorded either: a record of the replay's own write could not be told from a change
+  // made on the source right after it.
+  source->SetRecordsetFlag(1);
 
   OperationResult result = orCompletedWithErrors;
   switch (action) {

@@ -83,18 +83,19 @@ OperationResult CNRCoreCopy::CopyHistoryTableDataDual(CNRTableInfo* table, int d
     CNRVariant link;
     link.SetData(nullptr, 0, dtText);
     DBRoles linkNaming = own;
-    bool conflictWon = false;
-    {
-      std::unique_ptr<CNRRecordset> rivals(
-          g_ClassFactory.CreateRecordset(otherLog, otherKind, conflict.get(), 0, 0, 0, std::u16string()));
-      if (IsHaveRecordInTable(rivals.get())) {
-        rivals->GetNextRecordset(otherLog, conflict.get(), 0);
-        if (!runningWins(TextOf(record->GetFieldValue(0)), TextOf(Column(rivals.get(), u"timemark")), master))
-          return;  // the other side's change is carried out by its own phase
-        link = *Column(rivals.get(), u"pk_date_src");
-        linkNaming = other;
-        conflictWon = true;
-      }
+    // The other side's records of the row, kept as read: when the running record wins they go
+    // once its change was carried out, and only as they were read.
+    std::unique_ptr<CNRRecordset> rivals(
+        g_ClassFactory.CreateRecordset(otherLog, otherKind, conflict.get(), 0, 0, 0, std::u16string()));
+    const bool conflictWon = IsHaveRecordInTable(rivals.get());
+    if (conflictWon) {
+      NRCoreReadWhole(*rivals, otherLog, conflict.get());
+      if (!runningWins(TextOf(record->GetFieldValue(0)), TextOf(Column(rivals.get(), u"timemark")), master))
+        return;  // the other side's change is carried out by its own phase
+      link = *Column(rivals.get(), u"pk_date_src");
+      linkNaming = other;
+    } else {
+      rivals.reset();
     }
     const int state = Column(record, u"record_state") ? Column(record, u"record_state")->GetInt() : 0;
     if (!conflictWon) link = *Column(record, u"pk_date_dest");
@@ -106,9 +107,26 @@ OperationResult CNRCoreCopy::CopyHistoryTableDataDual(CNRTableInfo* table, int d
 
     std::unique_ptr<CNRRecordset>& target = master ? m_pActionRecordsetDst : m_pActionRecordsetSrc;
     CNRTable* targetTable = master ? objects.destinationTable.get() : objects.sourceTable.get();
-    target.reset(g_ClassFactory.CreateRecordset(targetTable, otherKind, targetFilter.get(), 0, 0, 0, std::u16string()));
-    const NRRecordStates action = NRCoreCarryAction(state, IsHaveRecordInTable(target.get()));
+    const bool exists = FindHistoryTarget(targetTable, otherKind, target, targetFilter, state, [&] {
+      return GetFilterFromHistoryTable(Column(record, u"pk_date_src"), otherKind, other, own, table);
+    });
+    const NRRecordStates action = NRCoreCarryAction(state, exists);
     if (!NRCoreActionAllowed(table, deletion, action)) return;
+    // The other side's records under the row's current key, which the change overwrites, and
+    // for a delete those under the key of the row it removes: a delete is recorded under the
+    // key of the row it removed, the link, which differs from the running side's current key
+    // when that side changed the key before deleting the row. Read now: the replay's own
+    // writes are not recorded, and what the other side records from now on is a change of its
+    // own that stays.
+    std::unique_ptr<CNRFilterInfo> echo(
+        GetFilterForHistoryTable(&otherName, Column(record, u"pk_date_src"), otherKind, other, own, table, drSource));
+    std::unique_ptr<CNRRecordset> overwritten = ReadHistoryRecords(otherLog, otherKind, echo.get());
+    std::unique_ptr<CNRRecordset> removed;
+    if (action == rsDelete) {
+      std::unique_ptr<CNRFilterInfo> underLink(
+          GetFilterForHistoryTable(&otherName, &link, otherKind, other, linkNaming, table, drSource));
+      removed = ReadHistoryRecords(otherLog, otherKind, underLink.get());
+    }
     const OperationResult done =
         master ? ExecuteActionOnDestination(action, table, objects.sourceTable.get(), objects.destinationTable.get(),
                                             ownFilter.get(), targetFilter.get())
@@ -118,19 +136,10 @@ OperationResult CNRCoreCopy::CopyHistoryTableDataDual(CNRTableInfo* table, int d
       result = orFailed;
       return;
     }
+    HistoryRecordCarried(own);
     // The losing records go only now, so that a change not carried out keeps them.
-    if (conflictWon) RemoveHistoryRecords(otherLog, otherKind, conflict.get());
-    // What the other side's triggers recorded of the change just applied.
-    std::unique_ptr<CNRFilterInfo> echo(
-        GetFilterForHistoryTable(&otherName, Column(record, u"pk_date_src"), otherKind, other, own, table, drSource));
-    RemoveHistoryRecords(otherLog, otherKind, echo.get());
-    // A delete is recorded under the key of the row it removed, the link, which differs from
-    // the running side's current key when that side changed the key before deleting the row.
-    if (action == rsDelete) {
-      std::unique_ptr<CNRFilterInfo> removed(
-          GetFilterForHistoryTable(&otherName, &link, otherKind, other, linkNaming, table, drSource));
-      RemoveHistoryRecords(otherLog, otherKind, removed.get());
-    }
+    for (std::unique_ptr<CNRRecordset>* records : {&rivals, &overwritten, &removed})
+      if (*records) DeleteRecordsFromHistoryTable(std::move(*records), 0, static_cast<DBRoles>(0));
     record->DeleteRecord();
   };
 

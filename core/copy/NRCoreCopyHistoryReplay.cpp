@@ -18,6 +18,8 @@ std::u16string ValueText(CNRRecordset* record, const char16_t* column) {
 
 }  // namespace
 
+void CNRCoreCopy::HistoryRecordCarried(DBRoles) {}
+
 OperationResult CNRCoreCopy::OpenHistoryObjects(HistoryObjects& objects, CNRTableInfo* table) {
   objects.sourceName = CNRVariant(table->GetSrcName(), dtText);
   objects.destinationName = CNRVariant(table->GetName(), dtText);
@@ -104,6 +106,21 @@ std::unique_ptr<CNRFilterInfo> CNRCoreCopy::HistoryRecordsFilter(DBTypes kind, c
     filter->m_Items.Add(std::move(state));
   }
   return filter;
+}
+
+bool CNRCoreCopy::FindHistoryTarget(CNRTable* live, DBTypes kind, std::unique_ptr<CNRRecordset>& rows,
+                                    std::unique_ptr<CNRFilterInfo>& filter, int state,
+                                    const std::function<CNRFilterInfo*()>& elsewhere) {
+  rows.reset(g_ClassFactory.CreateRecordset(live, kind, filter.get(), 0, 0, 0, std::u16string()));
+  if (IsHaveRecordInTable(rows.get())) return true;
+  if (state == rsDelete) return false;
+  std::unique_ptr<CNRFilterInfo> other(elsewhere());
+  if (!other) return false;
+  std::unique_ptr<CNRRecordset> found(g_ClassFactory.CreateRecordset(live, kind, other.get(), 0, 0, 0, std::u16string()));
+  if (!IsHaveRecordInTable(found.get())) return false;
+  rows = std::move(found);
+  filter = std::move(other);
+  return true;
 }
 
 void CNRCoreCopy::ReportBadHistoryRecord(CNRRecordset* record, bool master) {

@@ -107,34 +107,44 @@ OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int delet
     std::unique_ptr<CNRFilterInfo> linkFilter(GetFilterForHistoryTable(
         &objects.destinationName, &link, destinationKind, drDestination, drSource, table, drDestination));
     if (!linkFilter) return ReportBadHistoryRecord(record, true);
+    // Kept as read: they go once the change was carried out, and only as they were read.
     std::unique_ptr<CNRRecordset> linked(g_ClassFactory.CreateRecordset(
         objects.destinationLog.get(), destinationKind, linkFilter.get(), 0, 0, 0, std::u16string()));
     const bool destinationChanged = IsHaveRecordInTable(linked.get());
     if (destinationChanged) {
-      linked->GetNextRecordset(objects.destinationLog.get(), linkFilter.get(), 0);
+      NRCoreReadWhole(*linked, objects.destinationLog.get(), linkFilter.get());
       link = *Column(linked.get(), u"pk_date_src");
       linkNaming = drDestination;
+    } else {
+      linked.reset();
     }
-    linked.reset();
     std::unique_ptr<CNRFilterInfo> destinationFilter(
         GetFilterFromHistoryTable(&link, destinationKind, drDestination, linkNaming, table));
     if (!destinationFilter) return ReportBadHistoryRecord(record, true);
-    m_pActionRecordsetDst.reset(g_ClassFactory.CreateRecordset(objects.destinationTable.get(), destinationKind,
-                                                               destinationFilter.get(), 0, 0, 0, std::u16string()));
-    const NRRecordStates action = NRCoreCarryAction(state, IsHaveRecordInTable(m_pActionRecordsetDst.get()));
+    const bool exists = FindHistoryTarget(objects.destinationTable.get(), destinationKind, m_pActionRecordsetDst,
+                                          destinationFilter, state,
+                                          [&] {
+                                            return GetFilterFromHistoryTable(Column(record, u"pk_date_src"),
+                                                                             destinationKind, drDestination, drSource,
+                                                                             table);
+                                          });
+    const NRRecordStates action = NRCoreCarryAction(state, exists);
     if (!NRCoreActionAllowed(table, deletion, action)) return;
+    // The destination's records under the link's key, which the change overwrites. The
+    // destination does not record the replay's own writes.
+    std::unique_ptr<CNRFilterInfo> echo(GetFilterForHistoryTable(&objects.destinationName, &link, destinationKind,
+                                                                 drDestination, linkNaming, table, drDestination));
+    std::unique_ptr<CNRRecordset> overwritten = ReadHistoryRecords(objects.destinationLog.get(), destinationKind, echo.get());
     if (ExecuteActionOnDestination(action, table, objects.sourceTable.get(), objects.destinationTable.get(),
                                    sourceFilter.get(), destinationFilter.get()) != orSuccess) {
       result = orFailed;
       return;
     }
+    HistoryRecordCarried(drSource);
     // The destination's records of the row lose to the change just carried out; they go only
     // now, so that a change not carried out keeps them.
-    if (destinationChanged) RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, linkFilter.get());
-    // What the destination's triggers recorded of the change just applied.
-    std::unique_ptr<CNRFilterInfo> echo(GetFilterForHistoryTable(&objects.destinationName, &link, destinationKind,
-                                                                 drDestination, linkNaming, table, drDestination));
-    RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, echo.get());
+    for (std::unique_ptr<CNRRecordset>* records : {&linked, &overwritten})
+      if (*records) DeleteRecordsFromHistoryTable(std::move(*records), 0, static_cast<DBRoles>(0));
     record->DeleteRecord();
   };
 
@@ -154,19 +164,29 @@ OperationResult CNRCoreCopy::CopyHistoryTableData(CNRTableInfo* table, int delet
     if (!sourceFilter) return ReportBadHistoryRecord(record, false);
     m_pActionRecordsetSrc.reset(g_ClassFactory.CreateRecordset(objects.sourceTable.get(), sourceKind,
                                                                sourceFilter.get(), 0, 0, 0, std::u16string()));
-    const NRRecordStates action = NRCoreUndoAction(state, IsHaveRecordInTable(m_pActionRecordsetSrc.get()));
+    const bool sourceExists = IsHaveRecordInTable(m_pActionRecordsetSrc.get());
+    NRRecordStates action = NRCoreUndoAction(state, sourceExists);
+    if (sourceExists) {
+      // The destination row is written again where it is: under its current key, or under the
+      // source's key when an earlier run undid the change already and lost only the record.
+      std::unique_ptr<CNRRecordset> rows;
+      const bool destinationExists =
+          FindHistoryTarget(objects.destinationTable.get(), destinationKind, rows, destinationFilter, rsUpdate, [&] {
+            return GetFilterFromHistoryTable(Column(record, u"pk_date_dest"), destinationKind, drDestination,
+                                             drDestination, table);
+          });
+      action = destinationExists ? rsUpdate : rsInsert;
+    }
     if (!NRCoreActionAllowed(table, deletion, action)) return;
     if (ExecuteActionOnDestination(action, table, objects.sourceTable.get(), objects.destinationTable.get(),
                                    sourceFilter.get(), destinationFilter.get()) != orSuccess) {
       result = orFailed;
       return;
     }
+    HistoryRecordCarried(drDestination);
     // A row that only the destination inserted keeps its record when it is removed again.
     if (state == rsInsert && action == rsDelete) return;
-    std::unique_ptr<CNRFilterInfo> own(GetFilterForHistoryTable(&objects.destinationName, Column(record, u"pk_date_dest"),
-                                                                destinationKind, drDestination, drDestination, table,
-                                                                drDestination));
-    RemoveHistoryRecords(objects.destinationLog.get(), destinationKind, own.get());
+    record->DeleteRecord();
   };
 
   if (opened) {

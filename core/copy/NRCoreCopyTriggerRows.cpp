@@ -24,13 +24,18 @@ void CNRCoreCopy::RemoveDestinationHistory(CNRFilterInfo* filter) {
   RemoveHistoryRecords(m_pHistoryTableDst.get(), GetKindDst(), filter);
 }
 
-void CNRCoreCopy::RemoveHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter) {
-  if (!history || !filter) return;
+std::unique_ptr<CNRRecordset> CNRCoreCopy::ReadHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter) {
+  if (!history || !filter) return nullptr;
   std::unique_ptr<CNRRecordset> records(
       g_ClassFactory.CreateRecordset(history, kind, filter, 0, 0, 0, std::u16string()));
-  if (!IsHaveRecordInTable(records.get())) return;
+  if (!IsHaveRecordInTable(records.get())) return nullptr;
   NRCoreReadWhole(*records, history, filter);
-  DeleteRecordsFromHistoryTable(std::move(records), 0, static_cast<DBRoles>(0));
+  return records;
+}
+
+void CNRCoreCopy::RemoveHistoryRecords(CNRTable* history, DBTypes kind, CNRFilterInfo* filter) {
+  if (std::unique_ptr<CNRRecordset> records = ReadHistoryRecords(history, kind, filter))
+    DeleteRecordsFromHistoryTable(std::move(records), 0, static_cast<DBRoles>(0));
 }
 
 std::unique_ptr<CNRRecordset> CNRCoreCopy::CopyTableDataQueryEx(std::u16string fragment, CNRTable& liveTable,

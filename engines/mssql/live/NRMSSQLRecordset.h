@@ -119,6 +119,9 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::u16string DefaultOrder();
   std::vector<int> KeyPositions();
   std::u16string KeyCondition(const Row& row, bool sqlite, std::vector<nr::mssql::MsValue>* params);
+  // The row's values at `positions`, each equal (or null), as a WHERE text.
+  std::u16string RowCondition(const Row& row, const std::vector<int>& positions, bool sqlite,
+                              std::vector<nr::mssql::MsValue>* params);
   CNRMSSQLFieldInfo* FieldInfo(int position);
   // The column's type, parsed once per opened table rather than once per value.
   const nr::mssql::MsType& ColumnType(int position);

@@ -85,8 +85,13 @@ int CNRMSSQLRecordset::Edit() {
 }
 
 std::u16string CNRMSSQLRecordset::KeyCondition(const Row& row, bool sqlite, std::vector<MsValue>* params) {
+  return RowCondition(row, KeyPositions(), sqlite, params);
+}
+
+std::u16string CNRMSSQLRecordset::RowCondition(const Row& row, const std::vector<int>& positions, bool sqlite,
+                                               std::vector<MsValue>* params) {
   std::u16string where;
-  for (int k : KeyPositions()) {
+  for (int k : positions) {
     auto p = static_cast<std::size_t>(k);
     CNRMSSQLFieldInfo* f = FieldInfo(k);
     if (!where.empty()) where += u" AND ";
@@ -247,7 +252,16 @@ int CNRMSSQLRecordset::DeleteRecord() {
   auto& t = Table();
   Row row = m_Rows[m_nPosition];
   std::vector<MsValue> params;
-  std::u16string where = KeyCondition(row, true, &params);
+  // A change-log record goes only as it was read: a trigger that rewrote it since recorded a
+  // later change of its row, which the next replay still has to carry.
+  std::u16string where;
+  if (nr::EqualsNoCase(t.GetTableName(), nr::mssql::kHistoryStore)) {
+    std::vector<int> every(row.size());
+    for (std::size_t k = 0; k < every.size(); ++k) every[k] = static_cast<int>(k);
+    where = RowCondition(row, every, true, &params);
+  } else {
+    where = KeyCondition(row, true, &params);
+  }
   Write([&] {
     t.Connection().Session().Sql(
         u"DELETE FROM " + QuoteName(t.GetSchema()) + u"." + QuoteName(t.GetTableName()) + u" WHERE " + where, params);

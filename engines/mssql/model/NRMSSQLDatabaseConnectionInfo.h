@@ -11,7 +11,7 @@
 class NRMSSQL_EXPORT CNRMSSQLDatabaseConnectionInfo : public CNRDatabaseConnectionInfo {
  public:
   // Raised whenever the change triggers record differently, so that older ones are made again.
-  static constexpr int kTriggersVersion = 4;
+  static constexpr int kTriggersVersion = 5;
 
   CNRMSSQLDatabaseConnectionInfo() = default;
   CNRMSSQLDatabaseConnectionInfo(const CNRMSSQLDatabaseConnectionInfo& other) = default;

@@ -10,6 +10,8 @@ namespace nr::mssql {
 
 namespace {
 constexpr std::u16string_view kNow = u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
+// The millisecond after a record's time (null for a time the clock functions cannot read).
+constexpr std::u16string_view kNextTick = u"strftime('%Y-%m-%d %H:%M:%f', timemark, '+0.001 seconds')";
 
 MsValue Text(std::u16string_view s) { return MsValue::Text(std::u16string(s)); }
 
@@ -67,9 +69,12 @@ class ChangeLog {
   static std::u16string Exists(const std::u16string& where) {
     return u"EXISTS (SELECT 1 FROM history_store WHERE " + where + u")";
   }
+  // A rewritten record's time moves on by at least a millisecond, so that a replay that read
+  // it before can tell it from the record it carried out even when both changes fall within
+  // one tick of the clock.
   std::u16string Update(const std::u16string& set, const std::u16string& where) const {
-    return u"UPDATE history_store SET timemark = " + std::u16string(kNow) + u", " + set + u" WHERE " + where + guard_ +
-           u"; ";
+    return u"UPDATE history_store SET timemark = max(" + std::u16string(kNow) + u", coalesce(" + std::u16string(kNextTick) +
+           u", " + std::u16string(kNow) + u")), " + set + u" WHERE " + where + guard_ + u"; ";
   }
   std::u16string Add(const std::u16string& src, const std::u16string& dest, int state, const std::u16string& when) const {
     return nr::Format(u"INSERT OR IGNORE INTO history_store (timemark, table_name, pk_date_src, pk_date_dest, record_state) "
