@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -226,6 +227,26 @@ std::vector<Column> BackColumns(const std::vector<Column>& columns) {
   return back;
 }
 
+bool IsReal(const char16_t* type) {
+  if (!type) return false;
+  std::string name = nr::ToUtf8(type);
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return name == "real";
+}
+bool IsReal(const Column& c) { return IsReal(c.sourceType) || IsReal(c.destinationType) || IsReal(c.backType); }
+
+// Two texts of one value: a REAL holds a single, which the engines write in different lengths
+// (its shortest text, or the exact double it widens to), so it compares as the single it is.
+bool SameValue(const std::string& e, const std::string& a, bool single) {
+  if (e == a) return true;
+  if (!single || e == kNull || a == kNull) return false;
+  char* endE = nullptr;
+  char* endA = nullptr;
+  const float fe = std::strtof(e.c_str(), &endE);
+  const float fa = std::strtof(a.c_str(), &endA);
+  return *endE == '\0' && *endA == '\0' && fe == fa;
+}
+
 // Compares column by column, so that a failure names the column and the row.
 void ExpectRows(const Rows& expected, const Rows& read, const std::vector<Column>& columns, const char* where) {
   ASSERT_EQ(expected.size(), read.size()) << where;
@@ -234,7 +255,7 @@ void ExpectRows(const Rows& expected, const Rows& read, const std::vector<Column
     for (std::size_t k = 0; k < expected[r].size(); ++k) {
       const std::string& e = expected[r][k];
       const std::string& a = read[r][k];
-      EXPECT_TRUE(e == a) << where << ": column " << nr::ToUtf8(columns[k].name) << ", row " << r << "\n  expected "
+      EXPECT_TRUE(SameValue(e, a, IsReal(columns[k]))) << where << ": column " << nr::ToUtf8(columns[k].name) << ", row " << r << "\n  expected "
                           << (e.size() > 120 ? e.substr(0, 120) + "..." : e) << "\n  read     "
                           << (a.size() > 120 ? a.substr(0, 120) + "..." : a);
     }
