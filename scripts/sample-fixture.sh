@@ -200,23 +200,24 @@ run() {  # session what
 }
 # An application's insert without the key and the defaulted columns works on the destination
 # and leaves there what the same insert leaves on the source: NULL for DEFAULT NULL, the text
-# for DEFAULT 'NULL'. Each defaulted column shows whether it is NULL, then its value.
+# for DEFAULT 'NULL'. Each defaulted column shows whether it is NULL, then its value. The names
+# are quoted: both servers read them so, and DB2 keeps the names' mixed case.
 later_insert() {  # kind database when
-  local shown="CASE WHEN Note IS NULL THEN 'null' ELSE 'set' END AS NoteNull, Note,
-      CASE WHEN Code IS NULL THEN 'null' ELSE 'set' END AS CodeNull, Code,
-      CASE WHEN Points IS NULL THEN 'null' ELSE 'set' END AS PointsNull, Points,
-      CASE WHEN EmployeeID IS NULL THEN 'null' ELSE 'set' END AS EmployeeNull, EmployeeID"
-  local newest="FROM Discounts WHERE DiscountID = (SELECT MAX(DiscountID) FROM Discounts)"
+  local column shown="" insert='INSERT INTO "Discounts" ("Rate") VALUES (0.25)'
+  for column in Note Code Points EmployeeID; do
+    shown+="${shown:+, }CASE WHEN \"$column\" IS NULL THEN 'null' ELSE 'set' END, \"$column\""
+  done
+  local newest='FROM "Discounts" WHERE "DiscountID" = (SELECT MAX("DiscountID") FROM "Discounts")'
   local source destination
-  ms Sample "INSERT INTO [dbo].[Discounts] ([Rate]) VALUES (0.25)" > /dev/null
+  ms Sample "$insert" > /dev/null
   source=$(ms Sample "SELECT $shown $newest" | sed -n 2p)
   ms Sample "DELETE $newest" > /dev/null
   if [ "$1" = db2 ]; then
-    "$bin/nr-db2-admin" sql "$2" APP "INSERT INTO DISCOUNTS (RATE) VALUES (0.25)" > "$work/insert.txt" 2>&1 ||
-      { cat "$work/insert.txt" >&2; fail "$3: an insert without a key into DISCOUNTS of $2 failed"; }
+    "$bin/nr-db2-admin" sql "$2" APP "$insert" > "$work/insert.txt" 2>&1 ||
+      { cat "$work/insert.txt" >&2; fail "$3: an insert without a key into Discounts of $2 failed"; }
     destination=$("$bin/nr-db2-admin" sql "$2" APP "SELECT $shown $newest" | sed -n 2p)
   else
-    ms "$2" "INSERT INTO [dbo].[Discounts] ([Rate]) VALUES (0.25)" > "$work/insert.txt" 2>&1 ||
+    ms "$2" "$insert" > "$work/insert.txt" 2>&1 ||
       { cat "$work/insert.txt" >&2; fail "$3: an insert without a key into Discounts of $2 failed"; }
     destination=$(ms "$2" "SELECT $shown $newest" | sed -n 2p)
   fi
