@@ -2,15 +2,18 @@
 # A database shaped like the public samples users bring (scripts/data/sample_fixture.sql: two
 # tables with an index of the same name, an employee reporting to a higher key, a table without
 # a key holding duplicate rows, pictures and texts of 3 MB, a table of 100,000 rows with a REAL
-# column of values the server computed: n * 0.05, 1.0 / 3, 16777217), stored as a
-# session with nr-session-admin and run through the console program, three rounds:
+# column of values the server computed (n * 0.05, 1.0 / 3, 16777217), a table keyed by an identity
+# column with computed REAL values and columns declared DEFAULT NULL and DEFAULT 'NULL'), stored as
+# a session with nr-session-admin and run through the console program, three rounds:
 #   1. into DB2 on one thread;
 #   2. into a fresh DB2 database on 4 threads in chunks of 3,000 rows;
 #   3. into another MS SQL Server database with trigger synchronization.
 # Each round: the first run ends with 0 and the destination equals the source; the source is
 # changed (rows inserted, updated and deleted, large values replaced, a row added to the keyless
-# table and a duplicate taken away); the next run ends with 0 and the destination equals the
-# source again; the run after that ends with 0 and writes nothing.
+# table and a duplicate taken away, a chain of three new employees each reporting to the next);
+# the next run ends with 0 and the destination equals the source again; the run after that ends
+# with 0 and writes nothing. Then an application's insert without a key and without the
+# defaulted columns works on the destination and leaves what the same insert leaves on the source.
 #
 # Everything lives in its own folder ($SAMPLE_FIXTURE_DIR, default <build>/sample-fixture),
 # started afresh on every call; the user's own settings and sessions are not touched.
@@ -41,7 +44,7 @@ fail() {
   exit 1
 }
 
-tables="Suppliers Customers Employees Orders ShippingLog Media Readings"
+tables="Suppliers Customers Employees Orders ShippingLog Media Readings Discounts"
 
 # --- Large values -------------------------------------------------------------------------
 # Random bytes as the hex digits of a binary literal, and a text of as many characters made
@@ -62,18 +65,22 @@ echo "== The source: the sample fixture in MS SQL Server database Sample"
 } > "$work/media.sql"
 "$bin/nr-mssql-admin" script localhost Sample "$work/media.sql"
 
-# Changes of round $1 on the source: every kind of write on every kind of table. A new
-# employee reports to another new one with a higher key, and an employee who stays is moved
-# under the newest, so the destination must take rows whose reference arrives after them.
+# Changes of round $1 on the source: every kind of write on every kind of table. Three new
+# employees form a chain against key order (a reports to b, b to c, c to an old one), and an
+# employee who stays is moved under a, so the destination must take rows whose reference
+# arrives after them, one link of the chain at a time.
 change_source() {
-  local r=$1 a=$((5 + 2 * $1)) b=$((6 + 2 * $1)) gone
+  local r=$1 a=$((4 + 3 * $1)) b=$((5 + 3 * $1)) c=$((6 + 3 * $1)) gone
   gone=$([ "$r" -eq 1 ] && echo CHOPS || echo "NEW$((r - 1))")
   cat > "$work/change$r.sql" <<EOF
 INSERT INTO [dbo].[Customers] ([CustomerID], [CompanyName], [City], [PostalCode], [Balance]) VALUES (N'NEW$r', N'Neu $r Größe', N'Zürich', N'800$r', 0.0001)
 UPDATE [dbo].[Customers] SET [CompanyName] = N'Alfreds Futterkiste $r', [Balance] = [Balance] + 1 WHERE [CustomerID] = N'ALFKI'
 GO
-INSERT INTO [dbo].[Employees] ([EmployeeID], [LastName], [Title], [ReportsTo]) VALUES ($a, N'King $r', N'Sales Representative', $b), ($b, N'Callahan $r', N'Inside Sales', 2)
-UPDATE [dbo].[Employees] SET [ReportsTo] = $b WHERE [EmployeeID] = 1
+INSERT INTO [dbo].[Employees] ([EmployeeID], [LastName], [Title], [ReportsTo]) VALUES ($a, N'King $r', N'Sales Representative', $b), ($b, N'Callahan $r', N'Inside Sales', $c), ($c, N'Dodsworth $r', N'Sales Manager', 2)
+UPDATE [dbo].[Employees] SET [ReportsTo] = $a WHERE [EmployeeID] = 1
+GO
+INSERT INTO [dbo].[Discounts] ([Rate], [Code], [EmployeeID]) VALUES ($r * 0.05, 'R$r', $a)
+UPDATE [dbo].[Discounts] SET [Rate] = [Rate] / 3, [Note] = N'Round $r' WHERE [DiscountID] = 2
 GO
 INSERT INTO [dbo].[Suppliers] ([CompanyName], [City], [PostalCode]) VALUES (N'Supplier $r', N'Sydney', N'2042')
 UPDATE [dbo].[Suppliers] SET [PostalCode] = N'EC1 $r' WHERE [SupplierID] = 1
@@ -127,7 +134,10 @@ normalise() {
          print }' | sort
 }
 ms_select() {  # database table
-  if [ "$2" = Media ]; then
+  if [ "$2" = Discounts ]; then
+    # A REAL read as the double it holds, as DB2 shows its REAL values.
+    ms "$1" "SELECT [DiscountID], CAST([Rate] AS float) AS [Rate], [Note], [Code], [Points], [EmployeeID] FROM [dbo].[Discounts]"
+  elif [ "$2" = Media ]; then
     # hex() is the stand-in's own reading of a binary value as its digits.
     ms "$1" "SELECT [MediaID], [Title], CASE WHEN [Picture] IS NULL THEN NULL ELSE hex([Picture]) END AS [Picture],
              [Story], CASE WHEN [Scan] IS NULL THEN NULL ELSE hex([Scan]) END AS [Scan], [Body] FROM [dbo].[Media]"
@@ -138,8 +148,14 @@ ms_select() {  # database table
 db2_select() {  # database table
   "$bin/nr-db2-admin" sql "$1" APP "SELECT * FROM $(echo "$2" | tr a-z A-Z)"
 }
+# A single-precision value in 9 significant digits, which tell every one apart: the servers
+# write the double it is in different lengths.
+single_precision() {  # column
+  awk -v c="$1" 'BEGIN { FS = OFS = "\t" } NR > 1 && $c ~ /^-?[0-9]/ { $c = sprintf("%.9g", $c) } { print }'
+}
 dump() {  # kind database table
-  if [ "$1" = db2 ]; then db2_select "$2" "$3"; else ms_select "$2" "$3"; fi | normalise
+  if [ "$1" = db2 ]; then db2_select "$2" "$3"; else ms_select "$2" "$3"; fi |
+    if [ "$3" = Discounts ]; then single_precision 2; else cat; fi | normalise
 }
 count() {  # kind database table
   if [ "$1" = db2 ]; then
@@ -188,6 +204,33 @@ run() {  # session what
   echo "== $1, $2: ended with 0 in $((SECONDS - t0)) s, reported $written rows written"
   summary+=("$1, $2: exit 0, $((SECONDS - t0)) s, $written rows written")
 }
+# An application's insert without the key and the defaulted columns works on the destination
+# and leaves there what the same insert leaves on the source: NULL for DEFAULT NULL, the text
+# for DEFAULT 'NULL'. Each defaulted column shows whether it is NULL, then its value. The names
+# are quoted: both servers read them so, and DB2 keeps the names' mixed case.
+later_insert() {  # kind database when
+  local column shown="" insert='INSERT INTO "Discounts" ("Rate") VALUES (0.25)'
+  for column in Note Code Points EmployeeID; do
+    shown+="${shown:+, }CASE WHEN \"$column\" IS NULL THEN 'null' ELSE 'set' END, \"$column\""
+  done
+  local newest='FROM "Discounts" WHERE "DiscountID" = (SELECT MAX("DiscountID") FROM "Discounts")'
+  local source destination
+  ms Sample "$insert" > /dev/null
+  source=$(ms Sample "SELECT $shown $newest" | sed -n 2p)
+  ms Sample "DELETE $newest" > /dev/null
+  if [ "$1" = db2 ]; then
+    "$bin/nr-db2-admin" sql "$2" APP "$insert" > "$work/insert.txt" 2>&1 ||
+      { cat "$work/insert.txt" >&2; fail "$3: an insert without a key into Discounts of $2 failed"; }
+    destination=$("$bin/nr-db2-admin" sql "$2" APP "SELECT $shown $newest" | sed -n 2p)
+  else
+    ms "$2" "$insert" > "$work/insert.txt" 2>&1 ||
+      { cat "$work/insert.txt" >&2; fail "$3: an insert without a key into Discounts of $2 failed"; }
+    destination=$(ms "$2" "SELECT $shown $newest" | sed -n 2p)
+  fi
+  [ "$source" = "$destination" ] ||
+    fail "$3: an insert without the defaulted columns leaves '$destination' in $2, the source '$source'"
+  echo "== $3: an insert without a key works in $2 and leaves what it leaves in the source: $destination"
+}
 snapshot() {  # kind database
   local table
   for table in $tables; do dump "$1" "$2" "$table" | sha256sum; done
@@ -205,6 +248,7 @@ round() {  # session kind database r
   [ "$written" -eq 0 ] || fail "$1: the run without changes reported $written rows written"
   [ "$before" = "$(snapshot "$2" "$3")" ] || fail "$1: the run without changes changed the destination"
   compare "$2" "$3" "$1, nothing changed"
+  later_insert "$2" "$3" "$1, later insert"
 }
 
 echo "== Round 1: into DB2 on one thread"

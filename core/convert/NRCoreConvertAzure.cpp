@@ -29,7 +29,9 @@ CNRFieldInfo* CopyMSSQLField(CNRFieldInfo* source) {
   field->SetSQLLength(source->GetSQLLength());
   field->SetSQLScale(source->GetSQLScale());
   field->SetNULLable(source->GetNULLable());
-  field->SetDefault(source->GetDefault(), std::u16string());
+  // Both servers read the same default text: an expression such as (getdate()) stays an
+  // expression instead of becoming the quoted text of its value.
+  field->SetDefault(source->GetDefault(), msSource ? msSource->GetDefaultText() : std::u16string());
   field->SetAutoIncrement(source->GetAutoIncrement());
   if (msSource) {
     field->SetAutoIncrementStartValue(msSource->GetAutoIncrementStartValue());

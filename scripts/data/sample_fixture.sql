@@ -6,7 +6,10 @@
 **   - an employee reports to an employee with a higher key (a self-reference pointing forward);
 **   - ShippingLog has no key and holds duplicate rows;
 **   - Media has large values (filled by the caller: pictures and texts of megabytes);
-**   - Readings holds 100,000 rows.
+**   - Readings holds 100,000 rows;
+**   - Discounts is keyed by an identity column, holds REAL values the server computes (3 * 0.05,
+**     1.0 / 3, 16777217, which single precision keeps only approximately) and columns declared
+**     DEFAULT NULL (a text, a number and a nullable foreign key) and DEFAULT 'NULL' (the text).
 */
 SET NOCOUNT ON
 GO
@@ -81,6 +84,17 @@ CREATE TABLE [dbo].[Readings] (
 	CONSTRAINT [PK_Readings] PRIMARY KEY CLUSTERED ([ReadingID])
 )
 GO
+CREATE TABLE [dbo].[Discounts] (
+	[DiscountID] [int] IDENTITY (1, 1) NOT NULL,
+	[Rate] [real] NULL,
+	[Note] [nvarchar] (40) NULL DEFAULT NULL,
+	[Code] [varchar] (10) NULL DEFAULT 'NULL',
+	[Points] [int] NULL DEFAULT (NULL),
+	[EmployeeID] [int] NULL DEFAULT NULL,
+	CONSTRAINT [PK_Discounts] PRIMARY KEY CLUSTERED ([DiscountID]),
+	CONSTRAINT [FK_Discounts_Employees] FOREIGN KEY ([EmployeeID]) REFERENCES [dbo].[Employees] ([EmployeeID])
+)
+GO
 INSERT INTO [dbo].[Suppliers] ([CompanyName], [City], [PostalCode]) VALUES
 	(N'Exotic Liquids', N'London', N'EC1 4SD'),
 	(N'Tokyo Traders', N'Tōkyō', N'100'),
@@ -119,6 +133,14 @@ INSERT INTO [dbo].[ShippingLog] ([OrderID], [Note], [Weight]) VALUES
 	(10249, N'Delayed at customs', 12.25),
 	(10249, NULL, NULL),
 	(10251, N'Delivered', 0.125)
+GO
+-- The first three rates are computed by the server and stored in single precision.
+INSERT INTO [dbo].[Discounts] ([Rate], [Note], [Code], [Points], [EmployeeID]) VALUES
+	(3 * 0.05, N'three times 0.05', 'A', 1, 1),
+	(1.0 / 3, N'a third', 'B', NULL, NULL),
+	(16777217, N'past single precision', NULL, 2, 5),
+	(0.5, NULL, 'NULL', 3, 2),
+	(-2.5E-3, N'negative', 'C', NULL, 3)
 GO
 INSERT INTO [dbo].[Media] ([MediaID], [Title]) VALUES (1, N'Picture and story'), (2, N'Scan and body'), (3, N'Empty')
 GO

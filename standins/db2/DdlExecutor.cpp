@@ -66,8 +66,8 @@ std::u16string SqlLiteral(const Value& v) {
 std::optional<std::u16string> CatalogDefault(const ColumnDef& c, const DefaultSpec& decl, const TableDef& t) {
   TypeFamily family = c.type.Family();
   switch (decl.kind) {
-    case DefaultSpec::Kind::None:
-    case DefaultSpec::Kind::Null: return std::nullopt;
+    case DefaultSpec::Kind::None: return std::nullopt;
+    case DefaultSpec::Kind::Null: return u"NULL";  // the catalog shows an explicit DEFAULT NULL as the keyword
     case DefaultSpec::Kind::TypeDefault:
       switch (family) {
         case TypeFamily::Character:

@@ -190,8 +190,10 @@ void CNRDB2TableInfo::CreateFields() {
       field->SetAutoIncrement(StartsWith(ValueText(row.Value(u"IDENTITY")), u'Y') ? 1 : 0);
       const nrdb2::LinkValue defaultValue = row.Value(u"DEFAULT");
       const std::u16string defaultText = ValueText(defaultValue);
-      // One SQL string literal is read as its text; other defaults stay as they are.
-      if (!defaultText.empty()) field->SetDefault(nrdb2::UnquoteLiteral(defaultText), u"");
+      // One SQL string literal is read as its text; other defaults stay as they are. The keyword
+      // NULL is how the catalog shows DEFAULT NULL: no default value ('NULL' in quotes is a text).
+      if (!defaultText.empty() && !nr::EqualsNoCase(nr::Trim(defaultText), u"NULL"))
+        field->SetDefault(nrdb2::UnquoteLiteral(defaultText), u"");
       field->SetTable(this);
       m_Fields.Add(std::move(field));
     });

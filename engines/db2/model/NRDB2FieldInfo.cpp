@@ -180,7 +180,14 @@ void CNRDB2FieldInfo::SetDefault(std::u16string value, std::u16string) {
   if (kind == dtNumber || kind == dtBoolean) {
     std::u16string number = value;  // a decimal comma is a decimal point here
     nr::ReplaceAll(number, u",", u".");
-    m_Default.SetDouble(nr::ParseDouble(number).value_or(0.0), kind);
+    // A text that is no number (the keyword NULL, an expression) gives no default: a 0 in its
+    // place would be a value the source never had.
+    if (const auto parsed = nr::ParseDouble(number)) {
+      m_Default.SetDouble(*parsed, kind);
+    } else {
+      m_Default = CNRVariant();
+      m_Default.SetType(kind);
+    }
   } else if (kind == dtDateTime) {
     if ((nr::EqualsNoCase(m_strSQLType, u"TIMESTAMP") && nr::EqualsNoCase(value, u"getdate()")) ||
         value == u"CURRENT_TIMESTAMP" || value == u"CURRENT TIMESTAMP" || value == u"CURRENT DATE" ||

@@ -2,46 +2,24 @@
 
 #include "engines/db2/NRDB2Exception.h"
 #include "engines/db2/NRDB2Sql.h"
+#include "model/NRFilterValue.h"
 #include "model/NRVariant.h"
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 
-namespace {
-
-// [sign] digits [. digits] [e [sign] digits], with at least one digit before the exponent.
-bool IsPlainNumber(std::u16string_view t) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t start = i;
-    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
-    return i - start;
-  };
-  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
-  std::size_t mantissa = digits();
-  if (i < t.size() && t[i] == u'.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == t.size();
-}
-
-}  // namespace
-
 std::u16string CNRDB2FilterItemInfo::BuildQuery() const {
   static const char16_t* const kOperators[] = {u"=", u"<>", u"<", u"<=", u">", u">="};
+  if (!NRIsFilterCondition(m_nCondition))
+    throw CNRDB2Exception(nr::Format(u"Comparison %d of the condition on %s is unknown.", static_cast<int>(m_nCondition),
+                                     m_strFieldID),
+                          0);
   const CNRVariant* value = GetValue();
   std::u16string op, text;
   if (!value || value->IsNULL() || value->GetType() == dtNone) {
     op = m_nCondition == fcEqual ? u" IS " : u" IS NOT ";
     text = u"NULL";
   } else {
-    if (m_nCondition >= 0 && m_nCondition < 6) op = kOperators[m_nCondition];
+    op = kOperators[m_nCondition];
     const char16_t* wide = value->GetType() == dtBinary ? u"" : value->GetWideString();
     const std::u16string valueText = wide ? wide : u"";
     switch (value->GetType()) {
@@ -53,7 +31,7 @@ std::u16string CNRDB2FilterItemInfo::BuildQuery() const {
         text = valueText;
         nr::ReplaceAll(text, u",", u".");
         // The text goes into the statement as it is: only a plain number may.
-        if (!IsPlainNumber(text)) throw CNRDB2Exception(nr::Format(u"Value %s is not a number.", valueText), 0);
+        if (!NRIsPlainNumber(text)) throw CNRDB2Exception(nr::Format(u"Value %s is not a number.", valueText), 0);
         break;
       case dtBinary: {
         // A binary string constant: a key of bytes is found by its bytes, an empty one too.

@@ -14,7 +14,8 @@ class NRDB2_EXPORT CNRDB2FilterItemInfo : public CNRFilterItemInfo {
       : CNRFilterItemInfo(std::move(fieldID), condition, value, conditionAdd) {}
   CNRDB2FilterItemInfo(const CNRDB2FilterItemInfo& other) = default;
 
-  // One condition: "COLUMN">10, "NAME" IS NULL. Throws for values of other classes.
+  // One condition: "COLUMN">10, "NAME" IS NULL. Throws for an unknown comparison, a number that
+  // is not a plain number and values of other classes.
   std::u16string BuildQuery() const override;
   CNRFilterItemInfo* Clone() const override { return new CNRDB2FilterItemInfo(*this); }
 };

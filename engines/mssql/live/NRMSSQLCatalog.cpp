@@ -50,10 +50,11 @@ void AddIndex(CNRMSSQLDatabaseConnection& c, CNRMSSQLTableInfo* table, const std
 }
 }  // namespace
 
-std::u16string DefaultValueOf(std::u16string text) {
+std::optional<std::u16string> DefaultValueOf(std::u16string text) {
   text = nr::Trim(text);
   while (text.size() >= 2 && text.front() == u'(' && text.back() == u')') text = nr::Trim(text.substr(1, text.size() - 2));
   auto tokens = Significant(Tokenize(text));
+  if (tokens.size() == 1 && tokens[0].kind == MsToken::Kind::Word && tokens[0].Is(u"NULL")) return std::nullopt;
   if (tokens.size() == 1 && tokens[0].kind == MsToken::Kind::String) return tokens[0].text;
   if (tokens.size() == 2 && tokens[0].Is(u"N") && tokens[1].kind == MsToken::Kind::String) return tokens[1].text;
   return text;
@@ -89,7 +90,13 @@ CNRMSSQLTableInfo* ReadTableInfo(CNRMSSQLDatabaseConnection& c, const std::u16st
     f->SetAutoIncrement(type.identity);
     f->SetAutoIncrementStartValue(type.seed);
     f->SetAutoIncrementStepValue(type.step);
-    if (!row[3].IsNull()) f->SetDefault(DefaultValueOf(row[3].text), u"(" + row[3].text + u")");
+    if (!row[3].IsNull()) {
+      // DEFAULT NULL keeps its text, (NULL), for the server's own DDL, but gives no value: on
+      // another server it is no default, never the text or number "NULL".
+      const std::u16string text = u"(" + row[3].text + u")";
+      if (const auto value = DefaultValueOf(row[3].text)) f->SetDefault(*value, text);
+      else f->SetDefault(static_cast<CNRVariant*>(nullptr), text);
+    }
     f->SetTable(table.get());
     table->m_Fields.Add(f);
   }

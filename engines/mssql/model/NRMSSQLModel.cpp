@@ -1,6 +1,9 @@
 #include "engines/mssql/model/NRMSSQLModel.h"
 
+#include "engines/mssql/live/NRMSSQLEngine.h"
 #include "model/NRBinaryText.h"
+#include "model/NRFilterValue.h"
+#include "platform/text/Format.h"
 #include "platform/text/Text.h"
 #include "standins/mssql/api/MsTokens.h"
 #include "standins/mssql/api/MsTypes.h"
@@ -115,14 +118,39 @@ std::u16string MsSqlLiteral(const CNRVariant* value) {
   }
 }
 
+namespace {
+// A filter's number or boolean as the statement holds it. The value goes in without quotes, so
+// only a plain number may (a bit also takes true and false); anything else is refused.
+std::u16string FilterNumberText(const CNRVariant& value) {
+  const char16_t* wide = value.GetWideString();
+  const std::u16string given = wide ? wide : u"";
+  std::u16string text = given;
+  nr::ReplaceAll(text, u",", u".");
+  if (value.GetType() == dtBoolean) {
+    const std::u16string word = nr::ToLower(nr::Trim(text));
+    if (word == u"true") return u"1";
+    if (word == u"false") return u"0";
+  }
+  if (!NRIsPlainNumber(text))
+    throw CNRMSSQLException(nr::Format(value.GetType() == dtBoolean ? u"Value %s is not a boolean." : u"Value %s is not a number.",
+                                       given),
+                            50012);
+  return text;
+}
+}  // namespace
+
 std::u16string CNRMSSQLFilterItemInfo::BuildQuery() const {
   static const char16_t* const kOperators[] = {u" = ", u" <> ", u" < ", u" <= ", u" > ", u" >= "};
+  if (!NRIsFilterCondition(m_nCondition))
+    throw CNRMSSQLException(nr::Format(u"Comparison %d of the condition on %s is unknown.", static_cast<int>(m_nCondition),
+                                       m_strFieldID),
+                            50012);
   const CNRVariant* value = GetValue();
   std::u16string column = nr::mssql::BracketName(m_strFieldID);
   if (!value || value->IsNULL() || value->GetType() == dtNone)
     return column + (m_nCondition == fcEqual ? u" IS NULL" : u" IS NOT NULL");
-  int op = m_nCondition >= 0 && m_nCondition < 6 ? m_nCondition : 0;
-  return column + kOperators[op] + MsSqlLiteral(value);
+  const bool number = value->GetType() == dtNumber || value->GetType() == dtBoolean;
+  return column + kOperators[m_nCondition] + (number ? FilterNumberText(*value) : MsSqlLiteral(value));
 }
 
 std::u16string CNRMSSQLFilterInfo::BuildQuery() const {

@@ -211,7 +211,8 @@ class NRMSSQL_EXPORT CNRMSSQLFilterItemInfo : public CNRFilterItemInfo {
   CNRMSSQLFilterItemInfo(std::u16string fieldID, FilterConditions condition, const CNRVariant* value, FilterJoins join)
       : CNRFilterItemInfo(std::move(fieldID), condition, value, join) {}
   CNRMSSQLFilterItemInfo(const CNRMSSQLFilterItemInfo& other) = default;
-  // One condition: [col] = N'text', [n] > 10, [c] IS NULL.
+  // One condition: [col] = N'text', [n] > 10, [c] IS NULL. Throws CNRMSSQLException for an
+  // unknown comparison and for a number or boolean that is not a plain number.
   std::u16string BuildQuery() const override;
   CNRFilterItemInfo* Clone() const override { return new CNRMSSQLFilterItemInfo(*this); }
 };

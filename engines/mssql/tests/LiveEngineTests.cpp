@@ -229,6 +229,26 @@ TYPED_TEST(LiveEngine, RowsPageBulkUpdateDeleteAndDiffTexts) {
   EXPECT_EQ(f.conn->GetRecordsCountTable(table->GetTableInfo(), drDestination, &free), 111);
 }
 
+// A filter's number value is data: a count and a read with one that is not a plain number are
+// refused, and the statement it holds never runs.
+TYPED_TEST(LiveEngine, FilterNumberNeverRunsAsSql) {
+  Fixture<TypeParam> f;
+  f.MakeItems();
+  f.conn->RunSQL(u"CREATE TABLE [dbo].[Keep] ([K] int NOT NULL)");
+  f.conn->RunSQL(u"INSERT INTO [dbo].[Keep] ([K]) VALUES (1), (2)");
+  auto table = f.Open(u"Items");
+  for (const char16_t* text : {u"0 OR 1=1", u"0; DELETE FROM [dbo].[Keep]", u"0; DELETE FROM [dbo].[Keep]; --"}) {
+    SCOPED_TRACE(nr::ToUtf8(text));
+    CNRVariant value(std::u16string(text), dtNumber);
+    CNRMSSQLFilterInfo filter;
+    filter.m_Items.Add(new CNRMSSQLFilterItemInfo(u"ID", fcEqual, &value, fjAnd));
+    EXPECT_THROW(f.conn->GetRecordsCountTable(table->GetTableInfo(), drDestination, &filter), CNRMSSQLException);
+    typename TypeParam::Recordset rows;
+    EXPECT_THROW(rows.Create(table.get(), &filter, 1), CNRMSSQLException);
+  }
+  EXPECT_EQ(f.conn->Session().Run(u"SELECT COUNT(*) FROM [dbo].[Keep]").rows.at(0).at(0).integer, 2);
+}
+
 // An empty binary value is a value: it is written, read back and put into change texts as an
 // empty binary, never as NULL, and a NULL stays NULL, also when it carries the binary type.
 // A bulk row's values are kept for the next row's, so a column the next row leaves out must

@@ -219,7 +219,8 @@ TEST_F(DdlTest, EngineStatementsForColumnsIndexesAndConstraints) {
   Run(u"CREATE TABLE \"S\".\"M\" (\"id\" INTEGER NOT NULL,\"Name\" VARCHAR(10) NULL DEFAULT 'x')");
   // A nullable column: the engine sets the default to NULL; unquoted names find mixed-case columns.
   Run(u"ALTER TABLE \"S\".\"M\" ALTER Name SET DATA TYPE VARCHAR(30) ALTER Name SET  DEFAULT NULL");
-  EXPECT_EQ(Rows(u"SELECT LENGTH, \"DEFAULT\" FROM SYSCAT.COLUMNS WHERE TABNAME = 'M' AND COLNAME = 'Name'"), "30|<null>");
+  // The catalog shows an explicit DEFAULT NULL as the keyword, as DB2 does.
+  EXPECT_EQ(Rows(u"SELECT LENGTH, \"DEFAULT\" FROM SYSCAT.COLUMNS WHERE TABNAME = 'M' AND COLNAME = 'Name'"), "30|NULL");
   Run(u"ALTER TABLE \"S\".\"M\" ADD CONSTRAINT \"PK_M\" PRIMARY KEY (\"id\")");
   Run(u"ALTER TABLE \"S\".\"M\"  ADD CONSTRAINT  \"UQ_M\" UNIQUE (\"id\")");
   Run(u"CREATE INDEX \"IX_M\" ON \"S\".\"M\" (\"Name\")");
@@ -230,6 +231,18 @@ TEST_F(DdlTest, EngineStatementsForColumnsIndexesAndConstraints) {
   Run(u"ALTER TABLE \"S\".\"M\" DROP \"EXTRA\"");
   EXPECT_EQ(Rows(u"SELECT count(*) FROM SYSIBM.SYSINDEXES WHERE TBNAME = 'M'"), "0");
   EXPECT_EQ(Rows(u"SELECT COLNAME FROM SYSCAT.COLUMNS WHERE TABNAME = 'M' ORDER BY COLNO"), "id\nName");
+}
+
+// The catalog tells a column without a default (null), one declared DEFAULT NULL (the keyword)
+// and one whose default is the text NULL (a quoted literal) apart; inserting without them
+// gives NULL, NULL and the four letters.
+TEST_F(DdlTest, NullDefaultIsTheKeywordAndTheTextNullALiteral) {
+  Run(u"CREATE TABLE \"S\".\"D\" (\"ID\" INTEGER NOT NULL,\"NONE\" VARCHAR(10) NULL,\"NUL\" VARCHAR(10) NULL DEFAULT NULL,"
+      u"\"TXT\" VARCHAR(10) NULL DEFAULT 'NULL',\"NUM\" INTEGER NULL DEFAULT NULL)");
+  EXPECT_EQ(Rows(u"SELECT COLNAME, \"DEFAULT\" FROM SYSCAT.COLUMNS WHERE TABNAME = 'D' AND COLNO > 0 ORDER BY COLNO"),
+            "NONE|<null>\nNUL|NULL\nTXT|'NULL'\nNUM|NULL");
+  Run(u"INSERT INTO \"S\".\"D\" (\"ID\") VALUES (1)");
+  EXPECT_EQ(Rows(u"SELECT \"NONE\", \"NUL\", \"TXT\", \"NUM\" FROM \"S\".\"D\""), "<null>|<null>|NULL|<null>");
 }
 
 TEST_F(DdlTest, ForeignKeyOverOrphanRowsIsRefused) {
