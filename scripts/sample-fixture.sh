@@ -61,18 +61,19 @@ echo "== The source: the sample fixture in MS SQL Server database Sample"
 } > "$work/media.sql"
 "$bin/nr-mssql-admin" script localhost Sample "$work/media.sql"
 
-# Changes of round $1 on the source: every kind of write on every kind of table. A new
-# employee reports to another new one with a higher key, and an employee who stays is moved
-# under the newest, so the destination must take rows whose reference arrives after them.
+# Changes of round $1 on the source: every kind of write on every kind of table. A chain of
+# new employees, each reporting to the next one with a higher key, and an employee who stays
+# moved under the first of them, so the destination must take rows whose reference arrives
+# after them, one link after the other.
 change_source() {
-  local r=$1 a=$((5 + 2 * $1)) b=$((6 + 2 * $1)) gone
+  local r=$1 a=$((5 + 3 * $1)) b=$((6 + 3 * $1)) c=$((7 + 3 * $1)) gone
   gone=$([ "$r" -eq 1 ] && echo CHOPS || echo "NEW$((r - 1))")
   cat > "$work/change$r.sql" <<EOF
 INSERT INTO [dbo].[Customers] ([CustomerID], [CompanyName], [City], [PostalCode], [Balance]) VALUES (N'NEW$r', N'Neu $r Größe', N'Zürich', N'800$r', 0.0001)
 UPDATE [dbo].[Customers] SET [CompanyName] = N'Alfreds Futterkiste $r', [Balance] = [Balance] + 1 WHERE [CustomerID] = N'ALFKI'
 GO
-INSERT INTO [dbo].[Employees] ([EmployeeID], [LastName], [Title], [ReportsTo]) VALUES ($a, N'King $r', N'Sales Representative', $b), ($b, N'Callahan $r', N'Inside Sales', 2)
-UPDATE [dbo].[Employees] SET [ReportsTo] = $b WHERE [EmployeeID] = 1
+INSERT INTO [dbo].[Employees] ([EmployeeID], [LastName], [Title], [ReportsTo]) VALUES ($a, N'King $r', N'Sales Representative', $b), ($b, N'Callahan $r', N'Inside Sales', $c), ($c, N'Dodsworth $r', N'Sales Manager', 2)
+UPDATE [dbo].[Employees] SET [ReportsTo] = $a WHERE [EmployeeID] = 1
 GO
 INSERT INTO [dbo].[Suppliers] ([CompanyName], [City], [PostalCode]) VALUES (N'Supplier $r', N'Sydney', N'2042')
 UPDATE [dbo].[Suppliers] SET [PostalCode] = N'EC1 $r' WHERE [SupplierID] = 1
@@ -198,6 +199,19 @@ round() {  # session kind database r
   [ "$written" -eq 0 ] || fail "$1: the run without changes reported $written rows written"
   [ "$before" = "$(snapshot "$2" "$3")" ] || fail "$1: the run without changes changed the destination"
   compare "$2" "$3" "$1, nothing changed"
+  insert_later "$2" "$3" "$1"
+}
+# An application's row without a key, numbered by the destination's identity: it must not
+# collide with a copied key.
+insert_later() {  # kind database session
+  if [ "$1" = db2 ]; then
+    "$bin/nr-db2-admin" sql "$2" APP "INSERT INTO \"Suppliers\" (\"CompanyName\") VALUES ('Later')" > "$work/later.txt" 2>&1 ||
+      { cat "$work/later.txt" >&2; fail "$3: a row without a key cannot be inserted into Suppliers of $2"; }
+  else
+    ms "$2" "INSERT INTO [dbo].[Suppliers] ([CompanyName]) VALUES (N'Later')" > "$work/later.txt" 2>&1 ||
+      { cat "$work/later.txt" >&2; fail "$3: a row without a key cannot be inserted into Suppliers of $2"; }
+  fi
+  echo "== $3: a row without a key went into Suppliers of $2"
 }
 
 echo "== Round 1: into DB2 on one thread"
