@@ -172,9 +172,12 @@ class NRCORE_EXPORT CNRCoreCopy {
   // A row of a table with a foreign key may be refused for a row that comes later in the pass
   // (a self-reference pointing forward, a cycle, or a row of another table that came late the
   // same way). While the table phase runs, such a table's row step (`copy`) holds its errors;
-  // when it did not end well the table is noted with the step that passes it again (`again`),
-  // which RetryRefusedRows runs once every table has its rows, and only that pass reports.
-  // ReportRowsNotRetried reports what a stopped phase left.
+  // when it did not end well the table is noted with the step that passes it again (`again`)
+  // and the errors it held. Once every table has its rows RetryRefusedRows passes the noted
+  // tables again, holding their errors the same way, for as long as a pass writes rows and
+  // refuses fewer (a chain of new rows each referencing the next arrives one link per pass);
+  // only what the last pass refused is reported. ReportRowsNotRetried reports what a stopped
+  // phase left.
   static bool ReferencesRows(CNRTableInfo* table);
   OperationResult CopyRowsHoldingRefusals(CNRTableInfo* table, const std::function<OperationResult()>& copy,
                                           std::function<OperationResult()> again);
@@ -474,12 +477,16 @@ class NRCORE_EXPORT CNRCoreCopy {
   // Set while the table phase makes foreign keys after the rows; the tables whose keys wait.
   bool m_bForeignKeysAfterRows = false;
   std::vector<CNRTableInfo*> m_ForeignKeysAfterRows;
-  // Set while the table phase holds refused rows for a second pass; the tables to pass again.
+  // Set while the table phase holds refused rows for a later pass; the tables to pass again.
   bool m_bRetryRefusedRows = false;
   struct RetryTable {
     CNRTableInfo* table;
     std::function<OperationResult()> again;
+    std::vector<std::u16string> refused;  // the errors its last pass held
   };
+  // Rows written to either database by the row writers, never reset during a run: a pass of
+  // the refused rows that leaves it unchanged made no progress.
+  std::atomic<std::int64_t> m_nRowsWritten{0};
   std::mutex m_RetryLock;
   std::vector<RetryTable> m_RetryTables;
   std::mutex m_ProgressLock;

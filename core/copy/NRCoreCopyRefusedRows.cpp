@@ -7,9 +7,12 @@
 // chunks, the replay of the change logs) and, once every table has its rows, runs the step of
 // each table that did not end well again, referenced tables first: the rows already there are
 // found equal and left alone (a replayed change leaves its log once carried out), the refused
-// ones now find what they reference. Only what this second pass refuses is reported.
+// ones now find what they reference. A chain of new rows, each referencing one that comes
+// after it, gains one link per pass, so the passes go on while one writes rows and refuses
+// fewer than the pass before (which bounds them); only what the last pass refused is reported.
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/copy/NRCoreCopy.h"
 #include "platform/text/Format.h"
@@ -44,11 +47,12 @@ OperationResult CNRCoreCopy::CopyRowsHoldingRefusals(CNRTableInfo* table, const 
     result = copy();
   }
   if (!held.empty() && result != orSuccess && result != orAbortedByUser) {
-    // The second pass reports whatever it still cannot write.
+    // A later pass reports whatever it still cannot write; the chunks of a table note it once.
     std::lock_guard lock(m_RetryLock);
-    const bool noted = std::any_of(m_RetryTables.begin(), m_RetryTables.end(),
-                                   [table](const RetryTable& retry) { return retry.table == table; });
-    if (!noted) m_RetryTables.push_back({table, std::move(again)});
+    auto noted = std::find_if(m_RetryTables.begin(), m_RetryTables.end(),
+                              [table](const RetryTable& retry) { return retry.table == table; });
+    if (noted == m_RetryTables.end()) noted = m_RetryTables.insert(m_RetryTables.end(), {table, std::move(again), {}});
+    std::move(held.begin(), held.end(), std::back_inserter(noted->refused));
     return orSuccess;
   }
   for (std::u16string& text : held) WriteError(std::move(text));
@@ -68,16 +72,51 @@ OperationResult CNRCoreCopy::RetryRefusedRows() {
     while (at < list.size() && list[at] != table) ++at;
     return at;
   };
-  std::stable_sort(tables.begin(), tables.end(),
-                   [&](const RetryTable& a, const RetryTable& b) { return position(a.table) < position(b.table); });
+  auto refusedCount = [](const std::vector<RetryTable>& noted) {
+    std::size_t count = 0;
+    for (const RetryTable& retry : noted) count += retry.refused.size();
+    return count;
+  };
   OperationResult result = orSuccess;
-  for (RetryTable& retry : tables) {
-    if (m_nStopRequest) return orAbortedByUser;
-    WriteOperation(nr::Format(u"Copying again the rows of table '%s' that referenced rows copied after them.",
-                              retry.table->GetName()));
-    const OperationResult step = retry.again();
-    if (step == orAbortedByUser) return step;
-    if (step != orSuccess) result = orCompletedWithErrors;
+  // The passes hold what they refuse, as the first did; the last one's refusals are reported.
+  m_bRetryRefusedRows = true;
+  struct HoldOff {
+    CNRCoreCopy& copy;
+    ~HoldOff() { copy.m_bRetryRefusedRows = false; }
+  } holdOff{*this};
+  while (!tables.empty()) {
+    std::stable_sort(tables.begin(), tables.end(),
+                     [&](const RetryTable& a, const RetryTable& b) { return position(a.table) < position(b.table); });
+    const std::size_t refusedBefore = refusedCount(tables);
+    const std::int64_t writtenBefore = m_nRowsWritten.load();
+    for (std::size_t at = 0; at < tables.size(); ++at) {
+      RetryTable& retry = tables[at];
+      if (m_nStopRequest) {
+        // What this pass did not reach stays refused: ReportRowsNotRetried names it.
+        std::lock_guard lock(m_RetryLock);
+        std::move(tables.begin() + static_cast<std::ptrdiff_t>(at), tables.end(), std::back_inserter(m_RetryTables));
+        return orAbortedByUser;
+      }
+      WriteOperation(nr::Format(u"Copying again the rows of table '%s' that referenced rows copied after them.",
+                                retry.table->GetName()));
+      const OperationResult step = CopyRowsHoldingRefusals(retry.table, retry.again, retry.again);
+      if (step == orAbortedByUser) return step;
+      if (step != orSuccess) result = orCompletedWithErrors;
+    }
+    std::vector<RetryTable> next;
+    {
+      std::lock_guard lock(m_RetryLock);
+      next.swap(m_RetryTables);
+    }
+    if (next.empty()) break;
+    const bool progressed = m_nRowsWritten.load() != writtenBefore && refusedCount(next) < refusedBefore;
+    if (!progressed) {
+      for (RetryTable& retry : next)
+        for (std::u16string& text : retry.refused) WriteError(std::move(text));
+      result = orCompletedWithErrors;
+      break;
+    }
+    tables = std::move(next);
   }
   FreeMapRecordsetDst();  // the deletion pass, on any path, opens the tables' rows afresh
   return result;

@@ -139,8 +139,10 @@ void CNRCoreCopy::SendBulkRows(CNRRecordset* destination, int slot) {
     CNRRecordset::BulkRows rows;
     rows.reserve(m_BulkRows[s].size());
     for (RowBuffer& row : m_BulkRows[s]) rows.push_back(row.get());
+    const auto sent = static_cast<std::int64_t>(rows.size());
     destination->SetBulkRows(std::move(rows));
     destination->Update(1);
+    m_nRowsWritten += sent;
   }
   std::vector<ScriptEntry> entries = std::move(m_BulkScriptEntries[s]);
   DropBulkRows(slot);
@@ -194,6 +196,7 @@ OperationResult CNRCoreCopy::InsertRow(CNRRecordset* destination, ValueOf valueO
       return orSuccess;
     }
     destination->Update(1);
+    ++m_nRowsWritten;
   } catch (CNRException& e) {
     WriteError(NRCoreRowError(e.GetErrString(), keyText));
     DropBulkRows(slot);  // the whole batch goes; the row copy takes its rows off the counter
@@ -229,6 +232,7 @@ OperationResult CNRCoreCopy::CopyTableDataUpdate(CNRRecordset* source, CNRRecord
       if (mark) MarkSelected(destination, at);
     }
     destination->Update(1);
+    ++m_nRowsWritten;
   } catch (CNRException& e) {
     WriteError(NRCoreRowError(e.GetErrString(), [&] { return NRCoreKeyText(source); }));
     return orFailed;
@@ -240,6 +244,7 @@ OperationResult CNRCoreCopy::CopyTableDataUpdate(CNRRecordset* source, CNRRecord
 OperationResult CNRCoreCopy::CopyTableDataDrop(CNRRecordset* destination, int*, int*, int) {
   try {
     destination->DeleteRecord();
+    ++m_nRowsWritten;
   } catch (CNRException& e) {
     WriteError(e.GetErrString());
     return orFailed;

@@ -143,13 +143,12 @@ std::u16string SqliteTableSql(const TableDef& t, const std::u16string& sqliteNam
   std::u16string sql = u"CREATE TABLE " + QuoteName(t.schema) + u"." + QuoteName(sqliteName) + u" (";
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     const ColumnDef& c = t.columns[i];
-    sql += (i ? u", " : u"") + QuoteName(c.name) + u" " + (c.identity ? u"INTEGER PRIMARY KEY" : c.type.SqliteDeclaration());
+    sql += (i ? u", " : u"") + QuoteName(c.name) + u" " + c.type.SqliteDeclaration();
+    // An identity column is NOT NULL as well; it holds NULL only until its trigger numbers the row.
     if (!c.nullable && !c.identity) sql += u" NOT NULL";
     sql += SqliteDefault(c);
-    if (!c.identity) {
-      sql += nr::Format(u" CHECK (DB2_VALID(%s, %s, %s, %d, %s))", QuoteName(c.name), QuoteString(c.type.CatalogName()),
-                        nr::ToText(c.type.CatalogLength()), c.type.CatalogScale(), QuoteString(c.name));
-    }
+    sql += nr::Format(u" CHECK (DB2_VALID(%s, %s, %s, %d, %s))", QuoteName(c.name), QuoteString(c.type.CatalogName()),
+                      nr::ToText(c.type.CatalogLength()), c.type.CatalogScale(), QuoteString(c.name));
   }
   for (const ForeignKeyDef& fk : t.foreignKeys) {
     sql += u", CONSTRAINT " + QuoteName(fk.name) + u" FOREIGN KEY (" + NameList(fk.columns) + u") REFERENCES " +
@@ -160,6 +159,21 @@ std::u16string SqliteTableSql(const TableDef& t, const std::u16string& sqliteNam
 }
 
 std::u16string SqliteIndexName(const IndexDef& ix) { return u"ix." + ix.schema + u"." + ix.name; }
+
+// Identity columns: DB2 numbers a row that leaves the column out from the identity's own
+// counter (its start value, then on by its step), whatever values were written into the column
+// explicitly; a number that a key already holds is refused as any duplicate is (SQL0803N).
+// ALTER COLUMN ... RESTART sets the counter. The counters of a schema's tables live in its
+// file, beside the tables their triggers write.
+constexpr std::u16string_view kIdentityCounters = u"nr$identity";
+
+std::u16string IdentityTriggerName(const std::u16string& table) { return u"nr$identity$" + table; }
+
+const ColumnDef* IdentityColumnOf(const TableDef& t) {
+  for (const ColumnDef& c : t.columns)
+    if (c.identity) return &c;
+  return nullptr;
+}
 
 class Executor {
  public:
@@ -386,6 +400,50 @@ class Executor {
                         columns + u" ON " + QuoteName(t.name) + body);
   }
 
+  // The schema's table of identity counters, made when first needed.
+  std::u16string Counters(const std::u16string& schema) {
+    const std::u16string counters = QuoteName(schema) + u"." + QuoteName(kIdentityCounters);
+    ExecSqlite(db_, u"CREATE TABLE IF NOT EXISTS " + counters +
+                        u" (TABNAME TEXT NOT NULL PRIMARY KEY, START INTEGER NOT NULL, INCREMENT INTEGER NOT NULL, "
+                        u"NEXTVALUE INTEGER NOT NULL)");
+    return counters;
+  }
+
+  // (Re)makes the identity trigger of a table from its definition. `fresh`: its identity
+  // column is new, and its counter starts at the declared start value; otherwise the counter
+  // keeps where it stands.
+  void InstallIdentity(const TableDef& t, bool fresh) {
+    const std::u16string qs = QuoteName(t.schema);
+    ExecSqlite(db_, u"DROP TRIGGER IF EXISTS " + qs + u"." + QuoteName(IdentityTriggerName(t.name)));
+    const ColumnDef* c = IdentityColumnOf(t);
+    const std::u16string name = QuoteString(t.name);
+    if (!c) {
+      if (!fresh) ExecSqlite(db_, u"DELETE FROM " + Counters(t.schema) + u" WHERE TABNAME = " + name);
+      return;
+    }
+    ExecSqlite(db_, nr::Format(u"INSERT %s INTO %s (TABNAME, START, INCREMENT, NEXTVALUE) VALUES (%s, %s, %s, %s)",
+                               std::u16string(fresh ? u"OR REPLACE" : u"OR IGNORE"), Counters(t.schema), name,
+                               nr::ToText(c->identityStart), nr::ToText(c->identityIncrement),
+                               nr::ToText(c->identityStart)));
+    const std::u16string column = QuoteName(c->name), counters = QuoteName(kIdentityCounters);
+    ExecSqlite(db_, nr::Format(u"CREATE TRIGGER %s.%s AFTER INSERT ON %s WHEN NEW.%s IS NULL BEGIN "
+                               u"UPDATE %s SET %s = (SELECT NEXTVALUE FROM %s WHERE TABNAME = %s) WHERE rowid = NEW.rowid; "
+                               u"UPDATE %s SET NEXTVALUE = NEXTVALUE + INCREMENT WHERE TABNAME = %s; END",
+                               qs, QuoteName(IdentityTriggerName(t.name)), QuoteName(t.name), column, QuoteName(t.name),
+                               column, counters, name, counters, name));
+  }
+
+  void RestartIdentity(const TableDef& t, const AlterAction& a) {
+    const ColumnDef& col = t.columns[static_cast<std::size_t>(Column(t, a.name))];
+    if (!col.identity) {
+      throw MakeError(-190, "42837", u"ALTER TABLE " + Quoted(Qualified(t.schema, t.name)) + u" specified attributes for column " +
+                                         Quoted(col.name) + u" that are not compatible with the existing column.");
+    }
+    const std::u16string name = QuoteString(t.name);
+    ExecSqlite(db_, u"UPDATE " + Counters(t.schema) + u" SET NEXTVALUE = " +
+                        (a.restartWith ? nr::ToText(*a.restartWith) : std::u16string(u"START")) + u" WHERE TABNAME = " + name);
+  }
+
   // Builds the table anew from its definition and copies the rows over; `source` gives
   // for each new column the old column it takes its values from, or -1.
   void Rebuild(const TableDef& from, const TableDef& to, const std::vector<int>& source) {
@@ -421,6 +479,9 @@ class Executor {
     ExecSqlite(db_, u"ALTER TABLE " + schema + u"." + QuoteName(work) + u" RENAME TO " + QuoteName(to.name));
     for (const IndexDef& ix : to.indexes) CreateSqliteIndex(to, ix);
     InstallRealRounding(to);
+    const ColumnDef* identity = IdentityColumnOf(to);
+    const ColumnDef* had = IdentityColumnOf(from);
+    InstallIdentity(to, identity && !(had && had->name == identity->name));
   }
 
   static std::vector<int> SameColumns(const TableDef& t) {
@@ -490,6 +551,7 @@ class Executor {
     ExecSqlite(db_, SqliteTableSql(t, t.name));
     for (const IndexDef& ix : t.indexes) CreateSqliteIndex(t, ix);
     InstallRealRounding(t);
+    InstallIdentity(t, true);
     catalog::SaveTable(db_, t);
   }
 
@@ -497,8 +559,17 @@ class Executor {
     const TableDef before = Load(Schema(c.table), c.table.name);
     TableDef t = before;
     std::vector<int> source = SameColumns(t);
+    // Restarting an identity changes its counter only; the table need not be built anew.
+    std::vector<const AlterAction*> restarts;
+    for (const AlterAction& a : c.actions)
+      if (a.kind == AlterAction::Kind::RestartIdentity) restarts.push_back(&a);
+    if (restarts.size() == c.actions.size()) {
+      for (const AlterAction* a : restarts) RestartIdentity(t, *a);
+      return;
+    }
     for (const AlterAction& a : c.actions) {
       switch (a.kind) {
+        case AlterAction::Kind::RestartIdentity: break;  // once the table is rebuilt
         case AlterAction::Kind::AddColumn:
           if (!a.column.column.identity && !a.column.column.nullable &&
               (a.column.defaultSpec.kind == DefaultSpec::Kind::None || a.column.defaultSpec.kind == DefaultSpec::Kind::Null)) {
@@ -553,6 +624,7 @@ class Executor {
       }
     }
     Rebuild(before, t, source);
+    for (const AlterAction* a : restarts) RestartIdentity(t, *a);
     catalog::SaveTable(db_, t);
   }
 
@@ -609,6 +681,7 @@ class Executor {
     RebuildChildren();
     children_.clear();
     ExecSqlite(db_, u"DROP TABLE " + QuoteName(t.schema) + u"." + QuoteName(t.name));
+    if (IdentityColumnOf(t)) ExecSqlite(db_, u"DELETE FROM " + Counters(t.schema) + u" WHERE TABNAME = " + QuoteString(t.name));
     catalog::RemoveTable(db_, t.schema, t.name);
   }
 
@@ -622,8 +695,15 @@ class Executor {
     ExecSqlite(db_, u"ALTER TABLE " + QuoteName(t.schema) + u"." + QuoteName(t.name) + u" RENAME TO " + QuoteName(c.newName));
     catalog::RemoveTable(db_, t.schema, t.name);
     const std::u16string former = t.name;
+    if (IdentityColumnOf(t)) {
+      // The counter goes with the table under its new name.
+      ExecSqlite(db_, u"DROP TRIGGER IF EXISTS " + QuoteName(t.schema) + u"." + QuoteName(IdentityTriggerName(t.name)));
+      ExecSqlite(db_, u"UPDATE " + Counters(t.schema) + u" SET TABNAME = " + QuoteString(c.newName) + u" WHERE TABNAME = " +
+                          QuoteString(t.name));
+    }
     t.name = c.newName;
     InstallRealRounding(t, former);
+    if (IdentityColumnOf(t)) InstallIdentity(t, false);
     catalog::SaveTable(db_, t);
   }
 

@@ -71,6 +71,30 @@ class Parser {
     ++p_;
     return *n;
   }
+  std::int64_t SignedInteger() {
+    const bool negative = AcceptSymbol(u"-");
+    if (!negative) AcceptSymbol(u"+");
+    const std::int64_t n = Integer();
+    return negative ? -n : n;
+  }
+  // ( START WITH n, INCREMENT BY n, ... ): the start and the step; the other options
+  // (MINVALUE, MAXVALUE, CYCLE, CACHE, ORDER) are read over.
+  void IdentityOptions(ColumnDef& column) {
+    if (!AcceptSymbol(u"(")) return;
+    while (!AcceptSymbol(u")")) {
+      if (Peek().kind == TokenKind::End) Unexpected();
+      if (AcceptWord(u"START")) {
+        ExpectWord(u"WITH");
+        column.identityStart = SignedInteger();
+      } else if (AcceptWord(u"INCREMENT")) {
+        ExpectWord(u"BY");
+        column.identityIncrement = SignedInteger();
+        if (column.identityIncrement == 0) column.identityIncrement = 1;
+      } else {
+        ++p_;
+      }
+    }
+  }
   void SkipParenthesized() {
     if (!AcceptSymbol(u"(")) return;
     int depth = 1;
@@ -271,7 +295,7 @@ class Parser {
         }
         ExpectWord(u"AS");
         ExpectWord(u"IDENTITY");
-        SkipParenthesized();
+        IdentityOptions(decl.column);
         decl.column.identity = true;
       } else if (AcceptWord(u"PRIMARY")) {
         ExpectWord(u"KEY");
@@ -332,8 +356,8 @@ class Parser {
           act.kind = AlterAction::Kind::AddColumn;
           act.column = Column(keys, fks);
           a.actions.push_back(act);
-          for (auto& k : keys) a.actions.push_back(AlterAction{AlterAction::Kind::AddKey, {}, {}, {}, {}, k, {}});
-          for (auto& f : fks) a.actions.push_back(AlterAction{AlterAction::Kind::AddForeignKey, {}, {}, {}, {}, {}, f});
+          for (auto& k : keys) a.actions.push_back(AlterAction{AlterAction::Kind::AddKey, {}, {}, {}, {}, k, {}, {}});
+          for (auto& f : fks) a.actions.push_back(AlterAction{AlterAction::Kind::AddForeignKey, {}, {}, {}, {}, {}, f, {}});
           continue;
         }
       } else if (AcceptWord(u"ALTER")) {
@@ -353,6 +377,9 @@ class Parser {
             act.kind = AlterAction::Kind::SetDefault;
             act.defaultSpec = Default();
           }
+        } else if (AcceptWord(u"RESTART")) {
+          act.kind = AlterAction::Kind::RestartIdentity;
+          if (AcceptWord(u"WITH")) act.restartWith = SignedInteger();
         } else if (AcceptWord(u"DROP")) {
           if (AcceptWord(u"NOT")) {
             ExpectWord(u"NULL");

@@ -56,7 +56,7 @@ struct CreateTable {
 struct AlterAction {
   enum class Kind {
     AddColumn, SetDataType, SetNotNull, DropNotNull, SetDefault, DropDefault, DropColumn,
-    AddKey, AddForeignKey, DropPrimaryKey, DropConstraint, DropForeignKey, DropUnique
+    AddKey, AddForeignKey, DropPrimaryKey, DropConstraint, DropForeignKey, DropUnique, RestartIdentity
   };
   Kind kind = Kind::AddColumn;
   ColumnSpec column;  // AddColumn
@@ -65,6 +65,7 @@ struct AlterAction {
   DefaultSpec defaultSpec;
   KeySpec key;
   ForeignKeySpec foreignKey;
+  std::optional<std::int64_t> restartWith;  // RestartIdentity: RESTART WITH n; none: the start value
 };
 
 struct AlterTable {

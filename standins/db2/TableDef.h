@@ -2,6 +2,7 @@
 // In-memory description of one table as the catalog keeps it: columns, key and
 // index definitions, and foreign keys.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct ColumnDef {
   bool nullable = true;
   bool identity = false;
   std::optional<std::u16string> defaultText;  // SQL literal as SYSCAT.COLUMNS.DEFAULT shows it
+  // An identity's first value and step as declared; its counter keeps them from then on.
+  std::int64_t identityStart = 1;
+  std::int64_t identityIncrement = 1;
 };
 
 struct IndexColumn {

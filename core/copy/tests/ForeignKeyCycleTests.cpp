@@ -130,6 +130,46 @@ TEST_P(ForeignKeyCycle, LaterRunTakesRowsWhoseReferenceComesAfterThem) {
   EXPECT_EQ(ReadRows(destination.params.get(), u"EMPLOYEE"), before);
 }
 
+// A chain of new employees, each reporting to the next with a higher key, and an old one moved
+// under the first of them: each pass of the refused rows brings one more link, and the run ends
+// well. A row the destination refuses for good (its name is taken there) is reported once, by
+// the last pass, and the passes end.
+TEST_P(ForeignKeyCycle, LaterRunTakesAChainOfNewRowsAndReportsOnlyWhatTheLastPassRefused) {
+  const Case& c = GetParam();
+  Side source = MakeSide(c.from, u"SRC");
+  Side destination = MakeSide(c.to, u"DST");
+  const Options options = Prepare(source);
+  ASSERT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+
+  auto id = [](int offset) { return nr::ToText(std::int64_t{kEmployees + offset}); };
+  source.Sql(u"INSERT INTO EMPLOYEE VALUES (" + id(4) + u", 'top', NULL);"
+             u"INSERT INTO EMPLOYEE VALUES (" + id(3) + u", 'middle', " + id(4) + u");"
+             u"INSERT INTO EMPLOYEE VALUES (" + id(2) + u", 'lower', " + id(3) + u");"
+             u"INSERT INTO EMPLOYEE VALUES (" + id(1) + u", 'lowest', " + id(2) + u");"
+             u"UPDATE EMPLOYEE SET MANAGERID = " + id(1) + u" WHERE ID = 1");
+  Record::Reset();
+  EXPECT_EQ(Run(source, destination, options), orSuccess) << Record::Dump();
+  EXPECT_TRUE(Record::errors.empty()) << Record::Errors();
+  EXPECT_EQ(ReadRows(destination.params.get(), u"EMPLOYEE"), ReadRows(source.params.get(), u"EMPLOYEE"));
+
+  // Names are unique on the destination alone: a new employee named like another never arrives,
+  // while a new chain still does.
+  destination.Sql(c.to == dbDB2 ? u"CREATE UNIQUE INDEX UX_EMPLOYEE_NAME ON EMPLOYEE (NAME)"
+                                : u"CREATE UNIQUE INDEX [UX_EMPLOYEE_NAME] ON [EMPLOYEE] ([NAME])");
+  source.Sql(u"INSERT INTO EMPLOYEE VALUES (" + id(7) + u", 'chief', NULL);"
+             u"INSERT INTO EMPLOYEE VALUES (" + id(6) + u", 'deputy', " + id(7) + u");"
+             u"INSERT INTO EMPLOYEE VALUES (" + id(5) + u", 'top', " + id(6) + u");"
+             u"UPDATE EMPLOYEE SET MANAGERID = " + id(6) + u" WHERE ID = 2");
+  Record::Reset();
+  EXPECT_EQ(Run(source, destination, options), orCompletedWithErrors) << Record::Dump();
+  std::size_t naming = 0;
+  for (const auto& text : Record::errors) naming += text.find(id(5)) != std::u16string::npos;
+  EXPECT_EQ(naming, 1u) << Record::Errors();
+  Rows expected = ReadRows(source.params.get(), u"EMPLOYEE");
+  std::erase_if(expected, [&](const auto& row) { return row.front() == nr::ToUtf8(id(5)); });
+  EXPECT_EQ(ReadRows(destination.params.get(), u"EMPLOYEE"), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ForeignKeyCycle,
                          ::testing::Values(Case{"MSSQLToDB2Sequential", dbMSSQL, dbDB2, 1, 0},
                                            Case{"MSSQLToDB2TablePool", dbMSSQL, dbDB2, 4, 0},

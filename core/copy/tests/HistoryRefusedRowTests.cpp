@@ -103,6 +103,25 @@ TEST_P(HistoryRefusedRow, RowReferencingALaterNewRowArrivesInTheSameRun) {
   EXPECT_TRUE(HistoryRecords(destination).empty());
 }
 
+// A chain of new employees recorded before the ones they report to, and an old one moved under
+// the first: each pass of the refused changes carries one more link, and the run ends well.
+TEST_P(HistoryRefusedRow, ChainOfRowsReferencingLaterNewRowsArrivesInTheSameRun) {
+  Side source = MakeSide(dbMSSQL, u"SRC");
+  Side destination = MakeSide(dbMSSQL, u"DST");
+  source.Sql(u"CREATE TABLE [Staff] ([Id] INT NOT NULL PRIMARY KEY, [Boss] INT NULL,"
+             u" CONSTRAINT [FK_Staff_Boss] FOREIGN KEY ([Boss]) REFERENCES [Staff] ([Id]));"
+             u"INSERT INTO [Staff] VALUES (1, NULL), (2, 1)");
+  ASSERT_EQ(RunCase(source, destination), orSuccess) << Record::Dump();
+
+  source.Sql(u"INSERT INTO [Staff] VALUES (3, 4), (4, 5), (5, 6), (6, NULL);"
+             u"UPDATE [Staff] SET [Boss] = 3 WHERE [Id] = 2");
+  EXPECT_EQ(RunCase(source, destination), orSuccess) << Record::Dump();
+  EXPECT_TRUE(Record::errors.empty()) << Record::Errors();
+  EXPECT_EQ(rowtest::ReadRows(destination.params.get(), u"Staff"), rowtest::ReadRows(source.params.get(), u"Staff"));
+  EXPECT_TRUE(HistoryRecords(source).empty());
+  EXPECT_TRUE(HistoryRecords(destination).empty());
+}
+
 // A stop before the first copy of a table wrote anything: the next run copies the table whole.
 TEST_P(HistoryRefusedRow, FirstCopyStoppedIsMadeWholeByTheNextRun) {
   Side source = MakeSide(dbMSSQL, u"SRC");

@@ -22,6 +22,7 @@ using nrdb2::LinkValue;
 CNRDB2Recordset::CNRDB2Recordset(int reserved) : m_nReserved(reserved) { m_nPageOffset = 0; }
 
 CNRDB2Recordset::~CNRDB2Recordset() {
+  RestartIdentity();
   m_RowInsert.Release();
   m_BulkInsert.Release();
   try {
@@ -53,6 +54,7 @@ void CNRDB2Recordset::OpenRows(const std::u16string& sql) {
 CNRDB2Recordset* CNRDB2Recordset::Create(CNRDB2Table& table, CNRDB2FilterInfo* filter, int) {
   auto* connection = static_cast<CNRDB2DatabaseConnection*>(table.GetDatabaseConnection());
   if (!connection || !connection->GetDB2()) throw CNRDB2Exception(u"Connection is not established.", 0);
+  RestartIdentity();
   m_pConnection = connection;
   // The previous result goes first: a failed reopen must not leave stale rows readable.
   LinkCall([&] {

@@ -102,6 +102,11 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   std::vector<std::size_t> RowColumns(const CNRVariant* row);
   void RowColumns(const CNRVariant* row, std::vector<std::size_t>& columns);
   void PrepareInsert(PreparedInsert& insert, std::vector<std::size_t> columns, int rows);
+  // DB2 does not move an identity past the values written into it: once this recordset has
+  // written identity values into its table, RestartIdentity (when it leaves the table) restarts
+  // the identity after the table's largest value, so that the next row DB2 numbers fits in.
+  void NoteIdentityValues(const std::vector<std::size_t>& columns);
+  void RestartIdentity() noexcept;
   nrdb2::LinkParameter CreateParametr(CNRVariant& value, CNRField* field);
   static int SetParameterType(nrdb2::LinkParameter& parameter, CNRField* field);
   static nrdb2::LinkValue ConvertVariants(CNRVariant& value);
@@ -123,4 +128,12 @@ class NRDB2_EXPORT CNRDB2Recordset : public CNRRecordset {
   std::vector<nrdb2::LinkParameter> m_BulkParameters;  // the last bulk's, reused
   std::vector<std::size_t> m_RowColumns;               // the columns of one row of a bulk, reused
   std::vector<ColumnPlan> m_Columns;  // empty until first needed after Create
+  // The identity column this recordset wrote values into; kept apart from the table object,
+  // which may go before the recordset.
+  struct IdentityWritten {
+    CNRDB2DatabaseConnection* connection = nullptr;
+    std::u16string table, column;
+    int parameterType = nrdb2::lpEmpty;
+    std::int32_t length = 0;
+  } m_IdentityWritten;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "engines/db2/NRDB2Exception.h"
 #include "engines/db2/live/NRDB2DatabaseConnection.h"
@@ -377,6 +378,7 @@ void CNRDB2Recordset::UpdateAddNewParam() {
     m_RowInsert.command->Bind(parameters);
     m_RowInsert.command->Execute();
     m_RowInsert.prepared = true;
+    NoteIdentityValues(m_RowInsert.columns);
   } catch (const nrdb2::LinkError& error) {
     m_RowInsert.Release();
     throw InsertError(error);
@@ -420,12 +422,66 @@ void CNRDB2Recordset::InsertBulk(const CNRVariant* const* rows, int count) {
     m_BulkInsert.command->Bind(parameters);
     m_BulkInsert.prepared = true;
     m_BulkInsert.command->Execute();
+    NoteIdentityValues(m_BulkInsert.columns);
   } catch (const nrdb2::LinkError& error) {
     m_BulkInsert.Release();
     throw InsertError(error);
   } catch (const CNRDB2Exception&) {
     m_BulkInsert.Release();
     throw;
+  }
+}
+
+void CNRDB2Recordset::NoteIdentityValues(const std::vector<std::size_t>& columns) {
+  if (m_IdentityWritten.connection || !m_pTable || !m_pConnection) return;
+  const auto& plans = Columns();
+  for (std::size_t i : columns)
+    if (i < plans.size() && plans[i].autoIncrement) {
+      m_IdentityWritten = {m_pConnection, m_pTable->GetDB2TableName(),
+                           nrdb2::QuoteName(m_pTable->GetFieldName(static_cast<int>(i))), plans[i].parameterType,
+                           plans[i].length};
+      return;
+    }
+}
+
+namespace {
+// The largest value an identity column of the type holds.
+std::int64_t IdentityLimit(int parameterType, std::int32_t length) {
+  switch (parameterType) {
+    case nrdb2::lpSmallInt: return INT16_MAX;
+    case nrdb2::lpInteger: return INT32_MAX;
+    case nrdb2::lpDecimal:
+    case nrdb2::lpNumeric:
+      if (length > 0 && length < 19) {
+        std::int64_t limit = 1;
+        for (std::int32_t digit = 0; digit < length; ++digit) limit *= 10;
+        return limit - 1;
+      }
+      return INT64_MAX;
+    default: return INT64_MAX;
+  }
+}
+}  // namespace
+
+void CNRDB2Recordset::RestartIdentity() noexcept {
+  const IdentityWritten written = std::exchange(m_IdentityWritten, IdentityWritten());
+  if (!written.connection) return;
+  try {
+    std::u16string largest;
+    auto rows = written.connection->Execute(nr::Format(u"SELECT MAX(%s) FROM %s", written.column, written.table));
+    LinkCall([&] {
+      if (!rows->IsEOF()) largest = ValueText(rows->Value(0));
+      rows->Close();
+    });
+    const std::optional<std::int64_t> high = nr::ParseInt(nr::Trim(largest));
+    // At the type's largest value no value is left for DB2 to number a row with.
+    if (!high || *high >= IdentityLimit(written.parameterType, written.length)) return;
+    written.connection
+        ->Execute(nr::Format(u"ALTER TABLE %s ALTER COLUMN %s RESTART WITH %s", written.table, written.column,
+                             nr::ToText(*high + 1)))
+        .reset();
+  } catch (...) {
+    // Leaving the table, nothing is left to report to; the rows written stand.
   }
 }
 

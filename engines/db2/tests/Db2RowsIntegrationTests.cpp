@@ -431,4 +431,79 @@ TEST_F(Rows, EachRowInsertWritesTheColumnsItsRowSets) {
   EXPECT_EQ(std::u16string(rows->GetFieldValue(2)->GetWideString()), u"second");
 }
 
+// DB2 numbers rows from the identity's own counter, which the values written into the column do
+// not move: a recordset that wrote such values restarts the identity after the table's largest
+// value once it leaves the table, one by one and in bulk; at the type's end it leaves it be.
+TEST_F(Rows, IdentityGoesOnAfterTheValuesARecordsetWrote) {
+  CNRDB2TableInfo table;
+  table.SetName(u"NUMBERED");
+  auto add = [&](const char16_t* name, const char16_t* type, int identity) {
+    auto* field = new CNRDB2FieldInfo;
+    field->SetName(name);
+    field->SetSQLType(type);
+    field->SetSQLLength(identity ? 0 : 10);
+    field->SetNULLable(identity ? 0 : 1);
+    field->SetAutoIncrement(identity);
+    field->SetTable(&table);
+    table.m_Fields.Add(field);
+  };
+  add(u"ID", u"INTEGER", 1);
+  add(u"NOTE", u"VARCHAR", 0);
+  auto* key = new CNRDB2IndexInfo;
+  key->SetName(u"PK_NUMBERED");
+  key->SetPrimaryKey(1);
+  key->m_IndexFields.Add(new CNRDB2IndexFieldInfo(table.m_Fields[0]->GetID(), 1, 0, 0));
+  key->SetTable(&table);
+  table.m_Indexes.Add(key);
+  DB2_OK(tables_.AddTableEx(&table, 1));
+  Reread();
+  ASSERT_NE(live_.Create(tables_, u"NUMBERED"), nullptr);
+
+  auto insert = [&](CNRDB2Recordset& rows, const char16_t* id, const char16_t* note) {
+    CNRVariant key(id ? id : u"", dtNumber), text(note, dtText);
+    rows.AddNew();
+    if (id) rows.SetFieldValue(0, &key);
+    rows.SetFieldValue(1, &text);
+    rows.Update(1);
+  };
+  auto idOf = [&](const char16_t* note) {
+    auto rows = Open();
+    for (; !rows->GetEOF(); rows->MoveNext())
+      if (std::u16string(rows->GetFieldValue(1)->GetWideString()) == note)
+        return std::u16string(rows->GetFieldValue(0)->GetWideString());
+    return std::u16string();
+  };
+
+  auto rows = Open();
+  insert(*rows, u"-5", u"neg");
+  insert(*rows, u"100", u"copied");
+  rows.reset();
+  rows = Open();
+  insert(*rows, nullptr, u"later");
+  EXPECT_EQ(idOf(u"later"), u"101");
+
+  // In bulk, up to one below the type's end: the next row takes the last number.
+  std::vector<std::vector<CNRVariant>> bulk = {{CNRVariant(u"2147483640", dtNumber), CNRVariant(u"b1", dtText)},
+                                               {CNRVariant(u"2147483646", dtNumber), CNRVariant(u"b2", dtText)}};
+  CNRRecordset::BulkRows pointers;
+  for (auto& row : bulk) {
+    std::vector<CNRVariant> values = row;
+    rows->AddBulk(row.data());
+    row = values;
+    pointers.push_back(row.data());
+  }
+  rows->SetBulkRows(pointers);
+  DB2_OK(rows->Update(1));
+  rows.reset();
+  rows = Open();
+  insert(*rows, nullptr, u"last");
+  EXPECT_EQ(idOf(u"last"), u"2147483647");
+  rows.reset();
+  // Nothing is left above the largest value: leaving the table, the recordset lets the identity be.
+  rows = Open();
+  insert(*rows, u"-10", u"low");
+  EXPECT_NO_THROW(rows.reset());
+  EXPECT_EQ(idOf(u"low"), u"-10");
+}
+
 }  // namespace

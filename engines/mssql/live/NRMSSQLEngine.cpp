@@ -172,6 +172,17 @@ nr::mssql::MsResult CNRMSSQLDatabaseConnection::Execute(std::u16string_view tsql
   return Guard([&] { return Session().Run(tsql); });
 }
 
+void CNRMSSQLDatabaseConnection::SetIdentityInsert(const std::u16string& table) {
+  if (table == m_strIdentityInsert) return;
+  if (!m_strIdentityInsert.empty()) {
+    Execute(u"SET IDENTITY_INSERT " + m_strIdentityInsert + u" OFF");
+    m_strIdentityInsert.clear();
+  }
+  if (table.empty()) return;
+  Execute(u"SET IDENTITY_INSERT " + table + u" ON");
+  m_strIdentityInsert = table;
+}
+
 CNRMSSQLRecordsetQuery::~CNRMSSQLRecordsetQuery() = default;
 
 void CNRMSSQLRecordsetQuery::Create(CNRDatabaseConnection* connection, std::u16string query, int) {

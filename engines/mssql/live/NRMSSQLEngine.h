@@ -80,6 +80,11 @@ class NRMSSQL_EXPORT CNRMSSQLDatabaseConnection : public CNRDatabaseConnection {
   virtual CNRMSSQLFilterInfo* NewFilterInfo() { return new CNRMSSQLFilterInfo(); }
   // Runs a statement, turning store failures into engine errors.
   nr::mssql::MsResult Execute(std::u16string_view tsql);
+  // Explicit values go into an identity column only while IDENTITY_INSERT is on for its table,
+  // which the server allows for one table per connection: on for `table` (its qualified name)
+  // and off for the table it was on for before; an empty name turns it off.
+  void SetIdentityInsert(const std::u16string& table);
+  const std::u16string& IdentityInsertTable() const { return m_strIdentityInsert; }
 
  protected:
   CNRFieldInfo* HistoryField(const char16_t* name, const char16_t* type, int nullable);
@@ -87,6 +92,7 @@ class NRMSSQL_EXPORT CNRMSSQLDatabaseConnection : public CNRDatabaseConnection {
   std::unique_ptr<CNRMSSQLDatabaseConnectionInfo> m_pInfo;
   std::unique_ptr<nr::mssql::MsConnection> m_pSession;
   std::unique_ptr<CNRDatabaseInfo> m_pDatabaseInfo;
+  std::u16string m_strIdentityInsert;  // the table IDENTITY_INSERT is on for, or empty
 };
 
 class NRMSSQL_EXPORT CNRMSSQLRecordsetQuery : public CNRRecordsetQuery {

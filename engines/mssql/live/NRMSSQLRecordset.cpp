@@ -34,7 +34,10 @@ MsType TypeOf(CNRMSSQLFieldInfo* f) {
 }  // namespace
 
 CNRMSSQLRecordset::CNRMSSQLRecordset() = default;
-CNRMSSQLRecordset::~CNRMSSQLRecordset() { ReleaseStatements(); }
+CNRMSSQLRecordset::~CNRMSSQLRecordset() {
+  EndIdentityInsert();
+  ReleaseStatements();
+}
 
 void CNRMSSQLRecordset::ReleaseStatements() {
   m_pInsert.reset();
@@ -46,9 +49,12 @@ void CNRMSSQLRecordset::ReleaseStatements() {
 const MsType& CNRMSSQLRecordset::ColumnType(int position) {
   if (m_Types.empty()) {
     m_StoreWays.clear();
+    m_Identities.clear();
     for (int k = 0; k < GetFieldCount(); ++k) {
-      m_Types.push_back(TypeOf(FieldInfo(k)));
+      CNRMSSQLFieldInfo* field = FieldInfo(k);
+      m_Types.push_back(TypeOf(field));
       m_StoreWays.push_back(nr::mssql::StoreWayOf(m_Types.back()));
+      m_Identities.push_back(field && field->GetAutoIncrement());
     }
   }
   return m_Types.at(static_cast<std::size_t>(position));
@@ -63,6 +69,7 @@ void CNRMSSQLRecordset::Bind(CNRTable* table) {
   auto* ms = dynamic_cast<CNRMSSQLTable*>(table);
   if (!ms) throw CNRMSSQLException(u"The table is not an MS SQL Server table.", 50027);
   if (ms != m_pTable) {
+    EndIdentityInsert();
     m_pTable = ms;
     m_strOrderBy.clear();
     ForgetColumns();

@@ -14,6 +14,7 @@
 #include "engines/mssql/live/NRMSSQLCellRead.h"
 #include "engines/mssql/model/NRMSSQLModel.h"
 
+class CNRMSSQLDatabaseConnection;
 class CNRMSSQLTable;
 class CNRMSSQLFieldInfo;
 
@@ -123,6 +124,12 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   std::u16string RowCondition(const Row& row, const std::vector<int>& positions, bool sqlite,
                               std::vector<nr::mssql::MsValue>* params);
   CNRMSSQLFieldInfo* FieldInfo(int position);
+  // IDENTITY_INSERT on the connection for an insert that gives these columns: on for the table
+  // when they hold its identity column, else off if it was on for it. EndIdentityInsert turns
+  // off what this recordset turned on, when it leaves the table.
+  bool IsIdentity(int position);
+  void IdentityInsertFor(const std::vector<bool>& columns);
+  void EndIdentityInsert() noexcept;
   // The column's type, parsed once per opened table rather than once per value.
   const nr::mssql::MsType& ColumnType(int position);
   int Position(const std::u16string& name);
@@ -169,11 +176,15 @@ class NRMSSQL_EXPORT CNRMSSQLRecordset : public CNRRecordset {
   Change m_LastChange;
   std::vector<nr::mssql::MsType> m_Types;                // by position; empty until first needed
   std::vector<nr::mssql::StoreWay> m_StoreWays;          // by position, with m_Types
+  std::vector<bool> m_Identities;                        // by position, with m_Types: identity columns
   std::vector<nr::mssql::CellReader> m_Readers;          // of the select list
   std::u16string m_strReadList;                           // empty until first needed
   std::unique_ptr<nr::mssql::MsRows> m_pInsert;  // the last INSERT, kept for the next send
   std::u16string m_strInsert;                             // its text up to the row markers
   std::size_t m_nInsertRows = 0;                          // and the rows it inserts
   std::unique_ptr<nr::mssql::MsRows> m_pSavepoint, m_pRelease;  // around a bulk send
+  // Where this recordset turned IDENTITY_INSERT on: the connection and the table.
+  CNRMSSQLDatabaseConnection* m_pIdentityInsertConnection = nullptr;
+  std::u16string m_strIdentityInsertTable;
   void ReleaseStatements();
 };

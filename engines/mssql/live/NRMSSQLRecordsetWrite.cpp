@@ -1,5 +1,6 @@
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "model/NRBinaryText.h"
 #include "platform/text/Format.h"
@@ -173,11 +174,45 @@ void CNRMSSQLRecordset::InsertRows(const std::vector<const CNRVariant*>& rows) {
   }
 }
 
+bool CNRMSSQLRecordset::IsIdentity(int position) {
+  ColumnType(position);  // fills the columns' descriptions
+  return m_Identities.at(static_cast<std::size_t>(position));
+}
+
+void CNRMSSQLRecordset::IdentityInsertFor(const std::vector<bool>& columns) {
+  auto& t = Table();
+  bool identityGiven = false;
+  for (std::size_t k = 0; k < columns.size() && !identityGiven; ++k)
+    identityGiven = columns[k] && IsIdentity(static_cast<int>(k));
+  CNRMSSQLDatabaseConnection& connection = t.Connection();
+  const std::u16string self = t.GetQualifiedName();
+  if (identityGiven) {
+    connection.SetIdentityInsert(self);
+    m_pIdentityInsertConnection = &connection;
+    m_strIdentityInsertTable = self;
+  } else if (connection.IdentityInsertTable() == self) {
+    connection.SetIdentityInsert(std::u16string());  // on, the server would ask for a value
+  }
+}
+
+void CNRMSSQLRecordset::EndIdentityInsert() noexcept {
+  // The table object may be gone by now (a recordset outlives the tables it was moved over);
+  // the connection outlives its recordsets.
+  CNRMSSQLDatabaseConnection* connection = std::exchange(m_pIdentityInsertConnection, nullptr);
+  if (!connection) return;
+  try {
+    if (connection->IdentityInsertTable() == m_strIdentityInsertTable) connection->SetIdentityInsert(std::u16string());
+  } catch (...) {
+    // The setting ends with the connection; a failure to turn it off earlier changes no row.
+  }
+}
+
 int CNRMSSQLRecordset::Update(int) {
   auto& t = Table();
   nr::mssql::MsConnection& s = t.Connection().Session();
   switch (m_nMode) {
     case kAddNew:
+      IdentityInsertFor(m_Touched);
       Write([&] {
         InsertRows({m_Pending.data()});
         std::int64_t rowid = s.Sql(u"SELECT last_insert_rowid()").rows.at(0).at(0).integer;
@@ -189,6 +224,7 @@ int CNRMSSQLRecordset::Update(int) {
     case kBulk: {
       std::vector<const CNRVariant*> rows(m_BulkRows.begin(), m_BulkRows.end());
       if (rows.empty() && m_pBulkRow) rows.push_back(m_pBulkRow);
+      IdentityInsertFor(m_BulkColumns);  // before the send's group of writes begins
       // The savepoint statements are prepared once: a send of 100 rows is short enough for
       // their parsing to show.
       auto run = [&](std::unique_ptr<nr::mssql::MsRows>& statement, std::u16string_view sql) {
@@ -228,8 +264,18 @@ int CNRMSSQLRecordset::Update(int) {
       Write([&] {
         for (std::size_t k = 0; k < m_Touched.size(); ++k) {
           if (!m_Touched[k]) continue;
+          const auto& type = ColumnType(static_cast<int>(k));
+          // The server never updates an identity column, not even to its own value: one that
+          // keeps its value is left out, a changed one is sent and refused.
+          if (IsIdentity(static_cast<int>(k))) {
+            const MsValue now = StoreValue(&m_Pending[k], type), was = StoreValue(&before[k], type);
+            if (now.kind == was.kind && now.AsText() == was.AsText()) {
+              m_Touched[k] = false;
+              continue;
+            }
+          }
           set += (set.empty() ? u"" : u", ") + QuoteName(FieldInfo(static_cast<int>(k))->GetName()) + u" = ?";
-          params.push_back(StoreValue(&m_Pending[k], ColumnType(static_cast<int>(k))));
+          params.push_back(StoreValue(&m_Pending[k], type));
         }
         if (set.empty()) return 0;
         const std::u16string where = KeyCondition(before, true, &params);
@@ -276,12 +322,18 @@ int CNRMSSQLRecordset::DeleteRecord() {
 
 std::u16string CNRMSSQLRecordset::InsertText(const Row& row, const std::vector<bool>& columns) {
   std::u16string names, values;
+  bool identityGiven = false;
   for (std::size_t k = 0; k < row.size(); ++k) {
     if (k < columns.size() && !columns[k]) continue;
     names += (names.empty() ? u"" : u", ") + BracketName(FieldInfo(static_cast<int>(k))->GetName());
     values += (values.empty() ? u"" : u", ") + ColumnLiteral(row[k], ColumnType(static_cast<int>(k)));
+    identityGiven = identityGiven || IsIdentity(static_cast<int>(k));
   }
-  return u"INSERT INTO " + Table().GetQualifiedName() + u" (" + names + u") VALUES (" + values + u")";
+  const std::u16string table = Table().GetQualifiedName();
+  const std::u16string insert = u"INSERT INTO " + table + u" (" + names + u") VALUES (" + values + u")";
+  // A script run on its own connection needs the setting around the explicit identity value.
+  if (!identityGiven) return insert;
+  return u"SET IDENTITY_INSERT " + table + u" ON; " + insert + u"; SET IDENTITY_INSERT " + table + u" OFF";
 }
 
 std::u16string CNRMSSQLRecordset::UpdateText(const Row& values, const Row& keyRow, const std::vector<bool>& columns) {

@@ -9,6 +9,7 @@
 #include "platform/text/Text.h"
 #include "engines/mssql/live/NRMSSQLKeyFragment.h"
 #include "engines/mssql/azure/NRMSSQLAzure.h"
+#include "standins/mssql/api/MsServer.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
 #include "standins/mssql/tests/TestServer.h"
@@ -165,7 +166,8 @@ TYPED_TEST(LiveEngine, RowsPageBulkUpdateDeleteAndDiffTexts) {
   rs.SetFieldValue(u"Code", &code);
   rs.SetFieldValue(u"Amount", &amount);
   rs.Update(1);
-  EXPECT_EQ(rs.getDiffQuery(qtInsert).find(u"INSERT INTO [dbo].[Items] ([ID], [Name]"), 0u);
+  // The row's text gives the number the server chose: a script needs the setting to write it.
+  EXPECT_EQ(rs.getDiffQuery(qtInsert).find(u"SET IDENTITY_INSERT [dbo].[Items] ON; INSERT INTO [dbo].[Items] ([ID], [Name]"), 0u);
   EXPECT_EQ(rs.getDiffQuery(qtDelete), u"DELETE FROM [dbo].[Items] WHERE [ID] = 10");
 
   std::vector<std::vector<CNRVariant>> buffers(250, std::vector<CNRVariant>(11));
@@ -247,6 +249,58 @@ TYPED_TEST(LiveEngine, FilterNumberNeverRunsAsSql) {
     EXPECT_THROW(rows.Create(table.get(), &filter, 1), CNRMSSQLException);
   }
   EXPECT_EQ(f.conn->Session().Run(u"SELECT COUNT(*) FROM [dbo].[Keep]").rows.at(0).at(0).integer, 2);
+}
+
+// Explicit identity values go in with IDENTITY_INSERT on for the table written, moved from table
+// to table on one connection, off again for a row that leaves the number to the server and
+// once the recordset goes; an update that keeps the number leaves the column out.
+TYPED_TEST(LiveEngine, IdentityInsertFollowsTheTableWritten) {
+  Fixture<TypeParam> f;
+  f.MakeItems();
+  f.conn->RunSQL(u"CREATE TABLE [dbo].[Other] ([ID] bigint IDENTITY(1,1) NOT NULL PRIMARY KEY, [Name] nvarchar(20) NULL)");
+  auto items = f.Open(u"Items");
+  auto other = f.Open(u"Other");
+  auto insert = [](CNRRecordset& rs, const char16_t* id, const char16_t* code) {
+    rs.AddNew();
+    CNRVariant key(id ? id : u"", dtNumber), text(code, dtText);
+    if (id) rs.SetFieldValue(u"ID", &key);
+    rs.SetFieldValue(id && code[0] == u'O' ? u"Name" : u"Code", &text);
+    rs.Update(1);
+  };
+  {
+    typename TypeParam::Recordset a, b;
+    a.Create(items.get(), nullptr, 1);
+    b.Create(other.get(), nullptr, 1);
+    insert(a, u"1000", u"I-1000");
+    insert(b, u"9223372036854775806", u"O-max");
+    insert(a, u"-2147483648", u"I-min");
+    insert(a, nullptr, u"I-next");  // numbered by the server after 1000
+    insert(b, u"-9223372036854775808", u"O-min");
+  }
+  f.conn->RunSQL(u"INSERT INTO [dbo].[Other] ([Name]) VALUES (N'later')");
+  f.conn->RunSQL(u"INSERT INTO [dbo].[Items] ([Code]) VALUES ('I-later')");
+  auto ids = [&](const char16_t* sql) {
+    std::u16string out;
+    for (const auto& row : f.conn->Session().Run(sql).rows) out += row[0].AsText() + u" ";
+    return nr::ToUtf8(out);
+  };
+  EXPECT_EQ(ids(u"SELECT [ID] FROM [dbo].[Items] ORDER BY [ID]"), "-2147483648 1000 1005 1010 ");
+  EXPECT_EQ(ids(u"SELECT [ID] FROM [dbo].[Other] ORDER BY [ID]"),
+            "-9223372036854775808 9223372036854775806 9223372036854775807 ");
+
+  // An update that writes the number the row has leaves it out; the server never updates it.
+  CNRMSSQLFilterInfo filter;
+  CNRVariant key(std::u16string(u"1000"), dtNumber);
+  filter.m_Items.Add(new CNRMSSQLFilterItemInfo(u"ID", fcEqual, &key, fjAnd));
+  typename TypeParam::Recordset one;
+  one.Create(items.get(), &filter, 1);
+  one.GetNextRecordset(items.get(), &filter, 0);
+  one.Edit();
+  CNRVariant same(std::u16string(u"1000"), dtNumber), renamed(std::u16string(u"renamed"), dtText);
+  one.SetFieldValue(u"ID", &same);
+  one.SetFieldValue(u"Name", &renamed);
+  EXPECT_NO_THROW(one.Update(1));
+  EXPECT_EQ(one.getDiffQuery(qtUpdate), u"UPDATE [dbo].[Items] SET [Name] = N'renamed' WHERE [ID] = 1000");
 }
 
 // An empty binary value is a value: it is written, read back and put into change texts as an

@@ -152,6 +152,20 @@ MsSession::MsSession(std::u16string_view host, std::u16string_view database)
       db_.get(), "nr_history_on", 0, SQLITE_UTF8, &historyOn_,
       [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, *static_cast<int*>(sqlite3_user_data(ctx))); },
       nullptr, nullptr, nullptr);
+  // Whether this connection has IDENTITY_INSERT on for a table (schema, table): the identity
+  // triggers ask it.
+  sqlite3_create_function_v2(
+      db_.get(), "nr_identity_insert", 2, SQLITE_UTF8, &identityInsert_,
+      [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        const auto* on = static_cast<const IdentityInsert*>(sqlite3_user_data(ctx));
+        auto text = [](sqlite3_value* v) {
+          const char* raw = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          return nr::FromUtf8(raw ? raw : "");
+        };
+        sqlite3_result_int(ctx, !on->table.empty() && nr::EqualsNoCase(on->schema, text(argv[0])) &&
+                                    nr::EqualsNoCase(on->table, text(argv[1])));
+      },
+      nullptr, nullptr, nullptr);
   RegisterCatalogFunctions();
   RegisterDateFunction(db_.get(), &dateFormat_);
   RegisterServerFunctions();
@@ -397,7 +411,7 @@ std::unique_ptr<MsRows> MsSession::PrepareQueryInSnapshot(std::u16string_view ts
 namespace {
 // Errors the server ends only their statement with.
 bool EndsStatementOnly(int number) {
-  for (int n : {515, 547, 2601, 2627, 8152, 2628, 8115, 220})
+  for (int n : {515, 547, 2601, 2627, 8152, 2628, 8115, 220, 544, 545, 8102, 8106, 8107, 1088})
     if (number == n) return true;
   return false;
 }
@@ -582,6 +596,7 @@ void MsSession::RunOne(const MsUnit& written, MsResult& last) {
   const MsUnit unit = variables_.Substitute(written);
   if (RunAliasTypeStatement(*this, unit)) return;
   if (RunSessionOption(sig)) return;
+  if (RunIdentityInsert(*this, sig, identityInsert_)) return;
   if (RunConstraintSwitch(*this, sig)) return;
   if (RunAlterDatabase(*this, sig)) return;
   MsUnit tokens = unit;

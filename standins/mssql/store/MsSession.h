@@ -17,6 +17,7 @@
 #include "standins/common/CommitGroup.h"
 #include "standins/common/WriterWait.h"
 #include "standins/mssql/store/MsBatch.h"
+#include "standins/mssql/store/MsIdentity.h"
 #include "standins/mssql/store/MsSqlite.h"
 #include "standins/mssql/store/MsTranslate.h"
 #include "standins/mssql/store/MsVariables.h"
@@ -149,6 +150,7 @@ class MsSession final : public MsConnection {
   std::vector<std::u16string> attached_;
   int historyOn_ = 1;
   std::u16string dateFormat_ = u"mdy";
+  IdentityInsert identityInsert_;  // the table this connection writes identity values into
   std::vector<MsObject> objects_;  // as the system views last listed them
   std::vector<MsStoreError> statementErrors_;
   MsVariables variables_;  // those of the batch that runs

@@ -6,6 +6,7 @@
 #include "standins/common/ReadAheadVfs.h"
 #include "standins/common/SqliteSetup.h"
 #include "standins/common/SqliteText.h"
+#include "standins/mssql/store/MsIdentity.h"
 #include "standins/mssql/store/MsValueForm.h"
 
 namespace nr::mssql {
@@ -41,7 +42,7 @@ int ServerNumber(int extended) {
 void ThrowSqlite(sqlite3* db, int rc) {
   std::u16string message = db ? nr::FromUtf8(sqlite3_errmsg(db)) : nr::FromUtf8(sqlite3_errstr(rc));
   int extended = db ? sqlite3_extended_errcode(db) : rc;
-  const int own = ValueFormErrorNumber(message);
+  const int own = ValueFormErrorNumber(message) ? ValueFormErrorNumber(message) : IdentityErrorNumber(message);
   throw MsStoreError(std::move(message), own ? own : ServerNumber(extended));
 }
 
@@ -223,7 +224,7 @@ void ExecScript(sqlite3* db, std::u16string_view sql) {
   if (rc != SQLITE_OK) {
     std::u16string message = nr::FromUtf8(error ? error : sqlite3_errstr(rc));
     sqlite3_free(error);
-    const int own = ValueFormErrorNumber(message);
+    const int own = ValueFormErrorNumber(message) ? ValueFormErrorNumber(message) : IdentityErrorNumber(message);
     throw MsStoreError(std::move(message), own ? own : ServerNumber(sqlite3_extended_errcode(db)));
   }
 }

@@ -110,8 +110,10 @@ TEST(MsStore, DemoScriptRunsWithIdentityAndBrackets) {
   auto p = s.Run(u"SELECT TOP 2 ProductID FROM Products ORDER BY ProductID DESC");
   ASSERT_EQ(p.rows.size(), 2u);
   EXPECT_EQ(p.rows[0][0].integer, 120);  // seed 100, step 10
-  // An explicit value moves the counter on.
-  s.Run(u"INSERT INTO [dbo].[Products] ([ProductID], [Code], [Title]) VALUES (500, 'X', N'x')");
+  // An explicit value, taken while IDENTITY_INSERT is on, moves the counter on.
+  s.Run(u"SET IDENTITY_INSERT [dbo].[Products] ON;"
+        u"INSERT INTO [dbo].[Products] ([ProductID], [Code], [Title]) VALUES (500, 'X', N'x');"
+        u"SET IDENTITY_INSERT [dbo].[Products] OFF");
   s.Run(u"INSERT INTO [dbo].[Products] ([Code], [Title]) VALUES ('Y', N'y')");
   EXPECT_EQ(s.Run(u"SELECT max(ProductID) FROM Products").rows[0][0].integer, 510);
   // Truncation reseeds.
