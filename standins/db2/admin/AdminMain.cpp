@@ -11,19 +11,16 @@
 // failure is reported with its statement and line, and the exit code is then 4, the command
 // line processor's code for an SQL error.
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/files/PrivateFolder.h"
 #include "platform/settings/DataRoot.h"
 #include "platform/text/Text.h"
+#include "standins/common/ScriptFile.h"
 #include "standins/db2/Db2Error.h"
 #include "standins/db2/ScriptStatements.h"
 #include "standins/db2/Server.h"
@@ -63,30 +60,6 @@ void Run(db2::Session& session, std::u16string_view sql) {
     std::cout << "\n";
   }
   std::cout << "  " << r.rows.RowCount() << " record(s) selected.\n";
-}
-
-// The file's text without a byte order mark; nothing, with the reason told on stderr, when it
-// cannot be read.
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    std::cerr << "cannot read " << path << ": it is a folder, not a script file\n";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "cannot read " << path << ": " << std::strerror(errno) << "\n";
-    return std::nullopt;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    std::cerr << "cannot read " << path << "\n";
-    return std::nullopt;
-  }
-  std::string text = buffer.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  return text;
 }
 
 // Runs every statement of the script; 4 when any failed, else 0.
@@ -139,7 +112,7 @@ int main(int argc, char** argv) {
       if (command == "sql") {
         Run(*session, nr::FromUtf8(args[3]));
       } else {
-        auto text = ReadFile(args[3]);
+        auto text = nr::standin::ReadScriptFile(args[3]);
         if (!text) return 8;
         return RunScript(*session, nr::FromUtf8(*text));
       }

@@ -5,16 +5,12 @@
 //   nr-mssql-admin sql <host> <database|-> <T-SQL text | @file>
 //   nr-mssql-admin script <host> <database|-> <file>   (batches split on GO lines, as a client sends them)
 //   nr-mssql-admin demo <host> <database>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "platform/files/PrivateFolder.h"
 #include "platform/text/Text.h"
+#include "standins/common/ScriptFile.h"
 #include "standins/mssql/store/MsBatch.h"
 #include "standins/mssql/store/MsDemo.h"
 #include "standins/mssql/store/MsSession.h"
@@ -22,30 +18,6 @@
 using nr::mssql::MsSession;
 
 namespace {
-// The file's text without a byte order mark; nothing, with the reason told on stderr, when it
-// cannot be read (missing, unreadable, a folder).
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    std::cerr << "cannot read " << path << ": it is a folder, not a script file\n";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "cannot read " << path << ": " << std::strerror(errno) << "\n";
-    return std::nullopt;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    std::cerr << "cannot read " << path << "\n";
-    return std::nullopt;
-  }
-  std::string text = buffer.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark
-  return text;
-}
-
 // Runs a script batch by batch, as a client sends it, and goes on after a failing batch as
 // the server's own tools do; each failure is reported with its batch and line.
 int RunScript(MsSession& s, std::u16string_view script) {
@@ -121,7 +93,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "script" && argc >= 5) {
-      auto text = ReadFile(argv[4]);
+      auto text = nr::standin::ReadScriptFile(argv[4]);
       if (!text) return 1;
       MsSession s(host, database == u"-" ? u"" : database);
       return RunScript(s, nr::FromUtf8(*text));
@@ -129,7 +101,7 @@ int main(int argc, char** argv) {
     if (command == "sql" && argc >= 5) {
       std::string text = argv[4];
       if (!text.empty() && text[0] == '@') {
-        auto file = ReadFile(text.substr(1));
+        auto file = nr::standin::ReadScriptFile(text.substr(1));
         if (!file) return 1;
         text = *file;
       }
