@@ -2,12 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
+#include "core/factory/NRCoreModule.h"
 #include "engines/db2/model/NRDB2DatabaseConnectionInfo.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Server.h"
 #include "engines/mssql/azure/NRMSSQLAzure.h"
 
 namespace crossengine {
+
+void CoreTest::SetUp() {
+  std::random_device random;
+  root_ = std::filesystem::temp_directory_path() / ("nr-convert-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(root_);
+  setenv("NR_DATA_ROOT", root_.c_str(), 1);
+  ASSERT_EQ(NRCoreInit(u""), 1);
+}
+
+void CoreTest::TearDown() {
+  NRCoreDestroy();
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
 
 std::string Show(const CNRVariant* value) {
   if (!value || value->IsNULL()) return "<null>";

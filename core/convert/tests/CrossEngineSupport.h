@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/factory/NRCoreClassFactory.h"
 #include "engines/NRDatabaseConnection.h"
 #include "engines/NRRecordset.h"
@@ -21,6 +23,16 @@
 #include "model/NRVariant.h"
 
 namespace crossengine {
+
+// The core started over a data root of its own, so a test never touches the user's data; the
+// root goes when the test ends.
+class CoreTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path root_;
+};
 
 using Row = std::vector<std::string>;  // one value text per column
 using Rows = std::vector<Row>;

@@ -15,7 +15,6 @@
 
 #include "core/convert/NRCoreConvert.h"
 #include "core/convert/tests/CrossEngineSupport.h"
-#include "core/factory/NRCoreModule.h"
 #include "engines/NRException.h"
 #include "engines/db2/live/NRDB2DatabaseInfo.h"
 #include "engines/db2/model/NRDB2FieldInfo.h"
@@ -262,28 +261,13 @@ void ExpectRows(const Rows& expected, const Rows& read, const std::vector<Column
   }
 }
 
-class CrossEngineTest : public testing::Test {
+class CrossEngineTest : public crossengine::CoreTest {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("nr-crossengine-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(root_);
-    setenv("NR_DATA_ROOT", root_.c_str(), 1);  // never the user's own data
-    ASSERT_EQ(NRCoreInit(u""), 1);
-  }
-  void TearDown() override {
-    NRCoreDestroy();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
   // The table made in the MS SQL Server family (kind), filled and read back, carried to DB2
   // and from there back to the same kind.
   void ToDb2AndBack(DBTypes kind, const std::u16string& table, const std::vector<Column>& columns);
   // The table made in DB2, filled and read back, carried to MS SQL Server.
   void FromDb2(const std::u16string& table, const std::vector<Column>& columns);
-
-  fs::path root_;
 };
 
 class CrossEngineValues : public CrossEngineTest, public testing::WithParamInterface<DBTypes> {};

@@ -9,13 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/convert/NRCoreConvert.h"
 #include "core/convert/tests/CrossEngineSupport.h"
-#include "core/factory/NRCoreModule.h"
 #include "engines/mssql/azure/NRMSSQLAzure.h"
 #include "platform/text/Text.h"
 #include "standins/db2/Server.h"
@@ -34,23 +32,7 @@ struct DefaultColumn {
   const char* inserted;         // what an insert that leaves the column out gives on the source
 };
 
-class DefaultCarry : public testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("nr-defaults-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(root_);
-    setenv("NR_DATA_ROOT", root_.c_str(), 1);  // never the user's own data
-    ASSERT_EQ(NRCoreInit(u""), 1);
-  }
-  void TearDown() override {
-    NRCoreDestroy();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  fs::path root_;
-};
+using DefaultCarry = crossengine::CoreTest;
 
 std::u16string CreateTableSql(const std::u16string& table, const std::vector<DefaultColumn>& columns, bool db2) {
   std::u16string sql = db2 ? u"CREATE TABLE APP." + table + u" (" : u"CREATE TABLE [dbo].[" + table + u"] (";

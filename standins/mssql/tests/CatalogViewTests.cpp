@@ -14,18 +14,7 @@
 namespace nr::mssql {
 namespace {
 
-class CatalogViews : public test::DatabaseTest {
- protected:
-  std::vector<std::string> Rows(std::u16string_view query) {
-    std::vector<std::string> rows;
-    for (const auto& row : s.Run(query).rows) {
-      std::string line;
-      for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "|" : "") + (row[i].IsNull() ? "NULL" : nr::ToUtf8(row[i].AsText()));
-      rows.push_back(line);
-    }
-    return rows;
-  }
-};
+using CatalogViews = test::DatabaseTest;
 
 TEST_F(CatalogViews, ColumnsOfTablesAndViewsAsTheServerListsThem) {
   s.Run(u"CREATE TABLE kinds (id int IDENTITY(1,1) NOT NULL PRIMARY KEY, code char(5) NOT NULL DEFAULT 'x',"

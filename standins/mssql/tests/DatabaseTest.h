@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/text/Text.h"
 #include "standins/mssql/store/MsSession.h"
@@ -27,6 +28,16 @@ class DatabaseTest : public ::testing::Test {
       return std::to_string(e.Number()) + ": " + nr::ToUtf8(e.Message());
     }
     return {};
+  }
+  // A query's rows, one line each: the values' texts joined by "|", "NULL" for a null.
+  std::vector<std::string> Rows(std::u16string_view query) {
+    std::vector<std::string> rows;
+    for (const auto& row : s.Run(query).rows) {
+      std::string line;
+      for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "|" : "") + (row[i].IsNull() ? "NULL" : nr::ToUtf8(row[i].AsText()));
+      rows.push_back(line);
+    }
+    return rows;
   }
 
   TempDataRoot root;

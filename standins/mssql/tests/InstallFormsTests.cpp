@@ -17,15 +17,6 @@ namespace {
 
 class InstallForms : public test::DatabaseTest {
  protected:
-  std::vector<std::string> Rows(std::u16string_view query) {
-    std::vector<std::string> rows;
-    for (const auto& row : s.Run(query).rows) {
-      std::string line;
-      for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "|" : "") + (row[i].IsNull() ? "NULL" : nr::ToUtf8(row[i].AsText()));
-      rows.push_back(line);
-    }
-    return rows;
-  }
   std::string One(std::u16string_view query) {
     auto rows = Rows(query);
     return rows.size() == 1 ? rows[0] : "<" + std::to_string(rows.size()) + " rows>";
